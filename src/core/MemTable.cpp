@@ -1,0 +1,312 @@
+#include "core/MemTable.h"
+
+#include "core/Errors.h"
+#include "core/TextConventions.h"
+
+using namespace Qt::StringLiterals;
+
+MemTable::MemTable(QString name, QList<FieldDef> fields, QObject *parent)
+    : QObject(parent)
+    , m_name(std::move(name))
+    , m_fields(std::move(fields))
+{
+    setObjectName(m_name);
+}
+
+int MemTable::findField(QStringView name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (QStringView(m_fields.at(i).name).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int MemTable::field(QStringView name) const
+{
+    const int index = findField(name);
+    if (index < 0)
+        throw TableError(m_name + u": Field '"_s + name.toString() + u"' not found"_s);
+    return index;
+}
+
+void MemTable::open()
+{
+    if (m_open)
+        return;
+    if (reporting())
+        Q_EMIT aboutToReset();
+    m_open = true;
+    m_current = 0;
+    m_eof = false;
+    if (reporting()) {
+        Q_EMIT reset();
+        Q_EMIT currentRowChanged(currentRow());
+    }
+}
+
+void MemTable::close()
+{
+    if (!m_open)
+        return;
+    if (m_inserting)
+        cancel();
+    m_open = false;
+}
+
+void MemTable::emptyTable()
+{
+    checkOpen();
+    if (reporting())
+        Q_EMIT aboutToReset();
+    m_inserting = false;
+    m_openRow.clear();
+    m_rows.clear();
+    m_current = 0;
+    m_eof = false;
+    if (reporting()) {
+        Q_EMIT reset();
+        Q_EMIT currentRowChanged(currentRow());
+    }
+}
+
+void MemTable::moveTo(int row)
+{
+    const bool changed = row != m_current;
+    m_current = row;
+    if (changed && reporting())
+        Q_EMIT currentRowChanged(currentRow());
+}
+
+void MemTable::setCurrentRow(int row)
+{
+    checkOpen();
+    if (m_inserting)
+        post();
+    if (row < 0 || row >= recordCount())
+        return;
+    m_eof = false;
+    moveTo(row);
+}
+
+void MemTable::first()
+{
+    checkOpen();
+    if (m_inserting)
+        post();
+    m_eof = false;
+    moveTo(0);
+}
+
+void MemTable::next()
+{
+    checkOpen();
+    if (m_inserting)
+        post();
+    if (m_current + 1 < recordCount())
+        moveTo(m_current + 1);
+    else
+        m_eof = true;
+}
+
+void MemTable::insert()
+{
+    checkOpen();
+    if (m_inserting)
+        post();
+    m_openRow = Row(fieldCount());
+    m_inserting = true;
+}
+
+void MemTable::post()
+{
+    checkOpen();
+    if (!m_inserting)
+        return;
+    const int row = m_rows.isEmpty() ? 0 : m_current;
+    if (reporting())
+        Q_EMIT rowsAboutToBeInserted(row, row);
+    m_rows.insert(row, std::move(m_openRow));
+    m_openRow = Row();
+    m_inserting = false;
+    m_eof = false;
+    m_current = row;
+    if (reporting()) {
+        Q_EMIT rowsInserted(row, row);
+        Q_EMIT currentRowChanged(row);
+    }
+}
+
+void MemTable::cancel()
+{
+    m_inserting = false;
+    m_openRow = Row();
+}
+
+void MemTable::deleteCurrent()
+{
+    checkOpen();
+    if (m_inserting) {
+        cancel();
+        return;
+    }
+    checkRowsPresent();
+    const int row = m_current;
+    if (reporting())
+        Q_EMIT rowsAboutToBeRemoved(row, row);
+    m_rows.erase(row);
+    m_current = std::min(row, std::max(0, recordCount() - 1));
+    m_eof = false;
+    if (reporting()) {
+        Q_EMIT rowsRemoved(row, row);
+        Q_EMIT currentRowChanged(currentRow());
+    }
+}
+
+const MemTable::Row &MemTable::activeRow() const
+{
+    checkOpen();
+    if (m_inserting)
+        return m_openRow;
+    checkRowsPresent();
+    return m_rows.at(m_current);
+}
+
+QVariant MemTable::value(QStringView fieldName) const
+{
+    const int index = field(fieldName);
+    checkOpen();
+    if (!m_inserting && m_rows.isEmpty())
+        return {}; // every field of an empty table reads as empty
+    return activeRow().at(index);
+}
+
+QString MemTable::text(QStringView fieldName) const
+{
+    const int index = field(fieldName);
+    return toText(index, value(fieldName));
+}
+
+double MemTable::number(QStringView fieldName) const
+{
+    const int index = field(fieldName);
+    const QVariant v = value(fieldName);
+    if (v.isNull())
+        return 0;
+    if (m_fields.at(index).kind == FieldKind::Double)
+        return v.toDouble();
+    const QString s = v.toString();
+    return s.isEmpty() ? 0 : TextForms::TextToFloat(s);
+}
+
+void MemTable::setText(QStringView fieldName, const QString &text)
+{
+    const int index = field(fieldName);
+    setValue(fieldName, convert(index, text));
+}
+
+void MemTable::setValue(QStringView fieldName, const QVariant &value)
+{
+    const int index = field(fieldName);
+    checkOpen();
+    QVariant stored = value;
+    const FieldDef &def = m_fields.at(index);
+    if (!value.isNull() && def.kind != FieldKind::Double)
+        stored = value.toString().left(def.size);
+    else if (!value.isNull())
+        stored = value.toDouble();
+    if (m_inserting) {
+        m_openRow[index] = stored;
+        return;
+    }
+    checkRowsPresent();
+    m_rows[m_current][index] = stored;
+    if (reporting())
+        Q_EMIT rowChanged(m_current);
+}
+
+QVariant MemTable::valueAt(int row, int fieldIndex) const
+{
+    return m_rows.at(row).at(fieldIndex);
+}
+
+QString MemTable::textAt(int row, int fieldIndex) const
+{
+    return toText(fieldIndex, valueAt(row, fieldIndex));
+}
+
+void MemTable::setTextAt(int row, int fieldIndex, const QString &text)
+{
+    checkOpen();
+    const QVariant stored = convert(fieldIndex, text);
+    m_rows[row][fieldIndex] = stored;
+    if (reporting())
+        Q_EMIT rowChanged(row);
+}
+
+QVariant MemTable::convert(int index, const QString &text) const
+{
+    const FieldDef &def = m_fields.at(index);
+    if (def.kind != FieldKind::Double)
+        return text.left(def.size);
+    if (text.isEmpty())
+        return {};
+    if (const auto number = TextForms::TryTextToFloat(text))
+        return *number;
+    throw TableError(u"'"_s + text + u"' is not a valid floating point value for field '"_s + def.name + u"'"_s);
+}
+
+QString MemTable::toText(int index, const QVariant &value) const
+{
+    if (value.isNull())
+        return {};
+    if (m_fields.at(index).kind == FieldKind::Double)
+        return TextForms::FloatToText(value.toDouble());
+    return value.toString();
+}
+
+void MemTable::copyFrom(const MemTable &source)
+{
+    if (reporting())
+        Q_EMIT aboutToReset();
+    m_fields = source.m_fields;
+    m_rows.clear();
+    for (qsizetype i = 0; i < source.m_rows.size(); ++i)
+        m_rows.insert(i, source.m_rows.at(i));
+    m_inserting = false;
+    m_openRow.clear();
+    m_open = true;
+    m_current = 0;
+    m_eof = false;
+    if (reporting()) {
+        Q_EMIT reset();
+        Q_EMIT currentRowChanged(currentRow());
+    }
+}
+
+void MemTable::beginBatch()
+{
+    if (m_batchDepth++ == 0)
+        Q_EMIT aboutToReset();
+}
+
+void MemTable::endBatch()
+{
+    Q_ASSERT(m_batchDepth > 0);
+    if (--m_batchDepth == 0) {
+        Q_EMIT reset();
+        Q_EMIT currentRowChanged(currentRow());
+    }
+}
+
+void MemTable::checkOpen() const
+{
+    if (!m_open)
+        throw TableError(m_name + u": Cannot perform this operation on a closed dataset"_s);
+}
+
+void MemTable::checkRowsPresent() const
+{
+    if (m_rows.isEmpty())
+        throw TableError(m_name + u": Cannot perform this operation on an empty dataset"_s);
+}

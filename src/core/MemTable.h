@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/GapBuffer.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+enum class FieldKind {
+    AnsiText, // single-byte text of the system code page
+    WideText, // UTF-16 text
+    Double,
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldKind kind = FieldKind::WideText;
+    int size = 0; // largest number of characters of a text field
+};
+
+// An in-memory table of named, typed fields with a current row. A new row opens
+// immediately before the current row (the only row of an empty table) and is the
+// current row once stored. Texts longer than their field are cut to its size; an
+// empty number field reads as 0.
+//
+// Changes are reported with signals shaped after QAbstractItemModel's, so a model
+// can show the table in a grid. A batch (beginBatch/endBatch) reports its changes
+// as one reset.
+class MemTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    MemTable(QString name, QList<FieldDef> fields, QObject *parent = nullptr);
+
+    QString tableName() const { return m_name; }
+    const QList<FieldDef> &fieldDefs() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // Field index by name, regardless of letter case; -1 when the table has none.
+    int findField(QStringView name) const;
+    // As findField; throws TableError when the table has no such field.
+    int field(QStringView name) const;
+
+    void open();
+    // Closing keeps the rows; opening again makes the first row current.
+    void close();
+    bool isOpen() const { return m_open; }
+    // Removes every row.
+    void emptyTable();
+
+    int recordCount() const { return int(m_rows.size()); }
+    // -1 while the table has no rows.
+    int currentRow() const { return m_rows.isEmpty() ? -1 : m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void next();
+    bool eof() const { return m_eof || m_rows.isEmpty(); }
+
+    // Opens a new row before the current one; a row still open is stored first.
+    void insert();
+    // Stores the open row, which becomes the current row.
+    void post();
+    // Discards the open row.
+    void cancel();
+    bool isInserting() const { return m_inserting; }
+    // Removes the current row (or discards the open one); the following row, or the
+    // new last row, becomes current. Throws TableError on an empty table.
+    void deleteCurrent();
+
+    // Fields of the open row while inserting, else of the current row.
+    QVariant value(QStringView field) const;
+    QString text(QStringView field) const;
+    double number(QStringView field) const;
+    void setText(QStringView field, const QString &text);
+    void setValue(QStringView field, const QVariant &value);
+
+    // Fields of any stored row, by index: what a grid shows and edits in place.
+    QVariant valueAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+    void setTextAt(int row, int field, const QString &text);
+
+    // Replaces this table's fields and rows by a copy of the source's; the table is
+    // then open at its first row.
+    void copyFrom(const MemTable &source);
+
+    void beginBatch();
+    void endBatch();
+
+Q_SIGNALS:
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+    void aboutToReset();
+    void reset();
+    void currentRowChanged(int row);
+
+private:
+    using Row = QList<QVariant>;
+
+    void checkOpen() const;
+    void checkRowsPresent() const;
+    const Row &activeRow() const;
+    QVariant convert(int field, const QString &text) const;
+    QString toText(int field, const QVariant &value) const;
+    void moveTo(int row);
+    bool reporting() const { return m_batchDepth == 0; }
+
+    QString m_name;
+    QList<FieldDef> m_fields;
+    GapBuffer<Row> m_rows;
+    int m_current = 0;
+    bool m_open = false;
+    bool m_eof = false;
+    bool m_inserting = false;
+    Row m_openRow;
+    int m_batchDepth = 0;
+};

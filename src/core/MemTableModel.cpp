@@ -1,0 +1,110 @@
+#include "core/MemTableModel.h"
+
+#include "core/Errors.h"
+#include "core/MemTable.h"
+
+#include <QLocale>
+
+MemTableModel::MemTableModel(MemTable *table, QList<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_table(table)
+    , m_columns(std::move(columns))
+{
+    connect(table, &MemTable::rowsAboutToBeInserted, this,
+        [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(table, &MemTable::rowsInserted, this, [this] { endInsertRows(); });
+    connect(table, &MemTable::rowsAboutToBeRemoved, this,
+        [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(table, &MemTable::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(table, &MemTable::aboutToReset, this, [this] { beginResetModel(); });
+    connect(table, &MemTable::reset, this, [this] { endResetModel(); });
+    connect(table, &MemTable::rowChanged, this,
+        [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+    connect(table, &MemTable::currentRowChanged, this, &MemTableModel::markCurrent);
+    m_markedRow = table->currentRow();
+}
+
+int MemTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_table || !m_table->isOpen() ? 0 : m_table->recordCount();
+}
+
+int MemTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int MemTableModel::fieldOf(int column) const
+{
+    return m_table->findField(m_columns.at(column).field);
+}
+
+QVariant MemTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int field = fieldOf(index.column());
+    if (field < 0)
+        return {};
+    const QVariant value = m_table->valueAt(index.row(), field);
+    if (role == Qt::DisplayRole && m_columns.at(index.column()).currency && !value.isNull())
+        return QLocale().toCurrencyString(value.toDouble());
+    return m_table->textAt(index.row(), field);
+}
+
+bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int field = fieldOf(index.column());
+    if (field < 0)
+        return false;
+    try {
+        m_table->setTextAt(index.row(), field, value.toString());
+    } catch (const ReducaoError &error) {
+        Q_EMIT editRefused(error.message());
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columnCount() ? QVariant(m_columns.at(section).title) : QVariant();
+    // The row indicator: a mark on the current row.
+    return section == m_table->currentRow() ? QStringLiteral("\u25B6") : QString();
+}
+
+bool MemTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || count != 1 || row < 0 || row >= rowCount())
+        return false;
+    try {
+        m_table->setCurrentRow(row);
+        m_table->deleteCurrent();
+    } catch (const ReducaoError &error) {
+        Q_EMIT editRefused(error.message());
+        return false;
+    }
+    return true;
+}
+
+void MemTableModel::markCurrent(int row)
+{
+    const int previous = m_markedRow;
+    m_markedRow = row;
+    if (previous >= 0 && previous < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0 && row < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+}

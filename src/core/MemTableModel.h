@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+
+class MemTable;
+
+// Shows a MemTable in a grid: the chosen fields as columns, in table order, with
+// in-place editing. The vertical header marks the current row.
+class MemTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Column
+    {
+        QString field;
+        QString title;
+        bool currency = false; // a number field shown in the locale's currency form
+    };
+
+    MemTableModel(MemTable *table, QList<Column> columns, QObject *parent = nullptr);
+
+    MemTable *table() const { return m_table; }
+    const QList<Column> &columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+
+Q_SIGNALS:
+    // An in-place edit that the table refused, with the table's message.
+    void editRefused(const QString &message);
+
+private:
+    int fieldOf(int column) const;
+    void markCurrent(int row);
+
+    QPointer<MemTable> m_table;
+    QList<Column> m_columns;
+    int m_markedRow = -1;
+};

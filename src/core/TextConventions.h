@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// Text forms of numbers, dates and times. Every conversion follows the process's
+// default QLocale, which the program takes from the system; the forms named in the
+// comments are those of Portuguese (Brazil).
+namespace TextForms {
+
+// Removes every "." (the thousands points of the locale form) before a text is read.
+QString TiraPonto(const QString &v);
+
+// Removes the first "." and then turns the first "," into "."; makes the
+// decimal-point form of the document from a text without thousands points.
+QString TiraPontoeColocaVirgula(const QString &valor);
+
+// General number text: at most 15 significant digits, fixed notation for 0 and for
+// magnitudes from 0.0001 up to below 10^15, exponent form otherwise ("1E15",
+// "1,5E-5"), no trailing zeros, no thousands separator. 1234.5 gives "1234,5".
+QString FloatToText(double v);
+
+// "#,##0.00": thousands separators, at least one integer digit, two decimals.
+// 1234.5 gives "1.234,50".
+QString FormatAmount(double v);
+
+// Reads a number: the locale's decimal separator, no thousands separators,
+// optional sign and exponent, blanks around it allowed.
+std::optional<double> TryTextToFloat(const QString &text);
+// As TryTextToFloat; throws ConversionError "'<text>' is not a valid floating point value".
+double TextToFloat(const QString &text);
+QString conversionErrorMessage(const QString &text);
+
+// "YYYY-MM-DD".
+QString IsoDate(const QDate &date);
+// The locale's short date with every "/" removed: 26 July 2018 gives "26072018".
+QString ShortDateDigits(const QDate &date);
+
+// True when v reads as a time of day: hour, optionally ":" minutes, optionally ":"
+// seconds and milliseconds after the decimal separator, an optional AM/PM marker;
+// blanks before each number and at the end are allowed. Never throws.
+bool ValidaHora(const QString &v);
+
+} // namespace TextForms
