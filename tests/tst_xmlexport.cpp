@@ -1,0 +1,336 @@
+#include "core/Errors.h"
+#include "core/TextConventions.h"
+#include "export/XmlExport.h"
+#include "support/Locale.h"
+#include "support/ReductionFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+using XmlExport::Outcome;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray golden(const char *name)
+{
+    return readFile(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u'/' + QLatin1StringView(name));
+}
+
+const QString FileName = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
+
+// A reduction with every header field filled, exported into a scratch folder.
+struct Export : ReductionFixture
+{
+    Export()
+    {
+        environment.programFolder = folder.path();
+        environment.openFolder = [this](const QString &f) { opened << f; };
+    }
+
+    // The rows of the worked example, listed as "Tributado ICMS", "OPNF", "Desconto ICMS".
+    void addExampleRows()
+    {
+        add(u"Desconto ICMS"_s, u"0,00"_s, u"5"_s);
+        add(u"OPNF"_s, u"0,00"_s, u"50"_s);
+        add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
+    }
+
+    Outcome run() { return XmlExport::GeraXml(fields, rows, cds, totals, environment); }
+    QString path(const QString &name = FileName) const { return QDir(folder.path()).filePath(name); }
+    QByteArray written() const { return readFile(path()); }
+    QStringList filesInFolder() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir folder;
+    XmlExport::Environment environment;
+    QStringList opened;
+};
+
+} // namespace
+
+class TestXmlExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinBrazilianLocale(); }
+
+    void writesTheDocumentBesideTheProgram()
+    {
+        Export e;
+        e.addExampleRows();
+        QCOMPARE(e.labels(), (QStringList {u"Tributado ICMS"_s, u"OPNF"_s, u"Desconto ICMS"_s}));
+        QCOMPARE(e.run(), Outcome::Written);
+        QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
+        QCOMPARE(e.filesInFolder(), QStringList {FileName});
+        QCOMPARE(e.opened, QStringList {QDir::toNativeSeparators(e.folder.path() + u'/')});
+        QCOMPARE(e.fields.texts.value(u"Label21"_s), QString());
+
+        // What the export leaves behind: the copy, the totalizer lines, the totals, the last row current.
+        QCOMPARE(e.cds.recordCount(), 3);
+        QCOMPARE(e.fields.texts.value(u"Memo1"_s).count(u"\r\n"_s), 2);
+        QCOMPARE(e.totals.DescontoIcms, 5.0);
+        QCOMPARE(e.rows.currentRow(), 2);
+    }
+
+    void documentWithoutExportedRows()
+    {
+        Export e;
+        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
+        Totalizers::deleteCommand(e.fields, e.rows, e.totals);
+        QCOMPARE(e.run(), Outcome::Written);
+        QCOMPARE(e.written(), golden("export-no-rows.xml"));
+        QCOMPARE(e.fields.texts.value(u"Memo1"_s), QString());
+    }
+
+    void typeCodes_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Tributado ICMS") << u"Tributado ICMS"_s << u"IcmsTributado"_s;
+        QTest::newRow("Substituição ICMS") << u"Substituição ICMS"_s << u"IcmsSubstituicaoTributaria1"_s;
+        QTest::newRow("Isento ICMS") << u"Isento ICMS"_s << u"IcmsIsento1"_s;
+        QTest::newRow("typed not incident") << u"Não icidencia ICMS"_s << u"IcmsNaoTributado1"_s;
+        QTest::newRow("imported not incident") << u"Não icidencia"_s << u"IcmsNaoTributado1"_s;
+        QTest::newRow("Tributado ISSQN") << u"Tributado ISSQN"_s << u"IssTributado1"_s;
+        QTest::newRow("Substituição ISSQN") << u"Substituição ISSQN"_s << u"IssSubstituicaoTributaria1"_s;
+        QTest::newRow("Isento ISSQN") << u"Isento ISSQN"_s << u"IssIsento"_s;
+        QTest::newRow("Não Icidencia ISSQN") << u"Não Icidencia ISSQN"_s << u"IssNaoTributado1"_s;
+        QTest::newRow("OPNF") << u"OPNF"_s << u"OPNF"_s;
+        QTest::newRow("discount is not exported") << u"Desconto ICMS"_s << QString();
+        QTest::newRow("case counts") << u"tributado icms"_s << QString();
+        QTest::newRow("empty label") << QString() << QString();
+    }
+    void typeCodes()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, code);
+        QCOMPARE(XmlExport::RetornaTotalizadorCorreto(label), code);
+        QCOMPARE(XmlExport::isExported(label), !code.isEmpty());
+    }
+
+    void totalizerElementsNumberOnlyExportedRows()
+    {
+        Export e;
+        e.add(u"Não icidencia ICMS"_s, u"0,00"_s, u"1234567,89"_s);
+        e.add(u"Cancelamento ISSQN"_s, u"0,00"_s, u"2"_s);
+        e.add(QString(), u"0,00"_s, u"3"_s);
+        e.add(u"Tributado ISSQN"_s, u"5,00"_s, u"100"_s);
+        e.cds.copyFrom(e.rows);
+        QCOMPARE(XmlExport::GeraTotalizadores(e.cds),
+            (QStringList {u"<Totalizadores><Id>1</Id><Indice>1</Indice><Percentual>5.00</Percentual>"
+                          u"<Tipo>IssTributado1</Tipo><Valor>100</Valor></Totalizadores>"_s,
+                u"<Totalizadores><Id>2</Id><Indice>2</Indice><Percentual>0.00</Percentual>"
+                u"<Tipo>IcmsNaoTributado1</Tipo><Valor>1234567.89</Valor></Totalizadores>"_s}));
+    }
+
+    void fileNameFromDateSerialAndCrz()
+    {
+        Export e;
+        QCOMPARE(XmlExport::NomeXml(e.fields), FileName.chopped(4));
+    }
+
+    // Each check stops the export with its message; nothing is written or opened.
+    void checksRefuseInOrder_data()
+    {
+        QTest::addColumn<std::function<void(Export &)>>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("highlighted");
+
+        QTest::newRow("no sum computed since start")
+            << std::function<void(Export &)>([](Export &e) { e.fields.texts.insert(u"ed_VendaBruta"_s, u"0"_s); })
+            << XmlExport::SumMessage.toString() << QStringList {};
+        QTest::newRow("one empty field") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_Cro"_s, QString());
+        }) << XmlExport::OneFieldMessage.toString()
+                                         << QStringList {u"ed_Cro"_s};
+        QTest::newRow("two empty fields") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_Cro"_s, QString());
+            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"  :  :  "_s);
+        }) << XmlExport::FieldsMessage.toString()
+                                          << QStringList {u"ed_Cro"_s, u"medt_HoraEmissao"_s};
+        QTest::newRow("time 25:00:00") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"25:00:00"_s);
+        }) << XmlExport::TimeMessage.toString()
+                                       << QStringList {};
+        QTest::newRow("partly typed time") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"14:05:  "_s);
+        }) << XmlExport::TimeMessage.toString()
+                                           << QStringList {};
+        QTest::newRow("gross sales changed by hand") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_VendaBruta"_s, u"104,99"_s);
+        }) << XmlExport::SumMessage.toString() << QStringList {};
+        QTest::newRow("gross sales unreadable") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_VendaBruta"_s, u"abc"_s);
+        }) << XmlExport::SumMessage.toString() << QStringList {};
+        QTest::newRow("slash in the serial number") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_nFabricacao"_s, u"../../etc/x"_s);
+        }) << XmlExport::FileNameMessage.toString() << QStringList {};
+        QTest::newRow("colon in the CRZ") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_Crz"_s, u"C:0123"_s);
+        }) << XmlExport::FileNameMessage.toString()
+                                          << QStringList {};
+        QTest::newRow("control character in the CRZ") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.fields.texts.insert(u"ed_Crz"_s, u"01\n23"_s);
+        }) << XmlExport::FileNameMessage.toString() << QStringList {};
+    }
+    void checksRefuseInOrder()
+    {
+        QFETCH(std::function<void(Export &)>, change);
+        QFETCH(QString, message);
+        QFETCH(QStringList, highlighted);
+        Export e;
+        change(e);
+        QCOMPARE(e.run(), Outcome::Refused);
+        QCOMPARE(e.fields.texts.value(u"Label21"_s), message);
+        QStringList painted = e.fields.colours.keys();
+        painted.sort();
+        QCOMPARE(painted, highlighted);
+        QCOMPARE(e.filesInFolder(), QStringList {});
+        QCOMPARE(e.opened, QStringList {});
+    }
+
+    void grossSalesCompareAsAmounts_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("totalGeral");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("as the sum wrote it") << u"1234,5"_s << u"1234,5"_s << true;
+        QTest::newRow("reformatted box") << u"1.234,50"_s << u"1234,5"_s << true;
+        QTest::newRow("one cent apart") << u"1.234,51"_s << u"1234,5"_s << false;
+        QTest::newRow("zero") << u"0,00"_s << u"0"_s << true;
+        QTest::newRow("no sum yet") << u"0,00"_s << QString() << false;
+        QTest::newRow("unreadable box") << u"1,2,3"_s << u"1,2"_s << false;
+        QTest::newRow("empty box") << QString() << u"0"_s << false;
+    }
+    void grossSalesCompareAsAmounts()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, totalGeral);
+        QFETCH(bool, agree);
+        QCOMPARE(XmlExport::grossSalesAgree(box, totalGeral), agree);
+    }
+
+    void reformattedGrossSalesExports()
+    {
+        Export e;
+        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1234,5"_s);
+        e.fields.texts.insert(u"ed_VendaBruta"_s, u"1.234,50"_s);
+        QCOMPARE(e.run(), Outcome::Written);
+        QVERIFY(e.written().contains("<VendaBruta>1234.5</VendaBruta>"));
+    }
+
+    void failedAttemptThenSuccessWritesFullTotals()
+    {
+        Export e;
+        e.addExampleRows();
+        e.fields.texts.insert(u"ed_nECF"_s, QString());
+        QCOMPARE(e.run(), Outcome::Refused);
+        e.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
+        QCOMPARE(e.run(), Outcome::Written);
+        QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
+
+        // A second export with unchanged data writes the same file again.
+        QFile::remove(e.path());
+        QCOMPARE(e.run(), Outcome::Written);
+        QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
+        QCOMPARE(e.opened.size(), 2);
+    }
+
+    void overwritesAnEarlierFile()
+    {
+        Export e;
+        e.addExampleRows();
+        QFile earlier(e.path());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier, longer export of the same reduction ............................................");
+        earlier.close();
+        QCOMPARE(e.run(), Outcome::Written);
+        QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
+    }
+
+    // Markup and characters outside ASCII reach the reader intact whatever encoding it assumes.
+    void headerTextsAreEscaped()
+    {
+        Export e;
+        e.addExampleRows();
+        e.fields.texts.insert(u"Cb_Marca"_s, u"Ação & <Cia>"_s);
+        e.fields.texts.insert(u"Cb_Modelo"_s, u"Ω \U0001F600"_s);
+        QCOMPARE(e.run(), Outcome::Written);
+        const QByteArray bytes = e.written();
+        QVERIFY(bytes.contains("<Marca>A&#231;&#227;o &amp; &lt;Cia&gt;</Marca>"));
+        QVERIFY(bytes.contains("<Modelo>&#937; &#128512;</Modelo>"));
+        for (const char c : bytes)
+            QVERIFY(uchar(c) < 0x80);
+
+        QXmlStreamReader reader(bytes);
+        QString marca, modelo;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == u"Marca")
+                marca = reader.readElementText();
+            else if (reader.isStartElement() && reader.name() == u"Modelo")
+                modelo = reader.readElementText();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(marca, u"Ação & <Cia>"_s);
+        QCOMPARE(modelo, u"Ω \U0001F600"_s);
+    }
+
+    // The file cannot be written: the error names the file and the reason, the
+    // folder is not opened, the status line stays, and no stray file is left.
+    void unwritableTargetFails()
+    {
+        Export e;
+        e.addExampleRows();
+        e.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
+        // A folder standing where the file should go: the final rename cannot replace it.
+        QVERIFY(QDir(e.folder.path()).mkpath(FileName + u"/kept"_s));
+        try {
+            e.run();
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(e.path())), qPrintable(error.message()));
+        }
+        QCOMPARE(e.opened, QStringList {});
+        QCOMPARE(e.fields.texts.value(u"Label21"_s), u"earlier message"_s);
+        QCOMPARE(e.filesInFolder(), QStringList {FileName});
+        QVERIFY(QFileInfo(e.path() + u"/kept"_s).isDir());
+    }
+
+    void missingProgramFolderFails()
+    {
+        Export e;
+        e.addExampleRows();
+        e.environment.programFolder = e.folder.path() + u"/missing"_s;
+        QVERIFY_THROWS_EXCEPTION(ReducaoError, e.run());
+        QCOMPARE(e.opened, QStringList {});
+    }
+};
+
+Q_DECLARE_METATYPE(std::function<void(Export &)>)
+
+QTEST_GUILESS_MAIN(TestXmlExport)
+#include "tst_xmlexport.moc"
