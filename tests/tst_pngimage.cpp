@@ -1,0 +1,272 @@
+#include "PngFixtures.h"
+#include "support/Locale.h"
+#include "ui/PngImage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace PngFixtures;
+
+namespace {
+
+// The first row of the picture; a fully transparent pixel reads as 0 whatever colour
+// the decoder left in it.
+QList<QRgb> firstRow(const TPngImage &image)
+{
+    const QImage picture = image.toImage();
+    QList<QRgb> row;
+    for (int x = 0; x < picture.width(); ++x) {
+        const QRgb p = picture.pixel(x, 0);
+        row << (qAlpha(p) == 0 ? 0 : p);
+    }
+    return row;
+}
+
+QList<int> alphaRow(const TPngImage &image)
+{
+    QList<int> alphas;
+    if (const uchar *row = image.AlphaScanline(0)) {
+        for (int x = 0; x < image.width(); ++x)
+            alphas << row[x];
+    }
+    return alphas;
+}
+
+QString errorOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const PngError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (const int v : values)
+        out.append(char(v));
+    return out;
+}
+
+const QByteArray RedGreen = bytes({255, 0, 0, 0, 255, 0});
+
+QByteArray greyPng()
+{
+    return encodePng(2, 1, 8, 0, bytes({10, 200}));
+}
+QByteArray rgbPng()
+{
+    return encodePng(2, 1, 8, 2, bytes({1, 2, 3, 4, 5, 6}));
+}
+QByteArray rgbKeyedPng()
+{
+    return encodePng(2, 1, 8, 2, bytes({1, 2, 3, 4, 5, 6}), {}, bytes({0, 1, 0, 2, 0, 3}));
+}
+QByteArray palettePng(const std::optional<QByteArray> &transparency = {})
+{
+    return encodePng(2, 1, 8, 3, bytes({0, 1}), RedGreen, transparency);
+}
+QByteArray rgbaPng()
+{
+    return encodePng(2, 1, 8, 6, bytes({1, 2, 3, 0, 4, 5, 6, 2}));
+}
+
+} // namespace
+
+class TestPngImage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { pinBrazilianLocale(); }
+
+    void readsHeaderAndPixels_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<QList<QRgb>>("pixels");
+        QTest::addColumn<QList<int>>("alphas");
+
+        QTest::newRow("grey") << greyPng() << QSize(2, 1) << 0 << 8 << QList<QRgb> {0xff0a0a0a, 0xffc8c8c8}
+                              << QList<int> {};
+        QTest::newRow("grey, 1 bit, 3 x 2") << encodePng(3, 2, 1, 0, bytes({0xa0, 0x40})) << QSize(3, 2) << 0 << 1
+                                            << QList<QRgb> {0xffffffff, 0xff000000, 0xffffffff} << QList<int> {};
+        QTest::newRow("grey, 16 bits") << encodePng(2, 1, 16, 0, bytes({255, 255, 0, 0})) << QSize(2, 1) << 0 << 16
+                                       << QList<QRgb> {0xffffffff, 0xff000000} << QList<int> {};
+        QTest::newRow("grey with a transparent colour")
+            << encodePng(2, 1, 8, 0, bytes({10, 200}), {}, bytes({0, 10})) << QSize(2, 1) << 0 << 8
+            << QList<QRgb> {0, 0xffc8c8c8} << QList<int> {};
+        QTest::newRow("RGB") << rgbPng() << QSize(2, 1) << 2 << 8 << QList<QRgb> {0xff010203, 0xff040506}
+                             << QList<int> {};
+        QTest::newRow("RGB with a transparent colour")
+            << rgbKeyedPng() << QSize(2, 1) << 2 << 8 << QList<QRgb> {0, 0xff040506} << QList<int> {};
+        QTest::newRow("palette") << palettePng() << QSize(2, 1) << 3 << 8 << QList<QRgb> {0xffff0000, 0xff00ff00}
+                                 << QList<int> {};
+        QTest::newRow("palette with transparency") << palettePng(bytes({128})) << QSize(2, 1) << 3 << 8
+                                                   << QList<QRgb> {0x80ff0000, 0xff00ff00} << QList<int> {};
+        QTest::newRow("palette, 1 bit") << encodePng(2, 1, 1, 3, bytes({0x40}), RedGreen) << QSize(2, 1) << 3 << 1
+                                        << QList<QRgb> {0xffff0000, 0xff00ff00} << QList<int> {};
+        QTest::newRow("grey and alpha") << encodePng(2, 1, 8, 4, bytes({10, 128, 200, 255})) << QSize(2, 1) << 4 << 8
+                                        << QList<QRgb> {0x800a0a0a, 0xffc8c8c8} << QList<int> {128, 255};
+        QTest::newRow("RGBA") << rgbaPng() << QSize(2, 1) << 6 << 8 << QList<QRgb> {0, 0x02040506} << QList<int> {0, 2};
+        QTest::newRow("RGBA, 16 bits") << encodePng(
+            1, 1, 16, 6, bytes({0x12, 0x12, 0x56, 0x56, 0x9a, 0x9a, 0x80, 0x80}))
+                                       << QSize(1, 1) << 6 << 16 << QList<QRgb> {0x8012569a} << QList<int> {128};
+    }
+    void readsHeaderAndPixels()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(QSize, size);
+        QFETCH(int, colorType);
+        QFETCH(int, bitDepth);
+        QFETCH(QList<QRgb>, pixels);
+        QFETCH(QList<int>, alphas);
+
+        const TPngImage image = load(png);
+        QVERIFY(!image.isEmpty());
+        QCOMPARE(QSize(image.width(), image.height()), size);
+        QCOMPARE(int(image.colorType()), colorType);
+        QCOMPARE(image.bitDepth(), bitDepth);
+        QCOMPARE(firstRow(image), pixels);
+        QCOMPARE(alphaRow(image), alphas);
+        QCOMPARE(image.AlphaScanline(size.height()), nullptr);
+    }
+
+    void refusesWhatIsNotAPng_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QByteArray damaged = rgbPng();
+        damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
+        QByteArray secondChunkFirst = rgbPng();
+        secondChunkFirst.replace("IHDR", "IHDX");
+
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("another format") << QByteArray("GIF89a").append(40, '\0');
+        QTest::newRow("header cut short") << rgbPng().left(30);
+        QTest::newRow("no IHDR first") << secondChunkFirst;
+        QTest::newRow("colour type 5") << encodePng(2, 1, 8, 5, bytes({1, 2}));
+        QTest::newRow("RGB of 4 bits") << encodePng(2, 1, 4, 2, bytes({1, 2, 3}));
+        QTest::newRow("damaged image data") << damaged;
+    }
+    void refusesWhatIsNotAPng()
+    {
+        QFETCH(QByteArray, data);
+        TPngImage image = load(rgbaPng());
+        const TPngImage before = image;
+        QCOMPARE(errorOf([&] { image.loadFromData(data); }), u"The data is not a valid PNG image."_s);
+        QCOMPARE(image, before);
+    }
+
+    void loadsFromAFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"picture.png"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(palettePng());
+        file.close();
+
+        QCOMPARE(TPngImage::fromFile(path), load(palettePng()));
+        const QString missing = dir.filePath(u"missing.png"_s);
+        QVERIFY(errorOf([&] { TPngImage::fromFile(missing); }).startsWith(u"Cannot open \"%1\""_s.arg(missing)));
+    }
+
+    void createAlphaGivesAnOpaqueChannel_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<QList<QRgb>>("pixels");
+        QTest::addColumn<QList<int>>("alphas");
+
+        QTest::newRow("grey becomes grey and alpha")
+            << greyPng() << 4 << 8 << QList<QRgb> {0xff0a0a0a, 0xffc8c8c8} << QList<int> {255, 255};
+        QTest::newRow("grey of 1 bit becomes 8 bits") << encodePng(2, 1, 1, 0, bytes({0x80})) << 4 << 8
+                                                      << QList<QRgb> {0xffffffff, 0xff000000} << QList<int> {255, 255};
+        QTest::newRow("RGB loses its transparent colour")
+            << rgbKeyedPng() << 6 << 8 << QList<QRgb> {0xff010203, 0xff040506} << QList<int> {255, 255};
+        QTest::newRow("palette gets an opaque table")
+            << palettePng(bytes({0, 128})) << 3 << 8 << QList<QRgb> {0xffff0000, 0xff00ff00} << QList<int> {};
+        QTest::newRow("RGBA keeps its alpha")
+            << rgbaPng() << 6 << 8 << QList<QRgb> {0, 0x02040506} << QList<int> {0, 2};
+    }
+    void createAlphaGivesAnOpaqueChannel()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(int, colorType);
+        QFETCH(int, bitDepth);
+        QFETCH(QList<QRgb>, pixels);
+        QFETCH(QList<int>, alphas);
+
+        TPngImage image = load(png);
+        image.CreateAlpha();
+        QCOMPARE(int(image.colorType()), colorType);
+        QCOMPARE(image.bitDepth(), bitDepth);
+        QCOMPARE(firstRow(image), pixels);
+        QCOMPARE(alphaRow(image), alphas);
+    }
+
+    void createAlphaNeedsAHeader()
+    {
+        TPngImage image;
+        QCOMPARE(errorOf([&] { image.CreateAlpha(); }),
+            u"This operation is not valid because the current image contains no valid header."_s);
+    }
+
+    void fadedCopyDividesAlphaByThree_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<QList<int>>("alphas");
+
+        QTest::newRow("RGBA") << encodePng(6, 1, 8, 6,
+            bytes({10, 20, 30, 255, 11, 21, 31, 128, 12, 22, 32, 3, 13, 23, 33, 2, 14, 24, 34, 1, 15, 25, 35, 0}))
+                              << 6 << QList<int> {85, 42, 1, 0, 0, 0};
+        QTest::newRow("grey") << greyPng() << 4 << QList<int> {85, 85};
+        QTest::newRow("RGB") << rgbPng() << 6 << QList<int> {85, 85};
+        QTest::newRow("RGB with a transparent colour") << rgbKeyedPng() << 6 << QList<int> {85, 85};
+        QTest::newRow("palette stays opaque") << palettePng(bytes({0, 128})) << 3 << QList<int> {255, 255};
+    }
+    void fadedCopyDividesAlphaByThree()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(int, colorType);
+        QFETCH(QList<int>, alphas);
+
+        const TPngImage source = load(png);
+        const TPngImage original = source;
+        TPngImage faded;
+        MakeImageHalfTransparent(source, faded);
+
+        QCOMPARE(source, original);
+        QCOMPARE(int(faded.colorType()), colorType);
+        const QImage before = source.toImage();
+        const QImage after = faded.toImage();
+        QList<int> fadedAlphas;
+        for (int x = 0; x < after.width(); ++x) {
+            fadedAlphas << qAlpha(after.pixel(x, 0));
+            if (qAlpha(before.pixel(x, 0)) != 0)
+                QCOMPARE(after.pixel(x, 0) & 0xffffffu, before.pixel(x, 0) & 0xffffffu);
+        }
+        QCOMPARE(fadedAlphas, alphas);
+    }
+
+    void fadedCopyOfNothingFails()
+    {
+        TPngImage faded = load(rgbaPng());
+        QCOMPARE(errorOf([&] { MakeImageHalfTransparent(TPngImage(), faded); }),
+            u"This operation is not valid because the current image contains no valid header."_s);
+        QVERIFY(faded.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPngImage)
+#include "tst_pngimage.moc"
