@@ -3,6 +3,7 @@
 #include "ui/PNGButton.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +109,7 @@ protected:
 private:
     void record(QMouseEvent *event, const QString &kind)
     {
+        const QPointer<ProbeButton> alive(this);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             TPNGButton::mousePressEvent(event);
@@ -119,7 +121,8 @@ private:
             TPNGButton::mouseDoubleClickEvent(event);
             break;
         }
-        trace << kind + u'>' + stateCode(*this);
+        if (alive)
+            trace << kind + u'>' + stateCode(*this);
     }
 };
 
@@ -533,6 +536,18 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 2);
         QCOMPARE(enters.count(), 1);
         QCOMPARE(exits.count(), 1);
+    }
+
+    void aClickMayDeleteItsButton()
+    {
+        Host host;
+        QObject::connect(host.button, &TPNGButton::clicked, [&host] {
+            delete host.button;
+            host.button = nullptr;
+        });
+        for (const QString &action : {u"in"_s, u"pressL"_s, u"releaseL"_s})
+            host.act(action);
+        QCOMPARE(host.button, nullptr);
     }
 
     void emptyNormalImageFails()

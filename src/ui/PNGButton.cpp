@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -284,8 +285,13 @@ void TPNGButton::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const bool click = m_clickPending && rect().contains(clientPoint(event));
         m_clickPending = false;
-        if (click)
+        if (click) {
+            // A command run by the click may delete its button.
+            const QPointer<TPNGButton> alive(this);
             Click();
+            if (!alive)
+                return;
+        }
     }
     MouseUp();
     event->accept();
