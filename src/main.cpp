@@ -1,10 +1,25 @@
+#include "ui/TForm1.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Gera XML Redução Z"));
-    label.show();
-    return app.exec();
+    QApplication::setApplicationName(u"Gera XML Redução Z"_s);
+    QApplication::setApplicationVersion(QStringLiteral(REDUCAOZ_VERSION));
+    QGuiApplication::setDesktopFileName(u"gera-xml-reducao-z"_s);
+    // One look on every desktop, and one that honours the fields' background colours.
+    QApplication::setStyle(u"Fusion"_s);
+
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 256})
+        icon.addFile(u":/appicon/icon-%1.png"_s.arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
+    TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
 }

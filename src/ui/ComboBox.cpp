@@ -1,0 +1,47 @@
+#include "ui/ComboBox.h"
+
+#include <QLineEdit>
+
+TComboBox::TComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        Q_EMIT itemChosen();
+        Q_EMIT changed();
+    });
+}
+
+void TComboBox::setEditable(bool editable)
+{
+    QComboBox::setEditable(editable);
+    if (!editable)
+        return;
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr); // completion is ours, see typed()
+    // Qt would choose a matching item itself when the box is left or Enter is
+    // pressed, rewriting the typed text; a choice here is the operator's alone.
+    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::typed);
+    // After every change, typed or set, so typed() sees the text before the edit.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) { m_textBefore = text; });
+}
+
+void TComboBox::typed(const QString &text)
+{
+    const bool grew = text.size() > m_textBefore.size() && lineEdit()->cursorPosition() == text.size();
+    const int item = grew ? findText(text, Qt::MatchStartsWith) : -1;
+    if (item < 0) {
+        Q_EMIT changed();
+        return;
+    }
+    const QString completed = text + itemText(item).mid(text.size());
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(item);
+        lineEdit()->setText(completed);
+        lineEdit()->setSelection(int(text.size()), int(completed.size() - text.size()));
+    }
+    Q_EMIT itemChosen();
+    Q_EMIT changed();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QComboBox>
+
+// A combo box that tells the operator's choices apart from text set by the program.
+// An editable one completes typed text to the first item that starts with it, in
+// any letter case, keeping the typed letters as typed, and so chooses that item.
+class TComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit TComboBox(QWidget *parent = nullptr);
+
+    void setEditable(bool editable);
+
+Q_SIGNALS:
+    // The operator chose an item: with the mouse, the keys, or by completion.
+    void itemChosen();
+    // The operator typed or chose; after itemChosen on a choice.
+    void changed();
+
+private:
+    void typed(const QString &text);
+
+    QString m_textBefore;
+};

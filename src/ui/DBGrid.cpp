@@ -1,0 +1,68 @@
+#include "ui/DBGrid.h"
+
+#include "core/MemTable.h"
+#include "core/MemTableModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_confirm = [this](const QString &question) {
+        return QMessageBox::question(this, window()->windowTitle(), question, QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    };
+}
+
+void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
+{
+    m_model = model;
+    setModel(model);
+    for (int column = 0; column < widths.size(); ++column) {
+        if (widths.at(column) > 0)
+            setColumnWidth(column, widths.at(column));
+    }
+    connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
+    followTable(model->table()->currentRow());
+}
+
+void TDBGrid::followTable(int row)
+{
+    if (row < 0 || currentIndex().row() == row)
+        return;
+    const int column = std::max(0, currentIndex().column());
+    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
+}
+
+void TDBGrid::currentCellChanged(const QModelIndex &current)
+{
+    if (current.isValid() && current.row() != m_model->table()->currentRow())
+        m_model->table()->setCurrentRow(current.row());
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_model
+        && state() != QAbstractItemView::EditingState) {
+        const int row = m_model->table()->currentRow();
+        if (row >= 0 && m_confirm(DeleteQuestion.toString()))
+            m_model->removeRows(row, 1);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

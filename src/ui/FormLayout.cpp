@@ -1,0 +1,171 @@
+#include "ui/FormLayout.h"
+
+#include "core/Totalizers.h"
+#include "ui/BrandModels.h"
+#include "ui/ComboBox.h"
+#include "ui/DBGrid.h"
+#include "ui/DateTimePicker.h"
+#include "ui/MaskEdit.h"
+#include "ui/PNGButton.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+using namespace Qt::StringLiterals;
+
+namespace FormLayout {
+
+namespace {
+
+// The panels' painted background: the colour of an application's workspace.
+const QColor WorkspaceColour(171, 171, 171);
+const QDate LayoutDate(2018, 7, 26);
+
+struct FontSetting
+{
+    QStringView name;
+    int pixelSize;
+    bool bold;
+};
+
+constexpr std::array<FontSetting, 2> Fonts {{
+    {u"Label16", 20, true},
+    {u"Label5", 11, false},
+}};
+
+template <typename Items> void fill(QComboBox *combo, const Items &items)
+{
+    for (const QStringView item : items)
+        combo->addItem(item.toString());
+    combo->setCurrentIndex(-1);
+}
+
+QWidget *create(const Control &c, QWidget *parent)
+{
+    const QString text = c.text.toString();
+    switch (c.kind) {
+    case Kind::Panel: {
+        auto *panel = new QFrame(parent);
+        panel->setFrameShape(QFrame::NoFrame);
+        panel->setAutoFillBackground(true);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, WorkspaceColour);
+        panel->setPalette(palette);
+        return panel;
+    }
+    case Kind::Picture:
+        return new QLabel(parent);
+    case Kind::Label:
+        return new QLabel(text, parent);
+    case Kind::ImageButton: {
+        auto *button = new TPNGButton(parent);
+        button->setButtonStyle(TPNGButton::pbsNoFrame);
+        button->setButtonLayout(text.isEmpty() ? TPNGButton::pbsImageAbove : TPNGButton::pbsImageLeft);
+        button->setCaption(text);
+        // A press on a button never reaches the bar below it.
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        return button;
+    }
+    case Kind::Edit:
+        return new QLineEdit(text, parent);
+    case Kind::DigitsEdit: {
+        auto *edit = new QLineEdit(text, parent);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
+        return edit;
+    }
+    case Kind::MaskEdit: {
+        auto *edit = new TMaskEdit(parent);
+        edit->setEditMask(u"!90:00:00;1;_"_s);
+        edit->setMaxLength(8);
+        return edit;
+    }
+    case Kind::EditCombo: {
+        auto *combo = new TComboBox(parent);
+        combo->setEditable(true);
+        return combo;
+    }
+    case Kind::ListCombo:
+        return new TComboBox(parent);
+    case Kind::DatePicker: {
+        auto *picker = new TDateTimePicker(LayoutDate, parent);
+        picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        picker->setCalendarPopup(true);
+        return picker;
+    }
+    case Kind::Grid:
+        return new TDBGrid(parent);
+    case Kind::GroupBox:
+        return new QGroupBox(text, parent);
+    case Kind::Memo:
+        return new QPlainTextEdit(parent);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QHash<QString, QWidget *> build(QWidget *form)
+{
+    QHash<QString, QWidget *> controls;
+    for (const Control &c : Controls) {
+        QWidget *parent = c.parent.isEmpty() ? form : controls.value(c.parent.toString());
+        QWidget *widget = create(c, parent);
+        widget->setObjectName(c.name.toString());
+        widget->setGeometry(c.left, c.top, c.width, c.height);
+        if (c.flags & Hidden)
+            widget->setVisible(false);
+        if (c.flags & Disabled)
+            widget->setEnabled(false);
+        if (c.flags & HandCursor)
+            widget->setCursor(Qt::PointingHandCursor);
+        controls.insert(c.name.toString(), widget);
+    }
+
+    for (const FontSetting &setting : Fonts) {
+        QWidget *widget = controls.value(setting.name.toString());
+        QFont font = widget->font();
+        font.setPixelSize(setting.pixelSize);
+        font.setBold(setting.bold);
+        widget->setFont(font);
+    }
+    for (const Control &c : Controls) {
+        if (c.flags & FitText) {
+            QWidget *label = controls.value(c.name.toString());
+            label->resize(std::max(c.width, label->sizeHint().width()), std::max(c.height, label->sizeHint().height()));
+        }
+    }
+
+    fill(qobject_cast<QComboBox *>(controls.value(u"Cb_Marca"_s)), BrandModels::Offered);
+    fill(qobject_cast<QComboBox *>(controls.value(u"Cb_TotParcial"_s)), Totalizers::Categories);
+    for (const auto &[name, picture] : ButtonPictures)
+        qobject_cast<TPNGButton *>(controls.value(name.toString()))
+            ->setImageNormal(TPngImage::fromFile(picture.toString()));
+
+    QWidget *previous = nullptr;
+    for (const QStringView name : KeyboardOrder) {
+        QWidget *widget = controls.value(name.toString());
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    return controls;
+}
+
+void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height)
+{
+    for (const Control &c : Controls) {
+        if (c.flags & AlignTop)
+            controls.value(c.name.toString())->setGeometry(0, 0, width, c.height);
+        else if (c.flags & AlignBottom)
+            controls.value(c.name.toString())->setGeometry(0, height - c.height, width, c.height);
+    }
+}
+
+} // namespace FormLayout

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+class QWidget;
+
+// The main window's controls: kind, parent, place and size in pixels at 96 dpi,
+// caption or start text, and the settings that matter. Controls are created in
+// this order, so a later one lies above an earlier one.
+namespace FormLayout {
+
+enum class Kind {
+    Panel,
+    Picture,
+    Label,
+    ImageButton,
+    Edit,
+    DigitsEdit, // accepts digits only
+    MaskEdit,
+    EditCombo, // a list that also accepts typed text
+    ListCombo, // choosing from the list only
+    DatePicker,
+    Grid,
+    GroupBox,
+    Memo,
+};
+
+enum Flag {
+    NoFlags = 0,
+    Hidden = 1,
+    Disabled = 2,
+    HandCursor = 4,
+    AlignTop = 8, // keeps to the top edge, full width
+    AlignBottom = 16, // keeps to the bottom edge, full width
+    FitText = 32, // a label at least as wide as its text
+};
+
+struct Control
+{
+    QStringView name;
+    Kind kind;
+    QStringView parent; // empty: the window itself
+    int left, top, width, height;
+    QStringView text = {};
+    int flags = NoFlags;
+};
+
+inline constexpr int FormWidth = 931;
+inline constexpr int FormHeight = 337;
+
+// clang-format off
+inline constexpr auto Controls = std::to_array<Control>({
+    // The title bar
+    {u"Panel1",     Kind::Panel,       {},        0,   0,   931, 41, {}, AlignTop | HandCursor},
+    {u"Image1",     Kind::Picture,     u"Panel1", 3,   1,   40,  40},
+    {u"Label16",    Kind::Label,       u"Panel1", 49,  5,   194, 28, u"Gera XML Redução Z", FitText},
+    {u"PNGButton1", Kind::ImageButton, u"Panel1", 904, 7,   23,  25, {}, HandCursor},
+    // The button strip under the grid
+    {u"Panel2",     Kind::Panel,       {},        612, 221, 306, 26},
+    {u"PNGButton2", Kind::ImageButton, u"Panel2", 242, -1,  33,  25, {}, HandCursor},
+    {u"PNGButton3", Kind::ImageButton, u"Panel2", 273, -1,  33,  25, {}, HandCursor},
+    // The bottom bar and its status line
+    {u"Panel3",     Kind::Panel,       {},        0,   296, 931, 41, {}, AlignBottom},
+    {u"Label21",    Kind::Label,       u"Panel3", 7,   9,   880, 20},
+    {u"PNGButton4", Kind::ImageButton, u"Panel3", 901, 9,   23,  23},
+    // Row 1
+    {u"Label3",     Kind::Label,       {},        49,  59,  41,  20, u"Marca:", FitText},
+    {u"Cb_Marca",   Kind::EditCombo,   {},        96,  55,  111, 28},
+    {u"Label4",     Kind::Label,       {},        232, 59,  50,  20, u"Modelo:", FitText},
+    {u"Cb_Modelo",  Kind::EditCombo,   {},        287, 57,  111, 28},
+    {u"Label6",     Kind::Label,       {},        403, 58,  79,  20, u"Cód Usuário:", FitText},
+    {u"ed_codUser", Kind::DigitsEdit,  {},        488, 54,  83,  28},
+    // Row 2
+    {u"Label1",     Kind::Label,       {},        25,  93,  65,  20, u"Data Hora:", FitText},
+    {u"DateTimePicker1", Kind::DatePicker, {},    96,  89,  111, 28},
+    {u"Label2",     Kind::Label,       {},        254, 89,  25,  20, u"Cro:", FitText},
+    {u"ed_Cro",     Kind::Edit,        {},        287, 89,  111, 28},
+    {u"Label17",    Kind::Label,       {},        454, 90,  24,  20, u"Crz:", FitText},
+    {u"ed_Crz",     Kind::Edit,        {},        488, 88,  83,  28},
+    // Row 3
+    {u"Label7",     Kind::Label,       {},        5,   124, 85,  20, u"Data Emissão:", FitText},
+    {u"DateTimePicker2", Kind::DatePicker, {},    96,  122, 111, 28},
+    {u"Label8",     Kind::Label,       {},        249, 124, 33,  20, u"Hora:", FitText},
+    {u"medt_HoraEmissao", Kind::MaskEdit, {},     287, 123, 111, 28},
+    {u"Label9",     Kind::Label,       {},        404, 124, 78,  20, u"Venda Bruta:", FitText},
+    {u"ed_VendaBruta", Kind::Edit,     {},        488, 122, 83,  28, u"0,00", Disabled},
+    {u"PNGButton6", Kind::ImageButton, {},        578, 124, 23,  23},
+    // Row 4
+    {u"Label10",    Kind::Label,       {},        41,  161, 49,  20, u"Gt Final:", FitText},
+    {u"ed_gtFinal", Kind::Edit,        {},        96,  155, 111, 28},
+    {u"Label11",    Kind::Label,       {},        213, 162, 66,  20, u"Coo Inicial:", FitText},
+    {u"ed_cooInicial", Kind::Edit,     {},        287, 156, 111, 28},
+    {u"Label12",    Kind::Label,       {},        422, 159, 60,  20, u"Coo Final:", FitText},
+    {u"ed_CooFinal", Kind::Edit,       {},        488, 156, 83,  28},
+    // Row 5
+    {u"Label18",    Kind::Label,       {},        2,   191, 89,  20, u"Nº Fabricação:", FitText},
+    {u"ed_nFabricacao", Kind::Edit,    {},        96,  189, 111, 28},
+    {u"Label19",    Kind::Label,       {},        233, 193, 45,  20, u"Nº ECF", FitText},
+    {u"ed_nECF",    Kind::Edit,        {},        287, 189, 111, 28},
+    // Row 6: the totalizer entry
+    {u"Label13",    Kind::Label,       {},        18,  226, 64,  20, u"Tot Parcial:", FitText},
+    {u"Cb_TotParcial", Kind::ListCombo, {},       96,  222, 176, 28},
+    {u"Label14",    Kind::Label,       {},        278, 225, 53,  20, u"Aliquota:", FitText},
+    {u"ed_aliq",    Kind::Edit,        {},        334, 222, 111, 28, u"0,00", Disabled},
+    {u"Label15",    Kind::Label,       {},        452, 225, 34,  20, u"Valor:", FitText},
+    {u"ed_valor",   Kind::Edit,        {},        488, 221, 83,  28, u"0,00"},
+    // The totalizer list
+    {u"DBGrid1",    Kind::Grid,        {},        612, 54,  306, 165},
+    {u"Label5",     Kind::Label,       {},        614, 250, 147, 13, u"Dica: (Ctrl+Enter) Para Adicionar.", FitText},
+    // The file import, hidden
+    {u"PNGButton5", Kind::ImageButton, {},        -10, 264, 199, 23, u"Importar Arquivo MF", Hidden},
+    {u"GroupBox1",  Kind::GroupBox,    {},        8,   297, 897, 396, u"Selecione os Registros que Deseja Importar:", Hidden},
+    {u"DBGrid2",    Kind::Grid,        u"GroupBox1", 4, 20, 889, 369},
+    {u"Memo1",      Kind::Memo,        {},        700, 663, 20,  25, {}, Hidden},
+    {u"Edit1",      Kind::Edit,        {},        287, 256, 121, 28, u"Edit1", Hidden},
+});
+// clang-format on
+
+// The picture of each image button.
+inline constexpr std::array<std::pair<QStringView, QStringView>, 6> ButtonPictures {{
+    {u"PNGButton1", u":/icons/cross.png"},
+    {u"PNGButton2", u":/icons/plus.png"},
+    {u"PNGButton3", u":/icons/bin.png"},
+    {u"PNGButton4", u":/icons/floppy.png"},
+    {u"PNGButton5", u":/icons/folder.png"},
+    {u"PNGButton6", u":/icons/pencil.png"},
+}};
+
+// Tab and Shift+Tab walk the fields in this order; hidden and disabled ones are skipped.
+inline constexpr std::array<QStringView, 19> KeyboardOrder {
+    u"Cb_Marca",
+    u"Cb_Modelo",
+    u"ed_codUser",
+    u"DateTimePicker1",
+    u"ed_Cro",
+    u"ed_Crz",
+    u"DateTimePicker2",
+    u"medt_HoraEmissao",
+    u"ed_VendaBruta",
+    u"ed_gtFinal",
+    u"ed_cooInicial",
+    u"ed_CooFinal",
+    u"ed_nFabricacao",
+    u"ed_nECF",
+    u"Cb_TotParcial",
+    u"ed_aliq",
+    u"ed_valor",
+    u"DBGrid1",
+    u"DBGrid2",
+};
+
+// Creates every control on the form, by name.
+QHash<QString, QWidget *> build(QWidget *form);
+
+// Keeps the controls aligned to an edge of the form at its new size.
+void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height);
+
+} // namespace FormLayout

@@ -1,0 +1,90 @@
+#include "ui/MaskEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+TMaskEdit::TMaskEdit(QWidget *parent)
+    : QLineEdit(parent)
+{ }
+
+void TMaskEdit::setEditMask(const QString &mask)
+{
+    m_mask = mask;
+    const QStringList parts = mask.split(u';');
+    m_positions = parts.value(0);
+    if (m_positions.startsWith(u'!'))
+        m_positions.remove(0, 1);
+    m_blank = parts.size() > 2 && !parts.at(2).isEmpty() ? parts.at(2).at(0) : u'_';
+
+    if (m_positions.isEmpty()) {
+        setInputMask(QString());
+        return;
+    }
+    // Qt's mask letters for digits are the other way round: 9 required, 0 optional.
+    QString qtMask;
+    for (const QChar c : std::as_const(m_positions)) {
+        if (c == u'0')
+            qtMask += u'9';
+        else if (c == u'9')
+            qtMask += u'0';
+        else
+            qtMask += u'\\' + QString(c);
+    }
+    setInputMask(qtMask + u';' + m_blank);
+}
+
+QString TMaskEdit::maskedText() const
+{
+    if (m_positions.isEmpty())
+        return text();
+    QString shown = displayText();
+    return shown.replace(m_blank, u' ');
+}
+
+bool TMaskEdit::isComplete() const
+{
+    const QString shown = displayText();
+    for (qsizetype i = 0; i < m_positions.size(); ++i) {
+        if (m_positions.at(i) == u'0' && (i >= shown.size() || shown.at(i) == m_blank))
+            return false;
+    }
+    return true;
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent *event)
+{
+    // Coming back after a refused exit keeps the text to return to on Escape.
+    if (!isModified())
+        m_textOnEntry = text();
+    QLineEdit::focusInEvent(event);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Only a move to another control of the window counts as leaving the box.
+    const bool leftForAnotherControl
+        = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && isVisible();
+    if (leftForAnotherControl && !m_positions.isEmpty() && isModified() && !isComplete())
+        QMetaObject::invokeMethod(this, &TMaskEdit::refuseExit, Qt::QueuedConnection);
+}
+
+void TMaskEdit::refuseExit()
+{
+    QApplication::beep();
+    setFocus(Qt::OtherFocusReason);
+    Q_EMIT inputRefused(InvalidInputMessage.toString());
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_positions.isEmpty() && isModified()) {
+        setText(m_textOnEntry);
+        setModified(false);
+        selectAll();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

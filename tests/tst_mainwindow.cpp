@@ -1,0 +1,726 @@
+#include "core/MemTable.h"
+#include "support/Locale.h"
+#include "ui/ComboBox.h"
+#include "ui/DBGrid.h"
+#include "ui/MaskEdit.h"
+#include "ui/PNGButton.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor Highlight(255, 221, 221);
+
+QByteArray golden(const char *name)
+{
+    QFile file(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u'/' + QLatin1StringView(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QColor background(QWidget *w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TForm1 *form = nullptr;
+    QStringList errors;
+    QStringList opened;
+    QTemporaryDir folder;
+
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        auto *w = form->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+
+    // Gives a control the focus as a click on it would, and types into it.
+    void typeInto(QWidget *w, const QString &text)
+    {
+        w->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
+    void leave() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+
+    void choose(TComboBox *combo, const QString &item)
+    {
+        const int index = combo->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY2(index >= 0, qPrintable(item));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    // Types a complete reduction header as an operator would.
+    void typeHeader()
+    {
+        choose(form->Cb_Marca, u"Daruma"_s);
+        choose(form->Cb_Modelo, u"MACH "_s);
+        typeInto(form->ed_codUser, u"1"_s);
+        typeInto(form->ed_Cro, u"3"_s);
+        typeInto(form->ed_Crz, u"0123"_s);
+        typeInto(form->medt_HoraEmissao, u"140500"_s);
+        typeInto(form->ed_gtFinal, u"1234567,89"_s);
+        leave();
+        typeInto(form->ed_cooInicial, u"004400"_s);
+        typeInto(form->ed_CooFinal, u"004521"_s);
+        typeInto(form->ed_nFabricacao, u"DR0911BR000000275968"_s);
+        typeInto(form->ed_nECF, u"001"_s);
+    }
+
+    void addRow(const QString &category, const QString &rate, const QString &value)
+    {
+        choose(form->Cb_TotParcial, category);
+        if (form->ed_aliq->isEnabled())
+            form->ed_aliq->setText(rate);
+        form->ed_valor->setText(value);
+        QTest::mouseClick(form->PNGButton2, Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pinBrazilianLocale();
+        QApplication::setStyle(u"Fusion"_s);
+        QVERIFY(folder.isValid());
+    }
+
+    void init()
+    {
+        errors.clear();
+        opened.clear();
+        form = new TForm1;
+        form->setErrorReporter([this](const QString &message) { errors << message; });
+        form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(folder.filePath(name));
+    }
+
+    void startUpWindow()
+    {
+        QCOMPARE(form->windowTitle(), u"Gera XML Redução Z"_s);
+        QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(form->size(), QSize(931, 337));
+        QCOMPARE(form->pos(), QPoint(350, 100));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->Cb_Marca));
+        QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
+        QCOMPARE(form->DateTimePicker1->text(), u"26/07/2018"_s);
+        QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
+        QCOMPARE(form->Cb_Marca->count(), 5);
+        QCOMPARE(form->Cb_Marca->itemText(4), u"Zpm"_s);
+        QCOMPARE(form->Cb_Modelo->count(), 0);
+        QCOMPARE(form->Cb_TotParcial->count(), 15);
+        QVERIFY(!form->Cb_TotParcial->isEditable());
+        QCOMPARE(form->Cb_TotParcial->currentIndex(), -1);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        for (const char *name : {"Panel1", "PNGButton1", "PNGButton2", "PNGButton3"})
+            QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::PointingHandCursor);
+        for (const char *name : {"PNGButton4", "PNGButton6"})
+            QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form->Label21->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(form->Label16->font().pixelSize(), 20);
+        QVERIFY(form->Label16->font().bold());
+        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
+        QVERIFY(form->TotalGeral.isEmpty());
+    }
+
+    void startUpControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("visible");
+        auto row
+            = [](const char *name, QRect geometry, const QString &text = {}, bool enabled = true, bool visible = true) {
+                  QTest::newRow(name) << QString::fromLatin1(name) << geometry << text << enabled << visible;
+              };
+        row("Panel1", {0, 0, 931, 41});
+        row("Image1", {3, 1, 40, 40});
+        row("Label16", {49, 5, 194, 28}, u"Gera XML Redução Z"_s);
+        row("PNGButton1", {904, 7, 23, 25});
+        row("Panel2", {612, 221, 306, 26});
+        row("PNGButton2", {242, -1, 33, 25});
+        row("PNGButton3", {273, -1, 33, 25});
+        row("Panel3", {0, 296, 931, 41});
+        row("Label21", {7, 9, 0, 20}, QString());
+        row("PNGButton4", {901, 9, 23, 23});
+        row("Label3", {49, 59, 41, 20}, u"Marca:"_s);
+        row("Cb_Marca", {96, 55, 111, 28}, QString());
+        row("Label4", {232, 59, 50, 20}, u"Modelo:"_s);
+        row("Cb_Modelo", {287, 57, 111, 28}, QString());
+        row("Label6", {403, 58, 79, 20}, u"Cód Usuário:"_s);
+        row("ed_codUser", {488, 54, 83, 28}, QString());
+        row("Label1", {25, 93, 65, 20}, u"Data Hora:"_s);
+        row("DateTimePicker1", {96, 89, 111, 28}, u"26/07/2018"_s);
+        row("Label2", {254, 89, 25, 20}, u"Cro:"_s);
+        row("ed_Cro", {287, 89, 111, 28}, QString());
+        row("Label17", {454, 90, 24, 20}, u"Crz:"_s);
+        row("ed_Crz", {488, 88, 83, 28}, QString());
+        row("Label7", {5, 124, 85, 20}, u"Data Emissão:"_s);
+        row("DateTimePicker2", {96, 122, 111, 28}, u"26/07/2018"_s);
+        row("Label8", {249, 124, 33, 20}, u"Hora:"_s);
+        row("medt_HoraEmissao", {287, 123, 111, 28}, u"  :  :  "_s);
+        row("Label9", {404, 124, 78, 20}, u"Venda Bruta:"_s);
+        row("ed_VendaBruta", {488, 122, 83, 28}, u"0,00"_s, false);
+        row("PNGButton6", {578, 124, 23, 23});
+        row("Label10", {41, 161, 49, 20}, u"Gt Final:"_s);
+        row("ed_gtFinal", {96, 155, 111, 28}, QString());
+        row("Label11", {213, 162, 66, 20}, u"Coo Inicial:"_s);
+        row("ed_cooInicial", {287, 156, 111, 28}, QString());
+        row("Label12", {422, 159, 60, 20}, u"Coo Final:"_s);
+        row("ed_CooFinal", {488, 156, 83, 28}, QString());
+        row("Label18", {2, 191, 89, 20}, u"Nº Fabricação:"_s);
+        row("ed_nFabricacao", {96, 189, 111, 28}, QString());
+        row("Label19", {233, 193, 45, 20}, u"Nº ECF"_s);
+        row("ed_nECF", {287, 189, 111, 28}, QString());
+        row("Label13", {18, 226, 64, 20}, u"Tot Parcial:"_s);
+        row("Cb_TotParcial", {96, 222, 176, 28}, QString());
+        row("Label14", {278, 225, 53, 20}, u"Aliquota:"_s);
+        row("ed_aliq", {334, 222, 111, 28}, u"0,00"_s, false);
+        row("Label15", {452, 225, 34, 20}, u"Valor:"_s);
+        row("ed_valor", {488, 221, 83, 28}, u"0,00"_s);
+        row("DBGrid1", {612, 54, 306, 165});
+        row("Label5", {614, 250, 147, 13}, u"Dica: (Ctrl+Enter) Para Adicionar."_s);
+        row("PNGButton5", {-10, 264, 199, 23}, {}, true, false);
+        row("GroupBox1", {8, 297, 897, 396}, {}, true, false);
+        row("DBGrid2", {4, 20, 889, 369}, {}, true, false);
+        row("Memo1", {700, 663, 20, 25}, {}, true, false);
+        row("Edit1", {287, 256, 121, 28}, u"Edit1"_s, true, false);
+    }
+    void startUpControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(bool, visible);
+        QWidget *w = child(name);
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            // Labels keep their place and grow to fit their text where the font is wider.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QVERIFY(w->width() >= geometry.width() && w->width() >= label->sizeHint().width());
+            QCOMPARE(label->text(), text);
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
+        if (!text.isEmpty() && !qobject_cast<QLabel *>(w))
+            QCOMPARE(form->fieldText(name), text);
+        QCOMPARE(w->isEnabled(), enabled);
+        QCOMPARE(w->isVisible(), visible);
+    }
+
+    void keyboardOrder()
+    {
+        const QStringList order {u"Cb_Marca"_s, u"Cb_Modelo"_s, u"ed_codUser"_s, u"DateTimePicker1"_s, u"ed_Cro"_s,
+            u"ed_Crz"_s, u"DateTimePicker2"_s, u"medt_HoraEmissao"_s, u"ed_gtFinal"_s, u"ed_cooInicial"_s,
+            u"ed_CooFinal"_s, u"ed_nFabricacao"_s, u"ed_nECF"_s, u"Cb_TotParcial"_s, u"ed_valor"_s, u"DBGrid1"_s};
+        auto owner = [this](QWidget *w) {
+            while (w && w->objectName().isEmpty() && w != form)
+                w = w->parentWidget();
+            // the grid's viewport and a combo's line edit belong to their control
+            return w ? w->objectName() : QString();
+        };
+        QStringList walked {owner(QApplication::focusWidget())};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << owner(QApplication::focusWidget());
+        }
+        QCOMPARE(walked, order);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(owner(QApplication::focusWidget()), u"ed_valor"_s);
+
+        // Unlocked boxes join the walk.
+        form->PNGButton6Click();
+        form->Cb_TotParcial->setFocus();
+        choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(owner(QApplication::focusWidget()), u"ed_aliq"_s);
+        form->medt_HoraEmissao->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(owner(QApplication::focusWidget()), u"ed_VendaBruta"_s);
+    }
+
+    // Every change of an edit box's text paints it white, also one made by the program.
+    void changedFieldTurnsWhite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byProgram");
+        for (const char *name : {"ed_codUser", "ed_Cro", "ed_Crz", "ed_gtFinal", "ed_cooInicial", "ed_CooFinal",
+                 "ed_nFabricacao", "ed_nECF", "medt_HoraEmissao"}) {
+            QTest::newRow(qPrintable(u"%1 typed"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << false;
+            QTest::newRow(qPrintable(u"%1 set"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << true;
+        }
+        QTest::newRow("Cb_Marca typed") << u"Cb_Marca"_s << false;
+        QTest::newRow("Cb_Modelo typed") << u"Cb_Modelo"_s << false;
+    }
+    void changedFieldTurnsWhite()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, byProgram);
+        QCOMPARE(form->ValidaCampos(), 11); // all but the gross sales, which shows 0,00
+        QWidget *w = child(name);
+        QCOMPARE(background(w), Highlight);
+        if (byProgram)
+            form->setFieldText(name, u"1"_s);
+        else
+            typeInto(w, u"1"_s);
+        QCOMPARE(background(w), QColor(Qt::white));
+        // The others stay highlighted.
+        QCOMPARE(background(name == u"ed_Cro" ? form->ed_Crz : static_cast<QWidget *>(form->ed_Cro)), Highlight);
+    }
+
+    void grossSalesTurnsWhiteWhenSummed()
+    {
+        form->ed_VendaBruta->clear();
+        form->ValidaCampos();
+        QCOMPARE(background(form->ed_VendaBruta), Highlight);
+        addRow(u"Isento ICMS"_s, {}, u"10"_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"10"_s);
+        QCOMPARE(background(form->ed_VendaBruta), QColor(Qt::white));
+    }
+
+    void choosingACategoryTurnsWhite()
+    {
+        form->setFieldColor(u"Cb_TotParcial", Highlight);
+        choose(form->Cb_TotParcial, u"OPNF"_s);
+        QCOMPARE(background(form->Cb_TotParcial), QColor(Qt::white));
+    }
+
+    void reformatOnLeaving_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("value with comma") << u"ed_valor"_s << u"1234,5"_s << u"1.234,50"_s;
+        QTest::newRow("value with point") << u"ed_valor"_s << u"1.234,5"_s << u"1.234,50"_s;
+        QTest::newRow("zero") << u"ed_valor"_s << u"0"_s << u"0,00"_s;
+        QTest::newRow("negative") << u"ed_valor"_s << u"-3"_s << u"-3,00"_s;
+        QTest::newRow("points only removed") << u"ed_valor"_s << u"1.2.3"_s << u"123,00"_s;
+        QTest::newRow("empty stays empty") << u"ed_valor"_s << QString() << QString();
+        QTest::newRow("rate") << u"ed_aliq"_s << u"18"_s << u"18,00"_s;
+        QTest::newRow("grand total") << u"ed_gtFinal"_s << u"1234567,891"_s << u"1.234.567,89"_s;
+        QTest::newRow("gross sales") << u"ed_VendaBruta"_s << u"105"_s << u"105,00"_s;
+        QTest::newRow("already formatted") << u"ed_gtFinal"_s << u"1.234,50"_s << u"1.234,50"_s;
+    }
+    void reformatOnLeaving()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        form->PNGButton6Click();
+        choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
+        auto *box = child<QLineEdit>(name);
+        box->clear();
+        typeInto(box, typed);
+        leave();
+        QCOMPARE(box->text(), shown);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void reformatRefusesText()
+    {
+        typeInto(form->ed_gtFinal, u"abc"_s);
+        leave();
+        QCOMPARE(errors, QStringList {u"'abc' is not a valid floating point value"_s});
+        QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
+
+        errors.clear();
+        form->ed_valor->clear();
+        typeInto(form->ed_valor, u"1.2,3,4"_s);
+        leave();
+        QCOMPARE(errors, QStringList {u"'12,3,4' is not a valid floating point value"_s});
+    }
+
+    void brandFillsTheModelList_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QStringList>("models");
+        QTest::newRow("Bematech") << u"Bematech"_s
+                                  << QStringList {u"MP2000"_s, u"MP2100"_s, u"MP3000"_s, u"MP4000"_s, u"MP4200"_s,
+                                         u"MP6000"_s, u"MP7000"_s};
+        QTest::newRow("Daruma") << u"Daruma"_s
+                                << QStringList {u"FS600"_s, u"FS700"_s, u"MACH "_s, u"MACH2 "_s, u"FS800I"_s};
+        QTest::newRow("Elgin") << u"Elgin"_s << QStringList {u"FITLOGGERII"_s, u"QUICK"_s, u"KFISCAL"_s, QString()};
+        QTest::newRow("Sweda") << u"Sweda"_s << QStringList {u"ST100"_s, u"ST120"_s, u"ST200"_s};
+        QTest::newRow("Zpm") << u"Zpm"_s << QStringList {u"MT100"_s, u"MFDFIT1E"_s};
+    }
+    void brandFillsTheModelList()
+    {
+        QFETCH(QString, brand);
+        QFETCH(QStringList, models);
+        form->Cb_Modelo->setEditText(u"typed model"_s);
+        choose(form->Cb_Marca, brand);
+        QStringList listed;
+        for (int i = 0; i < form->Cb_Modelo->count(); ++i)
+            listed << form->Cb_Modelo->itemText(i);
+        QCOMPARE(listed, models);
+        QCOMPARE(form->Cb_Modelo->currentText(), QString());
+    }
+
+    void modelKeepsItsBlanks()
+    {
+        choose(form->Cb_Marca, u"Daruma"_s);
+        choose(form->Cb_Modelo, u"MACH "_s);
+        QCOMPARE(form->fieldText(u"Cb_Modelo"), u"MACH "_s);
+    }
+
+    void brandChosenWithTheKeys()
+    {
+        form->Cb_Marca->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(form->Cb_Marca->currentText(), u"Bematech"_s);
+        QCOMPARE(form->Cb_Modelo->count(), 7);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(form->Cb_Marca->currentText(), u"Elgin"_s);
+        QCOMPARE(form->Cb_Modelo->count(), 4);
+    }
+
+    void brandCompletedFromTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("models");
+        QTest::newRow("exact letters") << u"Swe"_s << u"Sweda"_s << 3;
+        QTest::newRow("other letter case") << u"b"_s << u"bematech"_s << 0;
+        QTest::newRow("completes nothing") << u"X"_s << u"X"_s << 7;
+    }
+    void brandCompletedFromTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, models);
+        choose(form->Cb_Marca, u"Bematech"_s);
+        form->Cb_Marca->clearEditText();
+        typeInto(form->Cb_Marca, typed);
+        QCOMPARE(form->Cb_Marca->currentText(), text);
+        QCOMPARE(form->Cb_Modelo->count(), models);
+    }
+
+    void brandSetByTheProgramLeavesTheModels()
+    {
+        choose(form->Cb_Marca, u"Zpm"_s);
+        form->setFieldText(u"Cb_Marca", u"Bematech"_s);
+        QCOMPARE(form->Cb_Modelo->count(), 2);
+    }
+
+    void categoryEnablesTheRate_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Tributado ICMS") << u"Tributado ICMS"_s << true;
+        QTest::newRow("Tributado ISSQN") << u"Tributado ISSQN"_s << true;
+        QTest::newRow("Isento ICMS") << u"Isento ICMS"_s << false;
+        QTest::newRow("OPNF") << u"OPNF"_s << false;
+    }
+    void categoryEnablesTheRate()
+    {
+        QFETCH(QString, category);
+        QFETCH(bool, enabled);
+        choose(form->Cb_TotParcial, u"Tributado ISSQN"_s);
+        form->ed_aliq->setText(u"5,00"_s);
+        choose(form->Cb_TotParcial, category);
+        QCOMPARE(form->ed_aliq->isEnabled(), enabled);
+        QCOMPARE(form->ed_aliq->text(), u"5,00"_s);
+    }
+
+    void pencilUnlocksTheGrossSalesForGood()
+    {
+        QTest::mouseClick(form->PNGButton6, Qt::LeftButton);
+        QVERIFY(form->ed_VendaBruta->isEnabled());
+        QCOMPARE(form->ed_VendaBruta->text(), u"0,00"_s);
+        QTest::mouseClick(form->PNGButton6, Qt::LeftButton);
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QVERIFY(form->ed_VendaBruta->isEnabled());
+        form->ed_VendaBruta->clear();
+        typeInto(form->ed_VendaBruta, u"99"_s);
+        leave();
+        QCOMPARE(form->ed_VendaBruta->text(), u"99,00"_s);
+    }
+
+    void ctrlEnterAddsARow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("adds");
+        QTest::newRow("Ctrl+Enter in the value")
+            << u"ed_valor"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("keypad Enter") << u"ed_valor"_s << int(Qt::Key_Enter)
+                                      << int(Qt::ControlModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("in the brand box") << u"Cb_Marca"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("in the date picker")
+            << u"DateTimePicker1"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("in the time box") << u"medt_HoraEmissao"_s << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                         << true;
+        QTest::newRow("in the grid") << u"DBGrid1"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+Shift+Enter")
+            << u"ed_valor"_s << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Alt+Enter") << u"ed_valor"_s << int(Qt::Key_Return)
+                                        << int(Qt::ControlModifier | Qt::AltModifier) << false;
+        QTest::newRow("Alt+Enter") << u"ed_valor"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+        QTest::newRow("plain Enter") << u"ed_valor"_s << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+A") << u"ed_valor"_s << int(Qt::Key_A) << int(Qt::ControlModifier) << false;
+    }
+    void ctrlEnterAddsARow()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, adds);
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        form->ed_valor->setText(u"12,5"_s);
+        child(focus)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->Cds_Aliq->recordCount(), adds ? 1 : 0);
+        if (adds) {
+            QCOMPARE(form->TotalGeral, u"12,5"_s);
+            QCOMPARE(form->ed_valor->text(), u"0,00"_s);
+        }
+    }
+
+    void ctrlEnterKeepsTheRateRule()
+    {
+        choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
+        form->ed_valor->setText(u"10"_s);
+        form->ed_valor->setFocus();
+        QTest::keyClick(form->ed_valor, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QCOMPARE(form->Label21->text(), u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s);
+    }
+
+    void timeBoxRefusesAnIncompleteTime()
+    {
+        typeInto(form->medt_HoraEmissao, u"1"_s);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"1 :  :  "_s);
+        leave();
+        QTRY_COMPARE(errors, QStringList {u"Invalid input value.  Use escape key to abandon changes"_s});
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->medt_HoraEmissao));
+
+        // Escape abandons the change; then the box may be left.
+        QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Escape);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        leave();
+        QTest::qWait(10);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(QApplication::focusWidget() != form->medt_HoraEmissao);
+    }
+
+    void timeBoxTakesDigitsOnly()
+    {
+        typeInto(form->medt_HoraEmissao, u"ab1x2-"_s);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"12:  :  "_s);
+        form->medt_HoraEmissao->clear();
+        typeInto(form->medt_HoraEmissao, u"235959"_s);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"23:59:59"_s);
+        leave();
+        QTest::qWait(10);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void untouchedTimeBoxMayBeLeft()
+    {
+        form->medt_HoraEmissao->setFocus();
+        leave();
+        QTest::qWait(10);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(QApplication::focusWidget(),
+            static_cast<QWidget *>(form->ed_VendaBruta->isEnabled() ? form->ed_VendaBruta : form->ed_gtFinal));
+    }
+
+    void userNumberTakesDigitsOnly()
+    {
+        typeInto(form->ed_codUser, u"1a2-3"_s);
+        QCOMPARE(form->ed_codUser->text(), u"123"_s);
+    }
+
+    // The road of a typical reduction, through the buttons.
+    void typedReductionIsExported()
+    {
+        typeHeader();
+        addRow(u"Desconto ICMS"_s, {}, u"5"_s);
+        addRow(u"OPNF"_s, {}, u"50"_s);
+        addRow(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"105"_s);
+        QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
+        QCOMPARE(form->DBGrid1->model()->index(0, 2).data().toString(), QLocale().toCurrencyString(100.0));
+
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(form->Label21->text(), QString());
+        QFile file(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), golden("export-taxed-opnf-discount.xml"));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void deleteButtonRemovesTheCurrentRow()
+    {
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
+        QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
+        QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
+        QCOMPARE(errors, QStringList {u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s});
+    }
+
+    void gridClickMovesTheCurrentRow()
+    {
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        addRow(u"OPNF"_s, {}, u"3"_s);
+        const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->model()->index(2, 0));
+        QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(form->Cds_Aliq->currentRow(), 2);
+        QCOMPARE(form->DBGrid1->model()->headerData(2, Qt::Vertical).toString(), u"\u25B6"_s);
+        addRow(u"Desconto ICMS"_s, {}, u"4"_s);
+        QCOMPARE(form->DBGrid1->model()->index(2, 0).data().toString(), u"Desconto ICMS"_s);
+        QCOMPARE(form->DBGrid1->currentIndex().row(), 2);
+    }
+
+    void gridCtrlDeleteAsksFirst()
+    {
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        QStringList asked;
+        bool answer = false;
+        form->DBGrid1->setConfirmation([&](const QString &q) {
+            asked << q;
+            return answer;
+        });
+        form->DBGrid1->setFocus();
+        QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(asked, QStringList {u"Delete record?"_s});
+        QCOMPARE(form->Cds_Aliq->recordCount(), 2);
+        answer = true;
+        QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        // The grid's own deletion does not sum again.
+        QCOMPARE(form->TotalGeral, u"3"_s);
+    }
+
+    void gridEditsInPlace()
+    {
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QAbstractItemModel *model = form->DBGrid1->model();
+        QVERIFY(model->setData(model->index(0, 2), u"7,5"_s));
+        QCOMPARE(form->Cds_Aliq->number(u"valor"), 7.5);
+        QVERIFY(!model->setData(model->index(0, 2), u"x"_s));
+        QCOMPARE(errors, QStringList {u"'x' is not a valid floating point value for field 'valor'"_s});
+    }
+
+    void failedChecksReportInTheStatusLine_data()
+    {
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one field") << u"ed_Cro"_s << u"140500"_s << u"Preencha o Campo Destacado."_s;
+        QTest::newRow("two fields") << u"ed_Cro"_s << QString() << u"Preencha os Campos em Destaque."_s;
+        QTest::newRow("time") << QString() << u"250000"_s << u"Hora Informada é inválida."_s;
+    }
+    void failedChecksReportInTheStatusLine()
+    {
+        QFETCH(QString, emptied);
+        QFETCH(QString, time);
+        QFETCH(QString, message);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        form->medt_HoraEmissao->clear();
+        form->medt_HoraEmissao->setText(time);
+        if (!emptied.isEmpty())
+            child<QLineEdit>(emptied)->clear();
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), message);
+        if (!emptied.isEmpty())
+            QCOMPARE(background(child(emptied)), Highlight);
+        QCOMPARE(background(form->medt_HoraEmissao), time.isEmpty() ? Highlight : QColor(Qt::white));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList {});
+    }
+
+    void sumCheckRightAfterStart()
+    {
+        typeHeader();
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"A Soma dos Totalizadores não bate com o valor da Venda Bruta."_s);
+    }
+
+    void successfulAddClearsTheStatusLine()
+    {
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY(!form->Label21->text().isEmpty());
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QCOMPARE(form->Label21->text(), QString());
+    }
+
+    void titleBarStartsTheMoveOnlyOnItsOwnSurface()
+    {
+        const QPoint start = form->pos();
+        // Offscreen there is no window manager: the window follows the mouse itself.
+        QTest::mousePress(form->Panel1, Qt::LeftButton, {}, QPoint(500, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(520, 30), form->Panel1->mapToGlobal(QPointF(520, 30)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->Panel1, &move);
+        QTest::mouseRelease(form->Panel1, Qt::LeftButton, {}, QPoint(520, 30));
+        QCOMPARE(form->pos(), start + QPoint(20, 10));
+
+        const QPoint moved = form->pos();
+        for (QWidget *w : {static_cast<QWidget *>(form->Image1), static_cast<QWidget *>(form->Label16)}) {
+            QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+            QMouseEvent drag(QEvent::MouseMove, QPointF(25, 25), w->mapToGlobal(QPointF(25, 25)), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form->Panel1, &drag);
+            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(25, 25));
+        }
+        QCOMPARE(form->pos(), moved);
+    }
+
+    void closeButtonEndsWithExitCodeZero()
+    {
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QTimer::singleShot(0, form, [this] { QTest::mouseClick(form->PNGButton1, Qt::LeftButton); });
+        // Should the button not end the loop, end it with a code that fails the test.
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
