@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +173,46 @@ private:
     QHash<QString, std::pair<QString, QString>> m_codes;
 };
 
+qsizetype firstNonAscii(QByteArrayView bytes, qsizetype from)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < size && uchar(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// The ASCII half of the code page is ASCII, and nearly every byte of a fiscal
+// memory file is in it; only the runs of other bytes go through the (much slower)
+// code page converter.
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        throw ReducaoError(u"A codificação windows-1252 não está disponível neste sistema."_s);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype ascii = firstNonAscii(bytes, i);
+        text.append(QLatin1StringView(bytes.sliced(i, ascii - i)));
+        qsizetype other = ascii;
+        while (other < bytes.size() && uchar(bytes[other]) >= 0x80)
+            ++other;
+        if (other > ascii)
+            text.append(decoder.decode(bytes.sliced(ascii, other - ascii)));
+        i = other;
+    }
+    return text;
+}
+
 QString badValueMessage(qsizetype lineNumber, QStringView value)
 {
     return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
@@ -274,10 +316,7 @@ QString decode(const QByteArray &bytes)
         QStringDecoder decoder(mark->encoding, flags);
         text = decoder.decode(QByteArrayView(bytes).sliced(mark->bytes.size()));
     } else {
-        QStringDecoder decoder("windows-1252", flags);
-        if (!decoder.isValid())
-            throw ReducaoError(u"A codificação windows-1252 não está disponível neste sistema."_s);
-        text = decoder.decode(bytes);
+        text = decodeWindows1252(bytes);
     }
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
         text.truncate(nul);
@@ -303,111 +342,85 @@ QList<QStringView> splitLines(QStringView text)
     return lines;
 }
 
-FileContents parse(const QByteArray &bytes)
+ImportSummary stage(const QByteArray &bytes, MemTable &cds_import_E12, MemTable &cdsTemp, FieldAccess &fields)
 {
     const QString text = decode(bytes);
     const QList<QStringView> lines = splitLines(text);
 
-    FileContents contents;
-    contents.lineCount = lines.size();
+    // First every line is checked, and the reductions the file holds are gathered.
+    QSet<Key> keys;
+    std::optional<std::pair<QStringView, QStringView>> lastKey;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        const QStringView type = line.left(3);
+        if (type != u"E12" && type != u"E13")
+            continue;
+        if (type == u"E13" && !amount(field(line, E13::Value)))
+            throw ReducaoError(badValueMessage(i + 1, field(line, E13::Value)));
+        const QStringView serial = field(line, type == u"E12" ? E12::Serial : E13::Serial);
+        const QStringView crz = field(line, type == u"E12" ? E12::Crz : E13::Crz);
+        if (!lastKey || serial != lastKey->first || crz != lastKey->second)
+            keys.insert({serial.toString(), crz.toString()});
+        lastKey = {serial, crz};
+    }
+    requireOpen(cds_import_E12);
+    requireOpen(cdsTemp);
+
+    ImportSummary summary;
+    summary.lineCount = lines.size();
+    const TableBatch reductionsBatch(cds_import_E12);
+    const TableBatch totalizersBatch(cdsTemp);
+
+    // A reduction read again replaces what earlier imports staged of it, its
+    // totalizers included, so a choice never counts a totalizer twice.
+    summary.replacedReductions = removeStaged(cds_import_E12, keys);
+    removeStaged(cdsTemp, keys);
+
     SharedTexts shared;
     CodeTable codes;
     // The brand and COO range of the latest E01 and E10 lines of this file.
     QString brand;
     QString firstCoo;
     QString lastCoo;
-
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
+    std::optional<QString> brandBox;
+    for (const QStringView line : lines) {
         const QStringView type = line.left(3);
         if (type == u"E01") {
             brand = shared(field(line, E01::Brand));
-            contents.lastBrand = brand;
+            brandBox = brand;
         } else if (type == u"E10") {
             firstCoo = shared(field(line, E10::FirstCoo));
             lastCoo = shared(field(line, E10::LastCoo));
         } else if (type == u"E12") {
-            Reduction r;
-            r.marca = brand;
-            r.nfabricacao = shared(field(line, E12::Serial));
-            r.modelo = shared(field(line, E12::Model));
-            r.coduser = shared(field(line, E12::User));
-            r.crz = shared(field(line, E12::Crz));
-            r.cro = shared(field(line, E12::Cro));
-            r.datahora = FormataData(field(line, E12::Date));
-            r.dataemissao = FormataData(field(line, E12::IssueDate));
-            r.hora = field(line, E12::IssueTime).toString();
-            r.vendabruta = field(line, E12::GrossSales).toString();
-            r.coo_inicial = firstCoo;
-            r.coo_final = lastCoo;
-            contents.reductions.push_back(std::move(r));
-        } else if (type == u"E13") {
-            const QStringView value = field(line, E13::Value);
-            const std::optional<double> valor = amount(value);
-            if (!valor)
-                throw ReducaoError(badValueMessage(i + 1, value));
-            const auto &[category, rate] = codes(field(line, E13::Code));
-            contents.totalizers.push_back(
-                {category, rate, *valor, shared(field(line, E13::Serial)), shared(field(line, E13::Crz))});
-        }
-    }
-    return contents;
-}
-
-ImportSummary stage(const QByteArray &bytes, MemTable &cds_import_E12, MemTable &cdsTemp, FieldAccess &fields)
-{
-    FileContents contents = parse(bytes);
-    requireOpen(cds_import_E12);
-    requireOpen(cdsTemp);
-
-    ImportSummary summary;
-    summary.lineCount = contents.lineCount;
-    summary.reductions = qsizetype(contents.reductions.size());
-    summary.totalizers = qsizetype(contents.totalizers.size());
-
-    // A reduction read again replaces what earlier imports staged of it, its
-    // totalizers included, so a choice never counts a totalizer twice.
-    QSet<Key> keys;
-    for (const Reduction &r : contents.reductions)
-        keys.insert({r.nfabricacao, r.crz});
-    for (const Totalizer &t : contents.totalizers)
-        keys.insert({t.nfabricacao, t.crz});
-
-    {
-        const TableBatch batch(cds_import_E12);
-        summary.replacedReductions = removeStaged(cds_import_E12, keys);
-        for (Reduction &r : contents.reductions) {
             cds_import_E12.insert();
-            cds_import_E12.setValue(u"marca", std::move(r.marca));
-            cds_import_E12.setValue(u"modelo", std::move(r.modelo));
-            cds_import_E12.setValue(u"coduser", std::move(r.coduser));
-            cds_import_E12.setValue(u"cro", std::move(r.cro));
-            cds_import_E12.setValue(u"crz", std::move(r.crz));
-            cds_import_E12.setValue(u"coo_inicial", std::move(r.coo_inicial));
-            cds_import_E12.setValue(u"coo_final", std::move(r.coo_final));
-            cds_import_E12.setValue(u"vendabruta", std::move(r.vendabruta));
-            cds_import_E12.setValue(u"nfabricacao", std::move(r.nfabricacao));
-            cds_import_E12.setValue(u"dataemissao", std::move(r.dataemissao));
-            cds_import_E12.setValue(u"datahora", std::move(r.datahora));
-            cds_import_E12.setValue(u"hora", std::move(r.hora));
+            cds_import_E12.setValue(u"marca", brand);
+            cds_import_E12.setValue(u"modelo", shared(field(line, E12::Model)));
+            cds_import_E12.setValue(u"coduser", shared(field(line, E12::User)));
+            cds_import_E12.setValue(u"cro", shared(field(line, E12::Cro)));
+            cds_import_E12.setValue(u"crz", shared(field(line, E12::Crz)));
+            cds_import_E12.setValue(u"coo_inicial", firstCoo);
+            cds_import_E12.setValue(u"coo_final", lastCoo);
+            cds_import_E12.setValue(u"vendabruta", field(line, E12::GrossSales).toString());
+            cds_import_E12.setValue(u"nfabricacao", shared(field(line, E12::Serial)));
+            cds_import_E12.setValue(u"dataemissao", FormataData(field(line, E12::IssueDate)));
+            cds_import_E12.setValue(u"datahora", FormataData(field(line, E12::Date)));
+            cds_import_E12.setValue(u"hora", field(line, E12::IssueTime).toString());
             cds_import_E12.post();
-        }
-    }
-    {
-        const TableBatch batch(cdsTemp);
-        removeStaged(cdsTemp, keys);
-        for (Totalizer &t : contents.totalizers) {
+            ++summary.reductions;
+        } else if (type == u"E13") {
+            const auto &[category, rate] = codes(field(line, E13::Code));
             cdsTemp.insert();
-            cdsTemp.setValue(u"Totalizador", std::move(t.Totalizador));
-            cdsTemp.setValue(u"Aliquota", std::move(t.Aliquota));
-            cdsTemp.setValue(u"valor", t.valor);
-            cdsTemp.setValue(u"nfabricacao", std::move(t.nfabricacao));
-            cdsTemp.setValue(u"crz", std::move(t.crz));
+            cdsTemp.setValue(u"Totalizador", category);
+            cdsTemp.setValue(u"Aliquota", rate);
+            cdsTemp.setValue(u"valor", *amount(field(line, E13::Value)));
+            cdsTemp.setValue(u"nfabricacao", shared(field(line, E13::Serial)));
+            cdsTemp.setValue(u"crz", shared(field(line, E13::Crz)));
             cdsTemp.post();
+            ++summary.totalizers;
         }
     }
-    if (contents.lastBrand)
-        fields.setFieldText(BrandBox, *contents.lastBrand);
+    if (brandBox)
+        fields.setFieldText(BrandBox, *brandBox);
     return summary;
 }
 

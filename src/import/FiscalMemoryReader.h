@@ -8,8 +8,6 @@
 #include <QStringView>
 
 #include <functional>
-#include <optional>
-#include <vector>
 
 class FieldAccess;
 
@@ -33,42 +31,6 @@ inline constexpr QStringView BrandBox = u"Edit1";
 // partial totalizer), in table order.
 QList<FieldDef> e12Fields();
 QList<FieldDef> tempFields();
-
-// One staged reduction, its fields as they stand in the file.
-struct Reduction
-{
-    QString marca;
-    QString modelo;
-    QString coduser;
-    QString cro;
-    QString crz;
-    QString coo_inicial;
-    QString coo_final;
-    QString vendabruta;
-    QString nfabricacao;
-    QString dataemissao;
-    QString datahora;
-    QString hora;
-};
-
-// One staged partial totalizer.
-struct Totalizer
-{
-    QString Totalizador;
-    QString Aliquota;
-    double valor = 0;
-    QString nfabricacao;
-    QString crz;
-};
-
-// What one file holds, in the order of its lines.
-struct FileContents
-{
-    qsizetype lineCount = 0;
-    std::optional<QString> lastBrand; // the brand of the file's last E01 line
-    std::vector<Reduction> reductions;
-    std::vector<Totalizer> totalizers;
-};
 
 // What an import did; the window enlarges itself and shows the grid when the file
 // held at least one line, even if none of them was a reduction.
@@ -94,12 +56,9 @@ QString decode(const QByteArray &bytes);
 // break is a line; a break at the very end adds no empty line.
 QList<QStringView> splitLines(QStringView text);
 
-// Reads every line of the file. Throws ReducaoError, naming the line, when an E13
-// value is not 13 digits.
-FileContents parse(const QByteArray &bytes);
-
-// Stages a file: reads it whole first, so a file with an error stages nothing;
-// then removes every row that earlier imports staged for a reduction (serial
+// Stages a file. Its lines are checked first, so a file with an error stages
+// nothing: an E13 value that is not 13 digits throws ReducaoError naming the line
+// and the text found. Then removes every row that earlier imports staged for a reduction (serial
 // number and CRZ) this file holds, and adds the file's rows, each before the current
 // row of its table, so they stand in the reverse order of their lines ahead of the
 // rows kept, with the first row current. Writes the brand of the file's last E01
