@@ -240,6 +240,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("Windows-1252") << bytes({'E', 0x80, 0xC7, 0xE3}) << u"E€Çã"_s;
+        QTest::newRow("Windows-1252 across 64 KiB blocks") << QByteArray(65535, 'A') + bytes({0xC7, 0x80})
+                + QByteArray(70000, 'B') << QString(65535, u'A') + u"Ç€"_s + QString(70000, u'B');
         QTest::newRow("UTF-8 without a mark is Windows-1252") << bytes({0xC3, 0xA7}) << u"Ã§"_s;
         QTest::newRow("only the first mark is taken off")
             << bytes({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'E'}) << u"\uFEFFE"_s;

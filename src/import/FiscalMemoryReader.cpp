@@ -173,42 +173,41 @@ private:
     QHash<QString, std::pair<QString, QString>> m_codes;
 };
 
-qsizetype firstNonAscii(QByteArrayView bytes, qsizetype from)
+bool isAscii(QByteArrayView bytes)
 {
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype i = from;
+    qsizetype i = 0;
     for (; i + 8 <= size; i += 8) {
         quint64 word;
         std::memcpy(&word, data + i, sizeof word);
         if (word & 0x8080808080808080ULL)
-            break;
+            return false;
     }
-    while (i < size && uchar(data[i]) < 0x80)
-        ++i;
-    return i;
+    for (; i < size; ++i) {
+        if (uchar(data[i]) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
-// The ASCII half of the code page is ASCII, and nearly every byte of a fiscal
-// memory file is in it; only the runs of other bytes go through the (much slower)
-// code page converter.
+// The code page's lower half is ASCII, and nearly every byte of a fiscal memory file
+// is in it: blocks of ASCII alone skip the converter, which is many times slower.
+// Each byte stands for one character, so the file can be cut anywhere.
 QString decodeWindows1252(QByteArrayView bytes)
 {
     QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         throw ReducaoError(u"A codificação windows-1252 não está disponível neste sistema."_s);
+    constexpr qsizetype BlockSize = 64 * 1024;
     QString text;
     text.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const qsizetype ascii = firstNonAscii(bytes, i);
-        text.append(QLatin1StringView(bytes.sliced(i, ascii - i)));
-        qsizetype other = ascii;
-        while (other < bytes.size() && uchar(bytes[other]) >= 0x80)
-            ++other;
-        if (other > ascii)
-            text.append(decoder.decode(bytes.sliced(ascii, other - ascii)));
-        i = other;
+    for (qsizetype i = 0; i < bytes.size(); i += BlockSize) {
+        const QByteArrayView block = bytes.sliced(i, std::min(BlockSize, bytes.size() - i));
+        if (isAscii(block))
+            text.append(QLatin1StringView(block));
+        else
+            text.append(decoder.decode(block));
     }
     return text;
 }
