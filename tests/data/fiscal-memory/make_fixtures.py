@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes the fiscal memory files that the import tests read.
+
+Every line is built field by field at the columns of the fiscal memory standard,
+so the files can be rebuilt after a change here: python3 make_fixtures.py
+"""
+import hashlib
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SERIAL = "QB0911BR000000275968"
+BRAND = "QUILLBROOK AUTOMACAO"  # the whole 20 columns
+MODEL = "ECF-IF QB4000 VERS 2"  # the whole 20 columns
+
+
+def x(text, width):
+    """Character field: left-aligned, blank-filled."""
+    assert len(text) <= width, (text, width)
+    return text.ljust(width)
+
+
+def n(value, width):
+    """Numeric field: right-aligned, zero-filled."""
+    text = str(value)
+    assert len(text) <= width and text.isdigit(), (value, width)
+    return text.zfill(width)
+
+
+def e01(brand=BRAND, serial=SERIAL, model=MODEL):
+    line = ("E01" + x(serial, 20) + " " + x("ECF-IF", 7) + x(brand, 20) + x(model, 20)
+            + x("01.00.05", 10) + "20170310" + "101500"  # software version, date, time
+            + n(1, 3) + n(12345678000195, 14) + x("003", 3)  # sequence, taxpayer id, command
+            + n(1, 6) + n(130, 6) + "20180101" + "20180730"  # first and last CRZ and dates
+            + x("01.00.00", 8) + x("ATO 17/04", 15))
+    assert len(line) == 166, len(line)
+    return line
+
+
+def e02(serial=SERIAL, name="MERCADO BOA VISTA LTDA"):
+    line = ("E02" + x(serial, 20) + " " + x(MODEL, 20) + n(12345678000195, 14) + x("110042490114", 14)
+            + x(name, 40) + x("RUA DAS FLORES 100 CENTRO", 120) + "20170310" + "101500"
+            + n(1, 6) + n(0, 18) + n(1, 2))
+    return line
+
+
+def e10(first_coo, last_coo, serial=SERIAL, crz=1):
+    """The COO range of a detail tape: first COO at 59-64, last COO at 65-70."""
+    line = ("E10" + x(serial, 20) + " " + x(MODEL, 20) + n(1, 2) + n(crz, 6) + n(0, 6)
+            + n(first_coo, 6) + n(last_coo, 6) + "20180726")
+    assert line[58:64] == n(first_coo, 6) and line[64:70] == n(last_coo, 6)
+    return line
+
+
+def e12(crz, cro, coo, date, issue_date, issue_time, gross_cents, serial=SERIAL, model=MODEL, user=1):
+    line = ("E12" + x(serial, 20) + " " + x(model, 20) + n(user, 2) + n(crz, 6) + n(coo, 6) + n(cro, 6)
+            + date + issue_date + issue_time + n(gross_cents, 14) + "N")
+    assert len(line) == 101, len(line)
+    return line
+
+
+def e13(crz, code, cents, serial=SERIAL, model=MODEL, user=1):
+    value = cents if isinstance(cents, str) else n(cents, 13)
+    line = "E13" + x(serial, 20) + " " + x(model, 20) + n(user, 2) + n(crz, 6) + x(code, 7) + value
+    return line
+
+
+def ead(seed="assinatura", signature=None):
+    if signature is None:
+        signature = (hashlib.sha256(seed.encode()).hexdigest() * 4).upper()
+    assert len(signature) == 256
+    return "EAD" + signature
+
+
+def write(name, lines, encoding="cp1252", bom=b"", end="\r\n", final_break=True):
+    text = end.join(lines) + (end if final_break else "")
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(bom + text.encode(encoding))
+
+
+# Two reductions with every kind of totalizer code; the first has non-fiscal
+# operations, the second has none.
+FIRST_TOTALIZERS = [
+    ("01T1800", 10000), ("02T0700", 2345), ("03S0500", 5000),
+    ("F1", 1250), ("I1", 300), ("N1", 55),
+    ("FS1", 700), ("IS1", 125), ("NS1", 75),
+    ("OPNF", 5000), ("Can-T", 199), ("DT", 150), ("AT", 100),
+    ("Can-S", 50), ("DS", 25), ("AS", 10),
+]
+SECOND_TOTALIZERS = [("01T1800", 123456789), ("F1", 12345), ("DT", 1)]
+
+
+def two_reductions():
+    return ([e01(), e02(), e10(4400, 4521)]
+            + [e12(123, 3, 4521, "20180726", "20180726", "143025", 20384),
+               e12(124, 3, 4600, "20180727", "20180727", "180512", 123469135)]
+            + [e13(123, code, cents) for code, cents in FIRST_TOTALIZERS]
+            + [e13(124, code, cents) for code, cents in SECOND_TOTALIZERS]
+            + [ead()])
+
+
+write("two-reductions.txt", two_reductions())
+
+# The second reduction read again, with other values, and one reduction more.
+write("reduction-read-again.txt",
+      [e01(), e10(4522, 4700),
+       e12(124, 4, 4600, "20180727", "20180727", "180600", 20000),
+       e12(125, 4, 4700, "20180728", "20180728", "090000", 7000),
+       e13(124, "01T1800", 15000), e13(124, "I1", 5000), e13(125, "01T1800", 7000),
+       ead("outra")])
+
+# Record tags inside other fields: the serial number holds "E12", "E13", "E01" and
+# "E10"; the signature, being hexadecimal, holds them too.
+TAGGED_SERIAL = "QBE12E13E01E10000007"
+write("tags-inside-lines.txt",
+      [e01(serial=TAGGED_SERIAL), e02(serial=TAGGED_SERIAL, name="LOJA E12 E13 COMERCIO"),
+       e12(7, 1, 50, "20180801", "20180801", "120000", 1000, serial=TAGGED_SERIAL),
+       e13(7, "I1", 1000, serial=TAGGED_SERIAL),
+       "E14" + x(TAGGED_SERIAL, 20) + " " + x(MODEL, 20) + n(1, 2) + n(51, 6) + "E13E12",
+       ead(signature=("E01E10E12E13" + "0" * 244))])
+
+# A file whose last line is a totalizer, without a break after it.
+write("last-line-totalizer.txt",
+      [e01(), e12(200, 1, 10, "20180901", "20180901", "080000", 4200), e13(200, "I1", 4200)],
+      final_break=False)
+
+# A file of one line: a reduction.
+write("one-line.txt", [e12(201, 1, 11, "20180902", "20180902", "080000", 0)], final_break=False)
+
+# Where the brand and the COO range of each reduction come from.
+write("brand-and-coo-order.txt",
+      [e12(1, 1, 1, "20180101", "20180101", "070000", 100),
+       e01(brand="PRIMEIRA MARCA"), e10(100, 150),
+       e12(2, 1, 150, "20180102", "20180102", "070000", 200),
+       e10(151, 199), e01(brand="SEGUNDA MARCA"),
+       e12(3, 1, 199, "20180103", "20180103", "070000", 300),
+       ead()])
+
+# Lines cut short: no error, short or empty texts.
+write("short-lines.txt",
+      ["E01" + SERIAL + " ECF", e10(4400, 4521)[:62], e12(9, 1, 1, "20180105", "20180105", "070000", 1)[:50],
+       ead()])
+
+# The same small file in each encoding; the brand has letters outside ASCII.
+ACCENTED = [e01(brand="AUTOMAÇÃO BRASÍLIA"), e12(300, 1, 1, "20181010", "20181010", "101010", 99),
+            e13(300, "NS1", 99), ead()]
+write("windows-1252.txt", ACCENTED)
+write("utf8-bom.txt", ACCENTED, encoding="utf-8", bom=b"\xef\xbb\xbf")
+write("utf16le-bom.txt", ACCENTED, encoding="utf-16-le", bom=b"\xff\xfe")
+write("utf16be-bom.txt", ACCENTED, encoding="utf-16-be", bom=b"\xfe\xff")
+
+# Values that are not 13 digits, each on line 7.
+def bad_value(value):
+    return [e01(), e02(), e10(1, 2), e12(500, 1, 1, "20181111", "20181111", "111111", 300),
+            e13(500, "01T1800", 100), e13(500, "I1", 100), e13(500, "N1", value), ead()]
+
+
+write("value-with-letter.txt", bad_value("00000000123A5"))
+write("value-with-blank.txt", bad_value("000000 012345"))
+write("value-with-sign.txt", bad_value("-000000012345"))
+write("value-too-short.txt", bad_value("12345"))
+write("value-missing.txt", bad_value(""))
