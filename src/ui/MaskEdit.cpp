@@ -86,5 +86,12 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         selectAll();
         return;
     }
+    // A character that no position takes is refused without touching the text.
+    const QString typed = event->text();
+    if (!m_positions.isEmpty() && typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isDigit()
+        && !m_positions.contains(typed.at(0))) {
+        QApplication::beep();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }

@@ -5,6 +5,8 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/TextConventions.h"
+#include "import/FiscalMemoryReader.h"
+#include "import/ReductionChoice.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -54,6 +57,11 @@ TForm1::TForm1(QWidget *parent)
 
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
     m_exportEnvironment = {QCoreApplication::applicationDirPath(), XmlExport::openInFileManager};
+    m_chooseFile = [this] {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
 
     // Every key press is seen by the window before the control that has the focus.
     qApp->installEventFilter(this);
@@ -141,12 +149,40 @@ void TForm1::FormCreate()
     Cds_Aliq->open();
     Cds = new MemTable(u"Cds"_s, Totalizers::copyFields(), this);
     Cds->open();
+    cds_import_E12 = new MemTable(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields(), this);
+    cds_import_E12->open();
+    cdsTemp = new MemTable(u"cdsTemp"_s, FiscalMemoryReader::tempFields(), this);
+    cdsTemp->open();
 
     Ds_Aliq = new MemTableModel(Cds_Aliq,
         {{u"Totalizador"_s, u"Totalizador"_s}, {u"Aliquota"_s, u"Aliquota"_s}, {u"valor"_s, u"Valor"_s, true}}, this);
     Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
     DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
     connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
+
+    // clang-format off
+    Ds_import_mf = new MemTableModel(cds_import_E12,
+                                     {{u"marca"_s, u"Marca"_s},
+                                      {u"modelo"_s, u"Modelo"_s},
+                                      {u"nfabricacao"_s, u"Nº Fabricação"_s},
+                                      {u"coduser"_s, u"Cód Usuário"_s},
+                                      {u"datahora"_s, u"Data"_s},
+                                      {u"hora"_s, u"hora"_s},
+                                      {u"dataemissao"_s, u"dataemissao"_s},
+                                      {u"cro"_s, u"Cro"_s},
+                                      {u"crz"_s, u"Crz"_s},
+                                      {u"gt_final"_s, u"GT Final"_s},
+                                      {u"coo_inicial"_s, u"Coo Inicial"_s},
+                                      {u"coo_final"_s, u"Coo Final"_s},
+                                      {u"vendabruta"_s, u"Venda Bruta"_s},
+                                      {u"numero_ecf"_s, u"Nº do ECF"_s}},
+                                     this);
+    // clang-format on
+    Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
+    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
+    for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
+        DBGrid2->setColumnHidden(hidden, true);
+    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
 }
 
 void TForm1::connectHandlers()
@@ -175,6 +211,8 @@ void TForm1::connectHandlers()
     connect(ed_VendaBruta, &QLineEdit::textChanged, this, &TForm1::ed_VendaBrutaChange);
     connect(medt_HoraEmissao, &QLineEdit::textChanged, this, &TForm1::medt_HoraEmissaoChange);
     connect(medt_HoraEmissao, &TMaskEdit::inputRefused, this, &TForm1::showError);
+
+    connect(DBGrid2, &QAbstractItemView::clicked, this, &TForm1::DBGrid2CellClick);
 }
 
 // ---- The controls as the reduction logic sees them
@@ -286,6 +324,31 @@ QString TForm1::RetornaTotalizadorCorreto(const QString &v) const
     return XmlExport::RetornaTotalizadorCorreto(v);
 }
 
+QString TForm1::FormataData(const QString &v) const
+{
+    return FiscalMemoryReader::FormataData(v);
+}
+
+QString TForm1::RetornaTotalizadorCorretoImportado(const QString &v) const
+{
+    return FiscalMemoryReader::RetornaTotalizadorCorretoImportado(v);
+}
+
+QString TForm1::RetornaAliquota(const QString &v) const
+{
+    return FiscalMemoryReader::RetornaAliquota(v);
+}
+
+void TForm1::ClientDataSet(MemTable &table)
+{
+    ReductionChoice::ClientDataSet(table);
+}
+
+void TForm1::ObtemTotalizadores()
+{
+    ReductionChoice::ObtemTotalizadores(*this, *cds_import_E12, *cdsTemp, *Cds_Aliq, *this);
+}
+
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
 {
     m_reportError = std::move(reporter);
@@ -294,6 +357,11 @@ void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
 void TForm1::setExportEnvironment(XmlExport::Environment environment)
 {
     m_exportEnvironment = std::move(environment);
+}
+
+void TForm1::setFileChooser(std::function<QString()> chooser)
+{
+    m_chooseFile = std::move(chooser);
 }
 
 void TForm1::showError(const QString &message)
@@ -335,12 +403,23 @@ void TForm1::resizeEvent(QResizeEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
         // Only the first delivery, to the control with the focus: a key that control
         // ignores travels on to its parents and passes here again.
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (watched == target && target->window() == this)
-            FormKeyDown(static_cast<QKeyEvent *>(event));
+        if (watched != target || target->window() != this)
+            break;
+        // The import grid copies its row before it acts on a key and after.
+        const bool inChooser = target == DBGrid2 || DBGrid2->isAncestorOf(target);
+        if (event->type() == QEvent::KeyRelease) {
+            if (inChooser)
+                DBGrid2KeyUp();
+            break;
+        }
+        FormKeyDown(static_cast<QKeyEvent *>(event));
+        if (inChooser)
+            DBGrid2KeyDown();
         break;
     }
     case QEvent::MouseButtonPress:
@@ -416,7 +495,15 @@ void TForm1::PNGButton4Click()
 }
 
 void TForm1::PNGButton5Click()
-{ }
+{
+    guarded([this] {
+        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, m_chooseFile);
+        if (summary.showsChooser()) {
+            setFixedSize(FiscalMemoryReader::ChooserWindowWidth, FiscalMemoryReader::ChooserWindowHeight);
+            GroupBox1->setVisible(true);
+        }
+    });
+}
 
 void TForm1::PNGButton6Click()
 {
@@ -516,6 +603,21 @@ void TForm1::Cb_MarcaClick()
         Cb_Modelo->addItem(model.toString());
     Cb_Modelo->setCurrentIndex(-1);
     Cb_Modelo->clearEditText();
+}
+
+void TForm1::DBGrid2CellClick()
+{
+    guarded([this] { ObtemTotalizadores(); });
+}
+
+void TForm1::DBGrid2KeyDown()
+{
+    guarded([this] { ObtemTotalizadores(); });
+}
+
+void TForm1::DBGrid2KeyUp()
+{
+    guarded([this] { ObtemTotalizadores(); });
 }
 
 void TForm1::Cb_TotParcialClick()

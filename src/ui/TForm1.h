@@ -106,11 +106,19 @@ public:
     void GeraXml();
     void GeraTotalizadores();
     QString RetornaTotalizadorCorreto(const QString &v) const;
+    QString FormataData(const QString &v) const;
+    QString RetornaTotalizadorCorretoImportado(const QString &v) const;
+    QString RetornaAliquota(const QString &v) const;
+    void ClientDataSet(MemTable &table);
+    void ObtemTotalizadores();
 
     // How errors are shown (an error box unless replaced) and where the export
     // writes (beside the program, then the folder is opened).
     void setErrorReporter(std::function<void(const QString &message)> reporter);
     void setExportEnvironment(XmlExport::Environment environment);
+    // How the fiscal memory file is chosen: an open-file dialog unless replaced; an
+    // empty text when the operator cancels.
+    void setFileChooser(std::function<QString()> chooser);
     void showError(const QString &message);
 
 public Q_SLOTS:
@@ -142,6 +150,9 @@ public Q_SLOTS:
     void ed_gtFinalExit();
     void ed_valorExit();
     void ed_VendaBrutaExit();
+    void DBGrid2CellClick();
+    void DBGrid2KeyDown();
+    void DBGrid2KeyUp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -159,6 +170,7 @@ private:
 
     QHash<QString, QWidget *> m_controls;
     std::function<void(const QString &)> m_reportError;
+    std::function<QString()> m_chooseFile;
     XmlExport::Environment m_exportEnvironment;
     // Moving the window by hand where the window system will not move it.
     bool m_dragging = false;

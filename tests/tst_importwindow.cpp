@@ -1,0 +1,253 @@
+#include "core/MemTable.h"
+#include "support/Locale.h"
+#include "ui/DBGrid.h"
+#include "ui/MaskEdit.h"
+#include "ui/PNGButton.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fiscalMemoryFile(const QString &name)
+{
+    return qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/fiscal-memory/"_s + name;
+}
+
+} // namespace
+
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TForm1 *form = nullptr;
+    QStringList errors;
+    QString chosen; // the file the dialog answers with; empty: cancelled
+    int dialogs = 0;
+    QTemporaryDir folder;
+
+    void import(const QString &name)
+    {
+        chosen = name.isEmpty() ? QString() : fiscalMemoryFile(name);
+        form->PNGButton5Click();
+    }
+
+    QPoint cellCentre(int row, int column) const
+    {
+        return form->DBGrid2->visualRect(form->DBGrid2->model()->index(row, column)).center();
+    }
+
+    QString crz() const { return form->ed_Crz->text(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pinBrazilianLocale();
+        QApplication::setStyle(u"Fusion"_s);
+    }
+
+    void init()
+    {
+        errors.clear();
+        dialogs = 0;
+        form = new TForm1;
+        form->setErrorReporter([this](const QString &message) { errors << message; });
+        form->setExportEnvironment({folder.path(), [](const QString &) {}});
+        form->setFileChooser([this] {
+            ++dialogs;
+            return chosen;
+        });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    void importShowsTheReductions()
+    {
+        QVERIFY(!form->PNGButton5->isVisible());
+        import(u"two-reductions.txt"_s);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(form->size(), QSize(880, 742));
+        QVERIFY(form->GroupBox1->isVisible());
+        QVERIFY(form->DBGrid2->isVisible());
+        QVERIFY(!form->PNGButton5->isVisible());
+        QCOMPARE(form->Panel3->geometry(), QRect(0, 701, 880, 41));
+
+        QAbstractItemModel *model = form->DBGrid2->model();
+        QCOMPARE(model->rowCount(), 2);
+        QStringList titles;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!form->DBGrid2->isColumnHidden(column))
+                titles << model->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(titles, (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s,
+                                      u"Cro"_s, u"Crz"_s, u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s,
+                                      u"Nº do ECF"_s}));
+        QCOMPARE(form->DBGrid2->columnWidth(2), 200);
+        QCOMPARE(form->DBGrid2->columnWidth(12), 100);
+
+        // The grid joins the keyboard order after the totalizer list.
+        form->DBGrid1->setFocus();
+        QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        import(u"two-reductions.txt"_s);
+        form->cds_import_E12->setCurrentRow(1);
+        import(QString());
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+        QCOMPARE(form->cds_import_E12->currentRow(), 0); // closed and opened again all the same
+
+        delete form;
+        form = new TForm1;
+        form->setFileChooser([] { return QString(); });
+        form->PNGButton5Click();
+        QCOMPARE(form->size(), QSize(931, 337));
+        QVERIFY(form->GroupBox1->isHidden());
+    }
+
+    void fileOfOneLineStillShowsTheGrid()
+    {
+        import(u"one-line.txt"_s);
+        QCOMPARE(form->size(), QSize(880, 742));
+        QVERIFY(form->GroupBox1->isVisible());
+        QCOMPARE(form->cds_import_E12->recordCount(), 1); // its only line is read too
+    }
+
+    void failedImportShowsItsErrorAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("missing file") << u"missing.txt"_s << u"missing.txt"_s;
+        QTest::newRow("value with a letter") << u"value-with-letter.txt"_s << u"Linha"_s;
+    }
+    void failedImportShowsItsErrorAndChangesNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, part);
+        import(file);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(part), qPrintable(errors.first()));
+        QCOMPARE(form->size(), QSize(931, 337));
+        QVERIFY(form->GroupBox1->isHidden());
+        QCOMPARE(form->cds_import_E12->recordCount(), 0);
+        QCOMPARE(form->cdsTemp->recordCount(), 0);
+    }
+
+    void clickOnACellTakesItsReduction()
+    {
+        import(u"two-reductions.txt"_s);
+        form->ed_nECF->setText(u"typed"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QCOMPARE(crz(), u"000123"_s);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 16);
+        QCOMPARE(form->ed_nECF->text(), QString());
+        // The box counts every copied row; the export's sum leaves the non-fiscal 50 out.
+        QCOMPARE(form->ed_VendaBruta->text(), u"253,84"_s);
+        QCOMPARE(form->TotalGeral, u"203,84"_s);
+
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+        QCOMPARE(crz(), u"000124"_s);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 3);
+        QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
+    }
+
+    void clickOnATitleTakesNothing()
+    {
+        import(u"two-reductions.txt"_s);
+        const int x = form->DBGrid2->horizontalHeader()->sectionViewportPosition(0) + 10;
+        QTest::mouseClick(form->DBGrid2->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QCOMPARE(crz(), QString());
+        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+    }
+
+    // A key is seen before the grid moves (the row current before) and on its release
+    // (the row it moved to).
+    void keysTakeTheRowBeforeAndAfter()
+    {
+        import(u"two-reductions.txt"_s);
+        form->DBGrid2->setFocus();
+        QCOMPARE(form->cds_import_E12->currentRow(), 0);
+        QTest::keyPress(form->DBGrid2, Qt::Key_Down);
+        QCOMPARE(form->cds_import_E12->currentRow(), 1);
+        QCOMPARE(crz(), u"000124"_s);
+        QTest::keyRelease(form->DBGrid2, Qt::Key_Down);
+        QCOMPARE(crz(), u"000123"_s);
+
+        form->ed_Crz->clear();
+        QTest::keyClick(form->DBGrid2, Qt::Key_Tab);
+        QCOMPARE(crz(), u"000123"_s);
+    }
+
+    void chosenTimeKeepsTheMask()
+    {
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"18:05:12"_s);
+        QVERIFY(!form->medt_HoraEmissao->inputMask().isEmpty());
+        form->medt_HoraEmissao->setFocus();
+        form->medt_HoraEmissao->selectAll();
+        QTest::keyClicks(form->medt_HoraEmissao, u"ab"_s);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"18:05:12"_s);
+    }
+
+    void emptyGridClearsTheFields()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("E01QB0911BR000000275968 ECF-IF QUILLBROOK AUTOMACAO\r\nEADE367238C3AA1C140B22B28883B07A8\r\n");
+        file.close();
+        chosen = file.fileName();
+        form->PNGButton5Click();
+        QCOMPARE(form->cds_import_E12->recordCount(), 0);
+        form->ed_Cro->setText(u"3"_s);
+        form->medt_HoraEmissao->setText(u"140500"_s);
+        form->DBGrid2->setFocus();
+        QTest::keyClick(form->DBGrid2, Qt::Key_Down);
+        QCOMPARE(form->ed_Cro->text(), QString());
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"0,00"_s);
+    }
+
+    void importedReductionIsExported()
+    {
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        form->DateTimePicker1->setDate(QDate(2018, 7, 27));
+        form->ed_gtFinal->setText(u"1.234.567,89"_s);
+        form->ed_nECF->setText(u"001"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(form->Label21->text(), QString());
+        QFile written(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile expected(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/export-imported-crz124.xml"_s);
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.readAll());
+    }
+};
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"
