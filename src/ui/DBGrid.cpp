@@ -14,12 +14,11 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setFixedWidth(12);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_confirm = [this](const QString &question) {
         return QMessageBox::question(this, window()->windowTitle(), question, QMessageBox::Ok | QMessageBox::Cancel)
@@ -31,14 +30,27 @@ void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
 {
     m_model = model;
     setModel(model);
-    for (int column = 0; column < widths.size(); ++column) {
-        if (widths.at(column) > 0)
-            setColumnWidth(column, widths.at(column));
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int width = widths.value(column);
+        setColumnWidth(column, width > 0 ? width : defaultWidth(column));
     }
     connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
     followTable(model->table()->currentRow());
+}
+
+// As wide as the field's characters (ten for a number), and at least as its title.
+int TDBGrid::defaultWidth(int column) const
+{
+    const MemTable *table = m_model->table();
+    const int field = table->findField(m_model->columns().at(column).field);
+    int characters = 10;
+    if (field >= 0 && table->fieldDefs().at(field).kind != FieldKind::Double)
+        characters = table->fieldDefs().at(field).size;
+    const QFontMetrics metrics = fontMetrics();
+    const int title = horizontalHeader()->fontMetrics().horizontalAdvance(m_model->columns().at(column).title);
+    return std::max(characters * metrics.horizontalAdvance(u'0'), title) + 4;
 }
 
 void TDBGrid::followTable(int row)

@@ -14,7 +14,6 @@ class TDBGrid : public QTableView
     Q_OBJECT
 
 public:
-    static constexpr int DefaultColumnWidth = 64;
     static constexpr QStringView DeleteQuestion = u"Delete record?";
 
     explicit TDBGrid(QWidget *parent = nullptr);
@@ -30,6 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    int defaultWidth(int column) const;
     void followTable(int row);
     void currentCellChanged(const QModelIndex &current);
 
