@@ -79,7 +79,7 @@ private Q_SLOTS:
 
     void programIconComesInFiveSizes()
     {
-        const QList<int> sizes {16, 24, 32, 48, 256};
+        const QList<int> sizes{16, 24, 32, 48, 256};
         QImageReader ico(QFINDTESTDATA("../resources/appicon/appicon.ico"), "ico");
         QCOMPARE(ico.imageCount(), int(sizes.size()));
         for (int i = 0; i < sizes.size(); ++i) {

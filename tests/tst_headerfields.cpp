@@ -33,17 +33,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<TextChanges>("changes");
         QTest::addColumn<QStringList>("highlighted");
-        QTest::newRow("all filled") << TextChanges {} << QStringList {};
+        QTest::newRow("all filled") << TextChanges{} << QStringList{};
         QTest::newRow("only first COO empty")
-            << TextChanges {{u"ed_cooInicial"_s, QString()}} << QStringList {u"ed_cooInicial"_s};
-        QTest::newRow("a blank is not empty") << TextChanges {{u"ed_Cro"_s, u" "_s}} << QStringList {};
-        QTest::newRow("blank time mask") << TextChanges {{u"medt_HoraEmissao"_s, u"  :  :  "_s}}
-                                         << QStringList {u"medt_HoraEmissao"_s};
-        QTest::newRow("empty time text") << TextChanges {{u"medt_HoraEmissao"_s, QString()}}
-                                         << QStringList {u"medt_HoraEmissao"_s};
-        QTest::newRow("partly typed time") << TextChanges {{u"medt_HoraEmissao"_s, u"14:05:  "_s}} << QStringList {};
-        QTest::newRow("brand and ECF number") << TextChanges {{u"Cb_Marca"_s, QString()}, {u"ed_nECF"_s, QString()}}
-                                              << QStringList {u"Cb_Marca"_s, u"ed_nECF"_s};
+            << TextChanges{{u"ed_cooInicial"_s, QString()}} << QStringList{u"ed_cooInicial"_s};
+        QTest::newRow("a blank is not empty") << TextChanges{{u"ed_Cro"_s, u" "_s}} << QStringList{};
+        QTest::newRow("blank time mask") << TextChanges{{u"medt_HoraEmissao"_s, u"  :  :  "_s}}
+                                         << QStringList{u"medt_HoraEmissao"_s};
+        QTest::newRow("empty time text") << TextChanges{{u"medt_HoraEmissao"_s, QString()}}
+                                         << QStringList{u"medt_HoraEmissao"_s};
+        QTest::newRow("partly typed time") << TextChanges{{u"medt_HoraEmissao"_s, u"14:05:  "_s}} << QStringList{};
+        QTest::newRow("brand and ECF number") << TextChanges{{u"Cb_Marca"_s, QString()}, {u"ed_nECF"_s, QString()}}
+                                              << QStringList{u"Cb_Marca"_s, u"ed_nECF"_s};
     }
     void countsAndHighlightsEmptyControls()
     {

@@ -14,11 +14,11 @@ namespace {
 // A row of the totalizer list: Totalizador, Aliquota, valor; nfabricacao and crz stay empty.
 QString listRow(const QString &label, const QString &rate, const QString &valor)
 {
-    return QStringList {label, rate, valor, QString(), QString()}.join(u'|');
+    return QStringList{label, rate, valor, QString(), QString()}.join(u'|');
 }
 
 // two-reductions.txt stages CRZ 000124 in row 0 and CRZ 000123 in row 1.
-const QStringList Crz123List {
+const QStringList Crz123List{
     listRow(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s),
     listRow(u"Tributado ICMS"_s, u"07,00"_s, u"23,45"_s),
     listRow(u"Tributado ISSQN"_s, u"05,00"_s, u"50"_s),
@@ -36,7 +36,7 @@ const QStringList Crz123List {
     listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s),
     listRow(u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,1"_s),
 };
-const QStringList Crz124List {
+const QStringList Crz124List{
     listRow(u"Tributado ICMS"_s, u"18,00"_s, u"1234567,89"_s),
     listRow(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s),
     listRow(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s),
@@ -75,11 +75,10 @@ private Q_SLOTS:
             << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"253,84"_s << u"203,84"_s;
         QTest::newRow("reduction read again in another file")
             << u"two-reductions.txt|reduction-read-again.txt"_s << 1
-            << QStringList {listRow(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s),
+            << QStringList{listRow(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s),
                    listRow(u"Isento ICMS"_s, u"0,00"_s, u"50"_s)}
             << u"200,00"_s << u"200"_s;
-        QTest::newRow("reduction without totalizers")
-            << u"one-line.txt"_s << 0 << QStringList {} << u"0,00"_s << u"0"_s;
+        QTest::newRow("reduction without totalizers") << u"one-line.txt"_s << 0 << QStringList{} << u"0,00"_s << u"0"_s;
     }
     void copiesTheTotalizers()
     {
@@ -116,7 +115,7 @@ private Q_SLOTS:
         FakeFields before = f.fields;
 
         f.choose(1);
-        const QHash<QString, QString> expected {
+        const QHash<QString, QString> expected{
             {u"Cb_Marca"_s, u"QUILLBROOK AUTOMACAO"_s},
             {u"Cb_Modelo"_s, u"ECF-IF QB4000 VERS 2"_s},
             {u"ed_codUser"_s, u"01"_s},
@@ -145,7 +144,7 @@ private Q_SLOTS:
         ImportFixture f;
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s);
         f.choose(0);
-        QCOMPARE(tableRows(f.rows), QStringList {});
+        QCOMPARE(tableRows(f.rows), QStringList{});
         for (const char *control : {"Cb_Marca", "Cb_Modelo", "ed_codUser", "ed_Cro", "ed_Crz", "ed_nFabricacao",
                  "ed_cooInicial", "ed_CooFinal", "ed_nECF"})
             QCOMPARE(f.fields.texts.value(QString::fromLatin1(control)), QString());
@@ -178,12 +177,12 @@ private Q_SLOTS:
         f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 27));
 
         QTemporaryDir folder;
-        XmlExport::Environment environment {folder.path(), [](const QString &) {}};
+        XmlExport::Environment environment{folder.path(), [](const QString &) {}};
         const auto outcome = XmlExport::GeraXml(f.fields, f.rows, f.cds, f.totals, environment);
         QCOMPARE(outcome, message.isEmpty() ? XmlExport::Outcome::Written : XmlExport::Outcome::Refused);
         QCOMPARE(f.fields.texts.value(u"Label21"_s), message);
         const QStringList written = QDir(folder.path()).entryList(QDir::Files);
-        QCOMPARE(written, fileName.isEmpty() ? QStringList {} : QStringList {fileName});
+        QCOMPARE(written, fileName.isEmpty() ? QStringList{} : QStringList{fileName});
         if (!fileName.isEmpty()) {
             QFile file(QDir(folder.path()).filePath(fileName));
             QVERIFY(file.open(QIODevice::ReadOnly));

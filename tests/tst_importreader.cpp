@@ -25,7 +25,7 @@ QString reduction(const QString &marca, const QString &cro, const QString &crz, 
     const QString &cooFinal, const QString &vendabruta, const QString &date, const QString &hora,
     const QString &serial = Serial)
 {
-    return QStringList {marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
+    return QStringList{marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
         date, date, hora}
         .join(u'|');
 }
@@ -34,17 +34,17 @@ QString reduction(const QString &marca, const QString &cro, const QString &crz, 
 QString totalizer(
     const QString &label, const QString &rate, const QString &valor, const QString &crz, const QString &serial = Serial)
 {
-    return QStringList {label, rate, valor, serial, crz}.join(u'|');
+    return QStringList{label, rate, valor, serial, crz}.join(u'|');
 }
 
 // The rows that two-reductions.txt stages, the last line's first.
-const QStringList TwoReductions {
+const QStringList TwoReductions{
     reduction(
         Brand, u"000003"_s, u"000124"_s, u"004400"_s, u"004521"_s, u"00000123469135"_s, u"2018-07-27"_s, u"180512"_s),
     reduction(
         Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"004521"_s, u"00000000020384"_s, u"2018-07-26"_s, u"143025"_s),
 };
-const QStringList TwoReductionsTotalizers {
+const QStringList TwoReductionsTotalizers{
     totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s),
     totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s, u"000124"_s),
     totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"1234567,89"_s, u"000124"_s),
@@ -101,43 +101,43 @@ private Q_SLOTS:
         const QString tagged = u"QBE12E13E01E10000007"_s;
         QTest::newRow("tags inside the serial number and the signature")
             << u"tags-inside-lines.txt"_s
-            << QStringList {reduction(Brand, u"000001"_s, u"000007"_s, QString(), QString(), u"00000000001000"_s,
+            << QStringList{reduction(Brand, u"000001"_s, u"000007"_s, QString(), QString(), u"00000000001000"_s,
                    u"2018-08-01"_s, u"120000"_s, tagged)}
-            << QStringList {totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, tagged)} << Brand << 6;
+            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, tagged)} << Brand << 6;
 
         QTest::newRow("last line is a totalizer without a break")
             << u"last-line-totalizer.txt"_s
-            << QStringList {reduction(Brand, u"000001"_s, u"000200"_s, QString(), QString(), u"00000000004200"_s,
+            << QStringList{reduction(Brand, u"000001"_s, u"000200"_s, QString(), QString(), u"00000000004200"_s,
                    u"2018-09-01"_s, u"080000"_s)}
-            << QStringList {totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s)} << Brand << 3;
+            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s)} << Brand << 3;
 
         // No E01 line: an empty brand, not the hidden box's text; the box keeps it.
         QTest::newRow("file of one line") << u"one-line.txt"_s
-                                          << QStringList {reduction(QString(), u"000001"_s, u"000201"_s, QString(),
+                                          << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(),
                                                  QString(), u"00000000000000"_s, u"2018-09-02"_s, u"080000"_s)}
-                                          << QStringList {} << u"Edit1"_s << 1;
+                                          << QStringList{} << u"Edit1"_s << 1;
 
         QTest::newRow("brand and COO range of the latest lines before each reduction")
             << u"brand-and-coo-order.txt"_s
-            << QStringList {reduction(u"SEGUNDA MARCA       "_s, u"000001"_s, u"000003"_s, u"000151"_s, u"000199"_s,
-                                u"00000000000300"_s, u"2018-01-03"_s, u"070000"_s),
+            << QStringList{reduction(u"SEGUNDA MARCA       "_s, u"000001"_s, u"000003"_s, u"000151"_s, u"000199"_s,
+                               u"00000000000300"_s, u"2018-01-03"_s, u"070000"_s),
                    reduction(u"PRIMEIRA MARCA      "_s, u"000001"_s, u"000002"_s, u"000100"_s, u"000150"_s,
                        u"00000000000200"_s, u"2018-01-02"_s, u"070000"_s),
                    reduction(QString(), u"000001"_s, u"000001"_s, QString(), QString(), u"00000000000100"_s,
                        u"2018-01-01"_s, u"070000"_s)}
-            << QStringList {} << u"SEGUNDA MARCA       "_s << 8;
+            << QStringList{} << u"SEGUNDA MARCA       "_s << 8;
 
         QTest::newRow("short E01, E10 and E12 lines")
             << u"short-lines.txt"_s
-            << QStringList {QStringList {QString(), Model, u"01"_s, QString(), u"0000"_s, QString(), u"0044"_s,
-                   QString(), QString(), Serial, QString(), u"--"_s, u"--"_s, QString()}
-                                .join(u'|')}
-            << QStringList {} << QString() << 4;
+            << QStringList{QStringList{QString(), Model, u"01"_s, QString(), u"0000"_s, QString(), u"0044"_s, QString(),
+                   QString(), Serial, QString(), u"--"_s, u"--"_s, QString()}
+                               .join(u'|')}
+            << QStringList{} << QString() << 4;
 
         const QString accented = u"AUTOMAÇÃO BRASÍLIA  "_s;
-        const QStringList accentedReduction {reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(),
+        const QStringList accentedReduction{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(),
             u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s)};
-        const QStringList accentedTotalizer {totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s)};
+        const QStringList accentedTotalizer{totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s)};
         for (const char *file : {"windows-1252.txt", "utf8-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
             QTest::newRow(file) << QString::fromLatin1(file) << accentedReduction << accentedTotalizer << accented << 4;
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QList<double> values;
         for (int row = 0; row < 3; ++row)
             values << f.cdsTemp.valueAt(row, valor).toDouble();
-        QCOMPARE(values, (QList<double> {0.01, 123.45, 1234567.89}));
+        QCOMPARE(values, (QList<double>{0.01, 123.45, 1234567.89}));
     }
 
     void totalizerCodes_data()
@@ -263,12 +263,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("CR LF, lone CR, lone LF")
-            << u"E01\r\nE10\rE12\nE13"_s << QStringList {u"E01"_s, u"E10"_s, u"E12"_s, u"E13"_s};
-        QTest::newRow("break at the end adds no line") << u"E12\r\n"_s << QStringList {u"E12"_s};
-        QTest::newRow("empty lines count") << u"\r\n\n\r"_s << QStringList {QString(), QString(), QString()};
-        QTest::newRow("CR CR LF") << u"a\r\r\nb"_s << QStringList {u"a"_s, QString(), u"b"_s};
-        QTest::newRow("LF CR is two breaks") << u"a\n\rb"_s << QStringList {u"a"_s, QString(), u"b"_s};
-        QTest::newRow("empty text") << QString() << QStringList {};
+            << u"E01\r\nE10\rE12\nE13"_s << QStringList{u"E01"_s, u"E10"_s, u"E12"_s, u"E13"_s};
+        QTest::newRow("break at the end adds no line") << u"E12\r\n"_s << QStringList{u"E12"_s};
+        QTest::newRow("empty lines count") << u"\r\n\n\r"_s << QStringList{QString(), QString(), QString()};
+        QTest::newRow("CR CR LF") << u"a\r\r\nb"_s << QStringList{u"a"_s, QString(), u"b"_s};
+        QTest::newRow("LF CR is two breaks") << u"a\n\rb"_s << QStringList{u"a"_s, QString(), u"b"_s};
+        QTest::newRow("empty text") << QString() << QStringList{};
     }
     void cutsLines()
     {
@@ -326,8 +326,8 @@ private Q_SLOTS:
         const ImportSummary overlap = f.import(u"reduction-read-again.txt"_s);
         QCOMPARE(overlap.replacedReductions, 1);
         QCOMPARE(tableRows(f.cds_import_E12),
-            (QStringList {reduction(Brand, u"000004"_s, u"000125"_s, u"004522"_s, u"004700"_s, u"00000000007000"_s,
-                              u"2018-07-28"_s, u"090000"_s),
+            (QStringList{reduction(Brand, u"000004"_s, u"000125"_s, u"004522"_s, u"004700"_s, u"00000000007000"_s,
+                             u"2018-07-28"_s, u"090000"_s),
                 reduction(Brand, u"000004"_s, u"000124"_s, u"004522"_s, u"004700"_s, u"00000000020000"_s,
                     u"2018-07-27"_s, u"180600"_s),
                 TwoReductions.at(1)}));

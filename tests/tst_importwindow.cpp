@@ -99,9 +99,9 @@ private Q_SLOTS:
             if (!form->DBGrid2->isColumnHidden(column))
                 titles << model->headerData(column, Qt::Horizontal).toString();
         }
-        QCOMPARE(titles, (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s,
-                                      u"Cro"_s, u"Crz"_s, u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s,
-                                      u"Nº do ECF"_s}));
+        QCOMPARE(titles,
+            (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s, u"Cro"_s, u"Crz"_s,
+                u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Nº do ECF"_s}));
         QCOMPARE(form->DBGrid2->columnWidth(2), 200);
         QCOMPARE(form->DBGrid2->columnWidth(12), 100);
 
@@ -241,7 +241,8 @@ private Q_SLOTS:
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QCOMPARE(form->Label21->text(), QString());
-        QFile written(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
+        QFile written(
+            folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QFile expected(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/export-imported-crz124.xml"_s);
         QVERIFY(expected.open(QIODevice::ReadOnly));

@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void keyboardOrder()
     {
-        const QStringList order {u"Cb_Marca"_s, u"Cb_Modelo"_s, u"ed_codUser"_s, u"DateTimePicker1"_s, u"ed_Cro"_s,
+        const QStringList order{u"Cb_Marca"_s, u"Cb_Modelo"_s, u"ed_codUser"_s, u"DateTimePicker1"_s, u"ed_Cro"_s,
             u"ed_Crz"_s, u"DateTimePicker2"_s, u"medt_HoraEmissao"_s, u"ed_gtFinal"_s, u"ed_cooInicial"_s,
             u"ed_CooFinal"_s, u"ed_nFabricacao"_s, u"ed_nECF"_s, u"Cb_TotParcial"_s, u"ed_valor"_s, u"DBGrid1"_s};
         auto owner = [this](QWidget *w) {
@@ -254,7 +254,7 @@ private Q_SLOTS:
             // the grid's viewport and a combo's line edit belong to their control
             return w ? w->objectName() : QString();
         };
-        QStringList walked {owner(QApplication::focusWidget())};
+        QStringList walked{owner(QApplication::focusWidget())};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked << owner(QApplication::focusWidget());
@@ -356,14 +356,14 @@ private Q_SLOTS:
     {
         typeInto(form->ed_gtFinal, u"abc"_s);
         leave();
-        QCOMPARE(errors, QStringList {u"'abc' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'abc' is not a valid floating point value"_s});
         QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
 
         errors.clear();
         form->ed_valor->clear();
         typeInto(form->ed_valor, u"1.2,3,4"_s);
         leave();
-        QCOMPARE(errors, QStringList {u"'12,3,4' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'12,3,4' is not a valid floating point value"_s});
     }
 
     void brandFillsTheModelList_data()
@@ -371,13 +371,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QStringList>("models");
         QTest::newRow("Bematech") << u"Bematech"_s
-                                  << QStringList {u"MP2000"_s, u"MP2100"_s, u"MP3000"_s, u"MP4000"_s, u"MP4200"_s,
+                                  << QStringList{u"MP2000"_s, u"MP2100"_s, u"MP3000"_s, u"MP4000"_s, u"MP4200"_s,
                                          u"MP6000"_s, u"MP7000"_s};
         QTest::newRow("Daruma") << u"Daruma"_s
-                                << QStringList {u"FS600"_s, u"FS700"_s, u"MACH "_s, u"MACH2 "_s, u"FS800I"_s};
-        QTest::newRow("Elgin") << u"Elgin"_s << QStringList {u"FITLOGGERII"_s, u"QUICK"_s, u"KFISCAL"_s, QString()};
-        QTest::newRow("Sweda") << u"Sweda"_s << QStringList {u"ST100"_s, u"ST120"_s, u"ST200"_s};
-        QTest::newRow("Zpm") << u"Zpm"_s << QStringList {u"MT100"_s, u"MFDFIT1E"_s};
+                                << QStringList{u"FS600"_s, u"FS700"_s, u"MACH "_s, u"MACH2 "_s, u"FS800I"_s};
+        QTest::newRow("Elgin") << u"Elgin"_s << QStringList{u"FITLOGGERII"_s, u"QUICK"_s, u"KFISCAL"_s, QString()};
+        QTest::newRow("Sweda") << u"Sweda"_s << QStringList{u"ST100"_s, u"ST120"_s, u"ST200"_s};
+        QTest::newRow("Zpm") << u"Zpm"_s << QStringList{u"MT100"_s, u"MFDFIT1E"_s};
     }
     void brandFillsTheModelList()
     {
@@ -529,7 +529,7 @@ private Q_SLOTS:
         typeInto(form->medt_HoraEmissao, u"1"_s);
         QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"1 :  :  "_s);
         leave();
-        QTRY_COMPARE(errors, QStringList {u"Invalid input value.  Use escape key to abandon changes"_s});
+        QTRY_COMPARE(errors, QStringList{u"Invalid input value.  Use escape key to abandon changes"_s});
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->medt_HoraEmissao));
 
         // Escape abandons the change; then the box may be left.
@@ -598,7 +598,7 @@ private Q_SLOTS:
         QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
-        QCOMPARE(errors, QStringList {u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s});
+        QCOMPARE(errors, QStringList{u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s});
     }
 
     void gridClickMovesTheCurrentRow()
@@ -627,7 +627,7 @@ private Q_SLOTS:
         });
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(asked, QStringList {u"Delete record?"_s});
+        QCOMPARE(asked, QStringList{u"Delete record?"_s});
         QCOMPARE(form->Cds_Aliq->recordCount(), 2);
         answer = true;
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
@@ -643,7 +643,7 @@ private Q_SLOTS:
         QVERIFY(model->setData(model->index(0, 2), u"7,5"_s));
         QCOMPARE(form->Cds_Aliq->number(u"valor"), 7.5);
         QVERIFY(!model->setData(model->index(0, 2), u"x"_s));
-        QCOMPARE(errors, QStringList {u"'x' is not a valid floating point value for field 'valor'"_s});
+        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
     }
 
     void failedChecksReportInTheStatusLine_data()
@@ -671,7 +671,7 @@ private Q_SLOTS:
         if (!emptied.isEmpty())
             QCOMPARE(background(child(emptied)), Highlight);
         QCOMPARE(background(form->medt_HoraEmissao), time.isEmpty() ? Highlight : QColor(Qt::white));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList {});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
     }
 
     void sumCheckRightAfterStart()

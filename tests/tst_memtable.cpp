@@ -66,12 +66,12 @@ private Q_SLOTS:
         add(table, u"A"_s);
         add(table, u"B"_s);
         add(table, u"C"_s);
-        QCOMPARE(labels(table), (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+        QCOMPARE(labels(table), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 0);
 
         table.setCurrentRow(2);
         add(table, u"D"_s);
-        QCOMPARE(labels(table), (QStringList {u"C"_s, u"B"_s, u"D"_s, u"A"_s}));
+        QCOMPARE(labels(table), (QStringList{u"C"_s, u"B"_s, u"D"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 2);
         QCOMPARE(table.text(u"Totalizador"), u"D"_s);
     }
@@ -85,7 +85,7 @@ private Q_SLOTS:
         table.setText(u"Totalizador", u"B"_s);
         QCOMPARE(table.text(u"Totalizador"), u"B"_s);
         table.cancel();
-        QCOMPARE(labels(table), QStringList {u"A"_s});
+        QCOMPARE(labels(table), QStringList{u"A"_s});
         QCOMPARE(table.text(u"Totalizador"), u"A"_s);
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         table.insert();
         table.setText(u"Totalizador", u"B"_s);
         table.post();
-        QCOMPARE(labels(table), (QStringList {u"B"_s, u"A"_s}));
+        QCOMPARE(labels(table), (QStringList{u"B"_s, u"A"_s}));
     }
 
     void deleteMovesToTheFollowingRow_data()
@@ -106,9 +106,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<int>("currentAfter");
-        QTest::newRow("first row") << 0 << QStringList {u"B"_s, u"A"_s} << 0;
-        QTest::newRow("middle row") << 1 << QStringList {u"C"_s, u"A"_s} << 1;
-        QTest::newRow("last row") << 2 << QStringList {u"C"_s, u"B"_s} << 1;
+        QTest::newRow("first row") << 0 << QStringList{u"B"_s, u"A"_s} << 0;
+        QTest::newRow("middle row") << 1 << QStringList{u"C"_s, u"A"_s} << 1;
+        QTest::newRow("last row") << 2 << QStringList{u"C"_s, u"B"_s} << 1;
     }
     void deleteMovesToTheFollowingRow()
     {
@@ -145,7 +145,7 @@ private Q_SLOTS:
         add(table, u"A"_s);
         table.insert();
         table.deleteCurrent();
-        QCOMPARE(labels(table), QStringList {u"A"_s});
+        QCOMPARE(labels(table), QStringList{u"A"_s});
         QVERIFY(!table.isInserting());
     }
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(
             errorOf([&] { table.first(); }), u"cds_import_E12: Cannot perform this operation on a closed dataset"_s);
         table.open();
-        QCOMPARE(labels(table), (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+        QCOMPARE(labels(table), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 0);
     }
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QStringList seen;
         for (table.first(); !table.eof(); table.next())
             seen << table.text(u"Totalizador");
-        QCOMPARE(seen, (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+        QCOMPARE(seen, (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 2);
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
     void copyReplacesRowsAndFields()
     {
-        MemTable source(u"Cds_Aliq"_s, rowFields() << FieldDef {u"crz"_s, FieldKind::WideText, 10});
+        MemTable source(u"Cds_Aliq"_s, rowFields() << FieldDef{u"crz"_s, FieldKind::WideText, 10});
         source.open();
         for (const auto &label : {u"A"_s, u"B"_s, u"C"_s})
             add(source, label);
@@ -244,14 +244,14 @@ private Q_SLOTS:
         copy.open();
         add(copy, u"old"_s);
         copy.copyFrom(source);
-        QCOMPARE(labels(copy), (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+        QCOMPARE(labels(copy), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(copy.currentRow(), 0);
         QCOMPARE(copy.findField(u"crz"), 3);
         QCOMPARE(source.currentRow(), 2);
 
         // The copy is independent of its source.
         copy.setText(u"Totalizador", u"X"_s);
-        QCOMPARE(labels(source), (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+        QCOMPARE(labels(source), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
     }
 
     void modelFollowsTheTable()
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(refused.count(), 1);
 
         QVERIFY(model.removeRows(2, 1));
-        QCOMPARE(labels(table), (QStringList {u"B"_s, u"C"_s}));
+        QCOMPARE(labels(table), (QStringList{u"B"_s, u"C"_s}));
 
         table.emptyTable();
         QCOMPARE(model.rowCount(), 0);

@@ -24,10 +24,10 @@ const QRgb GreyText = 0xff909090;
 
 // Host window coordinates of the button's top-left corner, a point on the button and
 // a point of the window beside it.
-const QPoint ButtonAt {10, 10};
-const QPoint Inside {11, 11};
-const QPoint Elsewhere {5, 5};
-const QPoint Outside {150, 80};
+const QPoint ButtonAt{10, 10};
+const QPoint Inside{11, 11};
+const QPoint Elsewhere{5, 5};
+const QPoint Outside{150, 80};
 
 // 48 x 48, opaque; each pixel tells where it lies (red x * 5, green y * 5), blue tells
 // the pictures apart.
@@ -163,7 +163,7 @@ struct Host
 
     void act(const QString &action)
     {
-        static const QHash<QChar, Qt::MouseButton> buttons {
+        static const QHash<QChar, Qt::MouseButton> buttons{
             {u'L', Qt::LeftButton}, {u'R', Qt::RightButton}, {u'M', Qt::MiddleButton}};
         QWindow *handle = window.windowHandle();
         if (action == u"in") {
@@ -399,11 +399,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<QRgb>>("pixels");
 
         const QRgb B = Background;
-        const QList<QRgb> nothing {B, B, B, B, B, B, B};
-        const QList<QRgb> raised {Light, Dark, Dark, Dark, B, B, B};
-        const QList<QRgb> sunken {Dark, Light, Light, Light, B, B, B};
-        const QList<QRgb> face {Light, DarkShadow, DarkShadow, DarkShadow, Face, Dark, Face};
-        const QList<QRgb> pressedFace {DarkShadow, DarkShadow, DarkShadow, Light, Dark, Face, Face};
+        const QList<QRgb> nothing{B, B, B, B, B, B, B};
+        const QList<QRgb> raised{Light, Dark, Dark, Dark, B, B, B};
+        const QList<QRgb> sunken{Dark, Light, Light, Light, B, B, B};
+        const QList<QRgb> face{Light, DarkShadow, DarkShadow, DarkShadow, Face, Dark, Face};
+        const QList<QRgb> pressedFace{DarkShadow, DarkShadow, DarkShadow, Light, Dark, Face, Face};
 
         // clang-format off
         QTest::newRow("no frame") << TPNGButton::pbsNoFrame << u""_s << nothing;
@@ -469,7 +469,7 @@ private Q_SLOTS:
             for (int x = 0; x < shot.width(); ++x)
                 if (shot.pixel(x, y) != Background)
                     inked.insert(shot.pixel(x, y));
-        QCOMPARE(inked, QSet<QRgb> {colour});
+        QCOMPARE(inked, QSet<QRgb>{colour});
     }
 
     void stateAndHover_data()

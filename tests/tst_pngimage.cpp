@@ -94,31 +94,31 @@ private Q_SLOTS:
         QTest::addColumn<QList<QRgb>>("pixels");
         QTest::addColumn<QList<int>>("alphas");
 
-        QTest::newRow("grey") << greyPng() << QSize(2, 1) << 0 << 8 << QList<QRgb> {0xff0a0a0a, 0xffc8c8c8}
-                              << QList<int> {};
+        QTest::newRow("grey") << greyPng() << QSize(2, 1) << 0 << 8 << QList<QRgb>{0xff0a0a0a, 0xffc8c8c8}
+                              << QList<int>{};
         QTest::newRow("grey, 1 bit, 3 x 2") << encodePng(3, 2, 1, 0, bytes({0xa0, 0x40})) << QSize(3, 2) << 0 << 1
-                                            << QList<QRgb> {0xffffffff, 0xff000000, 0xffffffff} << QList<int> {};
+                                            << QList<QRgb>{0xffffffff, 0xff000000, 0xffffffff} << QList<int>{};
         QTest::newRow("grey, 16 bits") << encodePng(2, 1, 16, 0, bytes({255, 255, 0, 0})) << QSize(2, 1) << 0 << 16
-                                       << QList<QRgb> {0xffffffff, 0xff000000} << QList<int> {};
+                                       << QList<QRgb>{0xffffffff, 0xff000000} << QList<int>{};
         QTest::newRow("grey with a transparent colour")
             << encodePng(2, 1, 8, 0, bytes({10, 200}), {}, bytes({0, 10})) << QSize(2, 1) << 0 << 8
-            << QList<QRgb> {0, 0xffc8c8c8} << QList<int> {};
-        QTest::newRow("RGB") << rgbPng() << QSize(2, 1) << 2 << 8 << QList<QRgb> {0xff010203, 0xff040506}
-                             << QList<int> {};
+            << QList<QRgb>{0, 0xffc8c8c8} << QList<int>{};
+        QTest::newRow("RGB") << rgbPng() << QSize(2, 1) << 2 << 8 << QList<QRgb>{0xff010203, 0xff040506}
+                             << QList<int>{};
         QTest::newRow("RGB with a transparent colour")
-            << rgbKeyedPng() << QSize(2, 1) << 2 << 8 << QList<QRgb> {0, 0xff040506} << QList<int> {};
-        QTest::newRow("palette") << palettePng() << QSize(2, 1) << 3 << 8 << QList<QRgb> {0xffff0000, 0xff00ff00}
-                                 << QList<int> {};
-        QTest::newRow("palette with transparency") << palettePng(bytes({128})) << QSize(2, 1) << 3 << 8
-                                                   << QList<QRgb> {0x80ff0000, 0xff00ff00} << QList<int> {};
+            << rgbKeyedPng() << QSize(2, 1) << 2 << 8 << QList<QRgb>{0, 0xff040506} << QList<int>{};
+        QTest::newRow("palette") << palettePng() << QSize(2, 1) << 3 << 8 << QList<QRgb>{0xffff0000, 0xff00ff00}
+                                 << QList<int>{};
+        QTest::newRow("palette with transparency")
+            << palettePng(bytes({128})) << QSize(2, 1) << 3 << 8 << QList<QRgb>{0x80ff0000, 0xff00ff00} << QList<int>{};
         QTest::newRow("palette, 1 bit") << encodePng(2, 1, 1, 3, bytes({0x40}), RedGreen) << QSize(2, 1) << 3 << 1
-                                        << QList<QRgb> {0xffff0000, 0xff00ff00} << QList<int> {};
+                                        << QList<QRgb>{0xffff0000, 0xff00ff00} << QList<int>{};
         QTest::newRow("grey and alpha") << encodePng(2, 1, 8, 4, bytes({10, 128, 200, 255})) << QSize(2, 1) << 4 << 8
-                                        << QList<QRgb> {0x800a0a0a, 0xffc8c8c8} << QList<int> {128, 255};
-        QTest::newRow("RGBA") << rgbaPng() << QSize(2, 1) << 6 << 8 << QList<QRgb> {0, 0x02040506} << QList<int> {0, 2};
+                                        << QList<QRgb>{0x800a0a0a, 0xffc8c8c8} << QList<int>{128, 255};
+        QTest::newRow("RGBA") << rgbaPng() << QSize(2, 1) << 6 << 8 << QList<QRgb>{0, 0x02040506} << QList<int>{0, 2};
         QTest::newRow("RGBA, 16 bits") << encodePng(
             1, 1, 16, 6, bytes({0x12, 0x12, 0x56, 0x56, 0x9a, 0x9a, 0x80, 0x80}))
-                                       << QSize(1, 1) << 6 << 16 << QList<QRgb> {0x8012569a} << QList<int> {128};
+                                       << QSize(1, 1) << 6 << 16 << QList<QRgb>{0x8012569a} << QList<int>{128};
     }
     void readsHeaderAndPixels()
     {
@@ -188,15 +188,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("alphas");
 
         QTest::newRow("grey becomes grey and alpha")
-            << greyPng() << 4 << 8 << QList<QRgb> {0xff0a0a0a, 0xffc8c8c8} << QList<int> {255, 255};
+            << greyPng() << 4 << 8 << QList<QRgb>{0xff0a0a0a, 0xffc8c8c8} << QList<int>{255, 255};
         QTest::newRow("grey of 1 bit becomes 8 bits") << encodePng(2, 1, 1, 0, bytes({0x80})) << 4 << 8
-                                                      << QList<QRgb> {0xffffffff, 0xff000000} << QList<int> {255, 255};
+                                                      << QList<QRgb>{0xffffffff, 0xff000000} << QList<int>{255, 255};
         QTest::newRow("RGB loses its transparent colour")
-            << rgbKeyedPng() << 6 << 8 << QList<QRgb> {0xff010203, 0xff040506} << QList<int> {255, 255};
+            << rgbKeyedPng() << 6 << 8 << QList<QRgb>{0xff010203, 0xff040506} << QList<int>{255, 255};
         QTest::newRow("palette gets an opaque table")
-            << palettePng(bytes({0, 128})) << 3 << 8 << QList<QRgb> {0xffff0000, 0xff00ff00} << QList<int> {};
-        QTest::newRow("RGBA keeps its alpha")
-            << rgbaPng() << 6 << 8 << QList<QRgb> {0, 0x02040506} << QList<int> {0, 2};
+            << palettePng(bytes({0, 128})) << 3 << 8 << QList<QRgb>{0xffff0000, 0xff00ff00} << QList<int>{};
+        QTest::newRow("RGBA keeps its alpha") << rgbaPng() << 6 << 8 << QList<QRgb>{0, 0x02040506} << QList<int>{0, 2};
     }
     void createAlphaGivesAnOpaqueChannel()
     {
@@ -229,11 +228,11 @@ private Q_SLOTS:
 
         QTest::newRow("RGBA") << encodePng(6, 1, 8, 6,
             bytes({10, 20, 30, 255, 11, 21, 31, 128, 12, 22, 32, 3, 13, 23, 33, 2, 14, 24, 34, 1, 15, 25, 35, 0}))
-                              << 6 << QList<int> {85, 42, 1, 0, 0, 0};
-        QTest::newRow("grey") << greyPng() << 4 << QList<int> {85, 85};
-        QTest::newRow("RGB") << rgbPng() << 6 << QList<int> {85, 85};
-        QTest::newRow("RGB with a transparent colour") << rgbKeyedPng() << 6 << QList<int> {85, 85};
-        QTest::newRow("palette stays opaque") << palettePng(bytes({0, 128})) << 3 << QList<int> {255, 255};
+                              << 6 << QList<int>{85, 42, 1, 0, 0, 0};
+        QTest::newRow("grey") << greyPng() << 4 << QList<int>{85, 85};
+        QTest::newRow("RGB") << rgbPng() << 6 << QList<int>{85, 85};
+        QTest::newRow("RGB with a transparent colour") << rgbKeyedPng() << 6 << QList<int>{85, 85};
+        QTest::newRow("palette stays opaque") << palettePng(bytes({0, 128})) << 3 << QList<int>{255, 255};
     }
     void fadedCopyDividesAlphaByThree()
     {

@@ -31,22 +31,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("sum");
-        QTest::newRow("two rows") << QList<Entry> {{u"Isento ICMS"_s, u"0,00"_s, u"100"_s},
+        QTest::newRow("two rows") << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"100"_s},
             {u"Isento ICMS"_s, u"0,00"_s, u"23,45"_s}}
                                   << u"123,45"_s;
-        QTest::newRow("0,1 and 0,2") << QList<Entry> {{u"Isento ICMS"_s, u"0,00"_s, u"0,1"_s},
+        QTest::newRow("0,1 and 0,2") << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"0,1"_s},
             {u"Isento ICMS"_s, u"0,00"_s, u"0,2"_s}}
                                      << u"0,3"_s;
         QTest::newRow("thousands point typed")
-            << QList<Entry> {{u"Isento ICMS"_s, u"0,00"_s, u"1.234,50"_s}} << u"1234,5"_s;
+            << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"1.234,50"_s}} << u"1234,5"_s;
         QTest::newRow("non-fiscal row left out")
-            << QList<Entry> {{u"Isento ICMS"_s, u"0,00"_s, u"100"_s}, {u"OPNF"_s, u"0,00"_s, u"50"_s}} << u"100"_s;
+            << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"100"_s}, {u"OPNF"_s, u"0,00"_s, u"50"_s}} << u"100"_s;
         QTest::newRow("adjustments count")
-            << QList<Entry> {{u"Tributado ICMS"_s, u"18,00"_s, u"100"_s}, {u"Desconto ICMS"_s, u"0,00"_s, u"5"_s}}
+            << QList<Entry>{{u"Tributado ICMS"_s, u"18,00"_s, u"100"_s}, {u"Desconto ICMS"_s, u"0,00"_s, u"5"_s}}
             << u"105"_s;
-        QTest::newRow("row without category counts") << QList<Entry> {{QString(), u"0,00"_s, u"7"_s}} << u"7"_s;
+        QTest::newRow("row without category counts") << QList<Entry>{{QString(), u"0,00"_s, u"7"_s}} << u"7"_s;
         QTest::newRow("empty value reads 0")
-            << QList<Entry> {{u"Isento ICMS"_s, u"0,00"_s, u"12"_s}, {u"Isento ICMS"_s, u"0,00"_s, QString()}}
+            << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"12"_s}, {u"Isento ICMS"_s, u"0,00"_s, QString()}}
             << u"12"_s;
     }
     void grossSalesFollowTheRows()
@@ -75,7 +75,7 @@ private Q_SLOTS:
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s);
         r.fields.texts.insert(u"ed_VendaBruta"_s, u"99,00"_s); // typed by hand after unlocking
         r.add(u"OPNF"_s, u"0,00"_s, u"50"_s);
-        QCOMPARE(r.labels(), (QStringList {u"OPNF"_s, u"Isento ICMS"_s}));
+        QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Isento ICMS"_s}));
         QCOMPARE(r.fields.texts.value(u"ed_VendaBruta"_s), u"99,00"_s);
         QCOMPARE(r.totals.TotalGeral, u"100"_s);
     }
@@ -151,10 +151,10 @@ private Q_SLOTS:
             QCOMPARE(error.message(), u"'abc' is not a valid floating point value for field 'valor'"_s);
         }
         QVERIFY(!r.rows.isInserting());
-        QCOMPARE(r.labels(), QStringList {u"Isento ICMS"_s});
+        QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});
 
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
-        QCOMPARE(r.labels(), (QStringList {u"Isento ISSQN"_s, u"Isento ICMS"_s}));
+        QCOMPARE(r.labels(), (QStringList{u"Isento ISSQN"_s, u"Isento ICMS"_s}));
         QCOMPARE(r.totals.TotalGeral, u"105"_s);
     }
 
@@ -164,18 +164,18 @@ private Q_SLOTS:
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"2"_s);
         r.add(u"OPNF"_s, u"0,00"_s, u"3"_s);
-        QCOMPARE(r.labels(), (QStringList {u"OPNF"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
+        QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
 
         // A click on a row: the next row lands just before it.
         r.rows.setCurrentRow(1);
         r.add(u"Desconto ICMS"_s, u"0,00"_s, u"4"_s);
-        QCOMPARE(r.labels(), (QStringList {u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
+        QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
 
         // The export's totals leave the last row current: the next row lands before it.
         CalculaTotais(r.rows, r.totals);
         r.add(u"Acrescimo ICMS"_s, u"0,00"_s, u"5"_s);
         QCOMPARE(r.labels(),
-            (QStringList {u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Acrescimo ICMS"_s, u"Isento ICMS"_s}));
+            (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Acrescimo ICMS"_s, u"Isento ICMS"_s}));
     }
 
     void deleteSumsAgain()
@@ -185,7 +185,7 @@ private Q_SLOTS:
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"20"_s);
         r.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
         Totalizers::deleteCommand(r.fields, r.rows, r.totals);
-        QCOMPARE(r.labels(), QStringList {u"Isento ICMS"_s});
+        QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});
         QCOMPARE(r.totals.TotalGeral, u"100"_s);
         QCOMPARE(r.fields.texts.value(u"Label21"_s), u"earlier message"_s);
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
     void adjustmentTotals()
     {
         ReductionFixture r;
-        const QList<Entry> entries {
+        const QList<Entry> entries{
             {u"Desconto ICMS"_s, u"0,00"_s, u"1,5"_s},
             {u"Tributado ICMS"_s, u"18,00"_s, u"100"_s},
             {u"Desconto ICMS"_s, u"0,00"_s, u"2"_s},

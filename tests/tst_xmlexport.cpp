@@ -72,11 +72,11 @@ private Q_SLOTS:
     {
         Export e;
         e.addExampleRows();
-        QCOMPARE(e.labels(), (QStringList {u"Tributado ICMS"_s, u"OPNF"_s, u"Desconto ICMS"_s}));
+        QCOMPARE(e.labels(), (QStringList{u"Tributado ICMS"_s, u"OPNF"_s, u"Desconto ICMS"_s}));
         QCOMPARE(e.run(), Outcome::Written);
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
-        QCOMPARE(e.filesInFolder(), QStringList {FileName});
-        QCOMPARE(e.opened, QStringList {QDir::toNativeSeparators(e.folder.path() + u'/')});
+        QCOMPARE(e.filesInFolder(), QStringList{FileName});
+        QCOMPARE(e.opened, QStringList{QDir::toNativeSeparators(e.folder.path() + u'/')});
         QCOMPARE(e.fields.texts.value(u"Label21"_s), QString());
 
         // What the export leaves behind: the copy, the totalizer lines, the totals, the last row current.
@@ -131,8 +131,8 @@ private Q_SLOTS:
         e.add(u"Tributado ISSQN"_s, u"5,00"_s, u"100"_s);
         e.cds.copyFrom(e.rows);
         QCOMPARE(XmlExport::GeraTotalizadores(e.cds),
-            (QStringList {u"<Totalizadores><Id>1</Id><Indice>1</Indice><Percentual>5.00</Percentual>"
-                          u"<Tipo>IssTributado1</Tipo><Valor>100</Valor></Totalizadores>"_s,
+            (QStringList{u"<Totalizadores><Id>1</Id><Indice>1</Indice><Percentual>5.00</Percentual>"
+                         u"<Tipo>IssTributado1</Tipo><Valor>100</Valor></Totalizadores>"_s,
                 u"<Totalizadores><Id>2</Id><Indice>2</Indice><Percentual>0.00</Percentual>"
                 u"<Tipo>IcmsNaoTributado1</Tipo><Valor>1234567.89</Valor></Totalizadores>"_s}));
     }
@@ -152,49 +152,49 @@ private Q_SLOTS:
 
         QTest::newRow("no sum computed since start")
             << std::function<void(Export &)>([](Export &e) { e.fields.texts.insert(u"ed_VendaBruta"_s, u"0"_s); })
-            << XmlExport::SumMessage.toString() << QStringList {};
+            << XmlExport::SumMessage.toString() << QStringList{};
         QTest::newRow("one empty field") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_Cro"_s, QString());
         }) << XmlExport::OneFieldMessage.toString()
-                                         << QStringList {u"ed_Cro"_s};
+                                         << QStringList{u"ed_Cro"_s};
         QTest::newRow("two empty fields") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_Cro"_s, QString());
             e.fields.texts.insert(u"medt_HoraEmissao"_s, u"  :  :  "_s);
         }) << XmlExport::FieldsMessage.toString()
-                                          << QStringList {u"ed_Cro"_s, u"medt_HoraEmissao"_s};
+                                          << QStringList{u"ed_Cro"_s, u"medt_HoraEmissao"_s};
         QTest::newRow("time 25:00:00") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"medt_HoraEmissao"_s, u"25:00:00"_s);
         }) << XmlExport::TimeMessage.toString()
-                                       << QStringList {};
+                                       << QStringList{};
         QTest::newRow("partly typed time") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"medt_HoraEmissao"_s, u"14:05:  "_s);
         }) << XmlExport::TimeMessage.toString()
-                                           << QStringList {};
+                                           << QStringList{};
         QTest::newRow("gross sales changed by hand") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_VendaBruta"_s, u"104,99"_s);
-        }) << XmlExport::SumMessage.toString() << QStringList {};
+        }) << XmlExport::SumMessage.toString() << QStringList{};
         QTest::newRow("gross sales unreadable") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_VendaBruta"_s, u"abc"_s);
-        }) << XmlExport::SumMessage.toString() << QStringList {};
+        }) << XmlExport::SumMessage.toString() << QStringList{};
         QTest::newRow("slash in the serial number") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_nFabricacao"_s, u"../../etc/x"_s);
-        }) << XmlExport::FileNameMessage.toString() << QStringList {};
+        }) << XmlExport::FileNameMessage.toString() << QStringList{};
         QTest::newRow("colon in the CRZ") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_Crz"_s, u"C:0123"_s);
         }) << XmlExport::FileNameMessage.toString()
-                                          << QStringList {};
+                                          << QStringList{};
         QTest::newRow("control character in the CRZ") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.fields.texts.insert(u"ed_Crz"_s, u"01\n23"_s);
-        }) << XmlExport::FileNameMessage.toString() << QStringList {};
+        }) << XmlExport::FileNameMessage.toString() << QStringList{};
     }
     void checksRefuseInOrder()
     {
@@ -208,8 +208,8 @@ private Q_SLOTS:
         QStringList painted = e.fields.colours.keys();
         painted.sort();
         QCOMPARE(painted, highlighted);
-        QCOMPARE(e.filesInFolder(), QStringList {});
-        QCOMPARE(e.opened, QStringList {});
+        QCOMPARE(e.filesInFolder(), QStringList{});
+        QCOMPARE(e.opened, QStringList{});
     }
 
     void grossSalesCompareAsAmounts_data()
@@ -312,11 +312,12 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QVERIFY2(error.message().contains(QDir::toNativeSeparators(e.path())), qPrintable(error.message()));
+            QCOMPARE(error.message(), u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
+                                          FileName, QDir::toNativeSeparators(e.folder.path()), u"Filename refers to a directory"_s));
         }
-        QCOMPARE(e.opened, QStringList {});
+        QCOMPARE(e.opened, QStringList{});
         QCOMPARE(e.fields.texts.value(u"Label21"_s), u"earlier message"_s);
-        QCOMPARE(e.filesInFolder(), QStringList {FileName});
+        QCOMPARE(e.filesInFolder(), QStringList{FileName});
         QVERIFY(QFileInfo(e.path() + u"/kept"_s).isDir());
     }
 
@@ -325,8 +326,13 @@ private Q_SLOTS:
         Export e;
         e.addExampleRows();
         e.environment.programFolder = e.folder.path() + u"/missing"_s;
-        QVERIFY_THROWS_EXCEPTION(ReducaoError, e.run());
-        QCOMPARE(e.opened, QStringList {});
+        try {
+            e.run();
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QVERIFY2(error.message().endsWith(u"/missing\": No such file or directory."_s), qPrintable(error.message()));
+        }
+        QCOMPARE(e.opened, QStringList{});
     }
 };
 

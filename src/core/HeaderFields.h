@@ -10,13 +10,13 @@ class FieldAccess;
 namespace HeaderFields {
 
 // The light red of a required field left empty.
-inline const QColor HighlightColour {255, 221, 221};
+inline const QColor HighlightColour{255, 221, 221};
 
 // The blank text of the masked time box.
 inline constexpr QStringView BlankTime = u"  :  :  ";
 
 // The header controls that must hold a text, in the order they are tested.
-inline constexpr std::array<QStringView, 12> RequiredControls {
+inline constexpr std::array<QStringView, 12> RequiredControls{
     u"Cb_Marca",
     u"Cb_Modelo",
     u"ed_codUser",

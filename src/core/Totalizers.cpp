@@ -15,7 +15,7 @@ struct Adjustment
     double ReductionTotals::*total;
 };
 
-constexpr std::array<Adjustment, 6> Adjustments {{
+constexpr std::array<Adjustment, 6> Adjustments{{
     {u"Cancelamento ICMS", &ReductionTotals::CancelamentoICMS},
     {u"Desconto ICMS", &ReductionTotals::DescontoIcms},
     {u"Acrescimo ICMS", &ReductionTotals::AcrescimoIcms},

@@ -29,7 +29,7 @@ struct ReductionTotals
 namespace Totalizers {
 
 // The categories of the category box, in list order.
-inline constexpr std::array<QStringView, 15> Categories {
+inline constexpr std::array<QStringView, 15> Categories{
     u"Tributado ICMS",
     u"Substituição ICMS",
     u"Isento ICMS",

@@ -28,7 +28,7 @@ struct TypeCode
     QStringView code;
 };
 
-constexpr std::array<TypeCode, 10> TypeCodes {{
+constexpr std::array<TypeCode, 10> TypeCodes{{
     {u"Tributado ICMS", u"IcmsTributado"},
     {u"Substituição ICMS", u"IcmsSubstituicaoTributaria1"},
     {u"Isento ICMS", u"IcmsIsento1"},
@@ -67,7 +67,7 @@ QString buildDocument(const FieldAccess &fields, const QString &dataHora, double
 {
     auto text = [&](QStringView control) { return fields.fieldText(control); };
 
-    const std::array<std::pair<QStringView, QString>, 25> elements {{
+    const std::array<std::pair<QStringView, QString>, 25> elements{{
         {u"DataHora", dataHora},
         {u"Coo", text(u"ed_CooFinal")},
         {u"DataMovimento", dataHora},
@@ -123,13 +123,14 @@ QString failedCheck(FieldAccess &fields, const ReductionTotals &totals)
     return {};
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// Written whole or not at all: a failure leaves an earlier file of that name as it was.
+void writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    QSaveFile file(QDir(folder).filePath(name));
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return;
-    throw ReducaoError(
-        u"Não foi possível gravar o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    throw ReducaoError(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
+        name, QDir::toNativeSeparators(folder), file.errorString()));
 }
 
 } // namespace
@@ -184,8 +185,8 @@ QString escapeText(QStringView text)
 
 QString NomeXml(const FieldAccess &fields)
 {
-    return FileNamePrefix.toString() + ShortDateDigits(fields.fieldDate(u"DateTimePicker1")) + fields.fieldText(u"ed_nFabricacao")
-        + u'_' + fields.fieldText(u"ed_Crz");
+    return FileNamePrefix.toString() + ShortDateDigits(fields.fieldDate(u"DateTimePicker1"))
+        + fields.fieldText(u"ed_nFabricacao") + u'_' + fields.fieldText(u"ed_Crz");
 }
 
 bool grossSalesAgree(const QString &boxText, const QString &totalGeral)
@@ -235,7 +236,7 @@ Outcome GeraXml(
     }
 
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    writeFile(QDir(environment.programFolder).filePath(nomeXml + u".xml"_s), document.toLatin1());
+    writeFile(environment.programFolder, nomeXml + u".xml"_s, document.toLatin1());
     if (environment.openFolder)
         environment.openFolder(QDir::toNativeSeparators(environment.programFolder + u'/'));
     return Outcome::Written;

@@ -30,28 +30,28 @@ struct Column
 };
 
 namespace E01 {
-constexpr Column Brand {32, 20};
+constexpr Column Brand{32, 20};
 }
 namespace E10 {
-constexpr Column FirstCoo {59, 6};
-constexpr Column LastCoo {65, 6};
+constexpr Column FirstCoo{59, 6};
+constexpr Column LastCoo{65, 6};
 } // namespace E10
 namespace E12 {
-constexpr Column Serial {4, 20};
-constexpr Column Model {25, 20};
-constexpr Column User {45, 2};
-constexpr Column Crz {47, 6};
-constexpr Column Cro {59, 6};
-constexpr Column Date {65, 8};
-constexpr Column IssueDate {73, 8};
-constexpr Column IssueTime {81, 6};
-constexpr Column GrossSales {87, 14};
+constexpr Column Serial{4, 20};
+constexpr Column Model{25, 20};
+constexpr Column User{45, 2};
+constexpr Column Crz{47, 6};
+constexpr Column Cro{59, 6};
+constexpr Column Date{65, 8};
+constexpr Column IssueDate{73, 8};
+constexpr Column IssueTime{81, 6};
+constexpr Column GrossSales{87, 14};
 } // namespace E12
 namespace E13 {
-constexpr Column Serial {4, 20};
-constexpr Column Crz {47, 6};
-constexpr Column Code {53, 7};
-constexpr Column Value {60, 13};
+constexpr Column Serial{4, 20};
+constexpr Column Crz{47, 6};
+constexpr Column Code{53, 7};
+constexpr Column Value{60, 13};
 } // namespace E13
 
 // A line shorter than a field gives the characters that exist, possibly none.
@@ -88,7 +88,7 @@ struct NamedCode
     QStringView label;
 };
 
-constexpr std::array<NamedCode, 13> NamedCodes {{
+constexpr std::array<NamedCode, 13> NamedCodes{{
     {u"F", true, u"Substituição ICMS"},
     {u"I", true, u"Isento ICMS"},
     {u"N", true, u"Não icidencia"},
@@ -299,7 +299,7 @@ QString decode(const QByteArray &bytes)
         QByteArrayView bytes;
         QStringConverter::Encoding encoding;
     };
-    static constexpr std::array<Mark, 3> Marks {{
+    static constexpr std::array<Mark, 3> Marks{{
         {"\xEF\xBB\xBF", QStringConverter::Utf8},
         {"\xFF\xFE", QStringConverter::Utf16LE},
         {"\xFE\xFF", QStringConverter::Utf16BE},

@@ -16,7 +16,7 @@ namespace ReductionChoice {
 namespace {
 
 // Staged field and the header control it fills, in the order they are set.
-constexpr std::array<std::pair<QStringView, QStringView>, 9> HeaderCopy {{
+constexpr std::array<std::pair<QStringView, QStringView>, 9> HeaderCopy{{
     {u"marca", u"Cb_Marca"},
     {u"modelo", u"Cb_Modelo"},
     {u"coduser", u"ed_codUser"},

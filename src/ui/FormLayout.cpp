@@ -35,7 +35,7 @@ struct FontSetting
     bool bold;
 };
 
-constexpr std::array<FontSetting, 2> Fonts {{
+constexpr std::array<FontSetting, 2> Fonts{{
     {u"Label16", 20, true},
     {u"Label5", 11, false},
 }};
@@ -144,9 +144,15 @@ QHash<QString, QWidget *> build(QWidget *form)
 
     fill(qobject_cast<QComboBox *>(controls.value(u"Cb_Marca"_s)), BrandModels::Offered);
     fill(qobject_cast<QComboBox *>(controls.value(u"Cb_TotParcial"_s)), Totalizers::Categories);
-    for (const auto &[name, picture] : ButtonPictures)
-        qobject_cast<TPNGButton *>(controls.value(name.toString()))
-            ->setImageNormal(TPngImage::fromFile(picture.toString()));
+    for (const ImageButton &b : ImageButtons) {
+        auto *button = qobject_cast<TPNGButton *>(controls.value(b.name.toString()));
+        button->setImageNormal(TPngImage::fromFile(b.picture.toString()));
+        button->setAccessibleName(b.accessibleName.toString());
+    }
+    for (const auto &[label, control] : Captions)
+        qobject_cast<QLabel *>(controls.value(label.toString()))->setBuddy(controls.value(control.toString()));
+    for (const auto &[grid, name] : GridNames)
+        controls.value(grid.toString())->setAccessibleName(name.toString());
 
     QWidget *previous = nullptr;
     for (const QStringView name : KeyboardOrder) {

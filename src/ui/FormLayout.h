@@ -120,18 +120,51 @@ inline constexpr auto Controls = std::to_array<Control>({
 });
 // clang-format on
 
-// The picture of each image button.
-inline constexpr std::array<std::pair<QStringView, QStringView>, 6> ButtonPictures {{
-    {u"PNGButton1", u":/icons/cross.png"},
-    {u"PNGButton2", u":/icons/plus.png"},
-    {u"PNGButton3", u":/icons/bin.png"},
-    {u"PNGButton4", u":/icons/floppy.png"},
-    {u"PNGButton5", u":/icons/folder.png"},
-    {u"PNGButton6", u":/icons/pencil.png"},
+// The picture of each image button, and the name a screen reader announces for it.
+struct ImageButton
+{
+    QStringView name;
+    QStringView picture;
+    QStringView accessibleName;
+};
+
+inline constexpr std::array<ImageButton, 6> ImageButtons{{
+    {u"PNGButton1", u":/icons/cross.png", u"Fechar"},
+    {u"PNGButton2", u":/icons/plus.png", u"Adicionar"},
+    {u"PNGButton3", u":/icons/bin.png", u"Excluir"},
+    {u"PNGButton4", u":/icons/floppy.png", u"Gerar XML"},
+    {u"PNGButton5", u":/icons/folder.png", u"Importar Arquivo MF"},
+    {u"PNGButton6", u":/icons/pencil.png", u"Desbloquear Venda Bruta"},
+}};
+
+// Each caption names the control beside it, so a screen reader announces "Cro:"
+// for ed_Cro. The grids have no caption of their own.
+inline constexpr std::array<std::pair<QStringView, QStringView>, 17> Captions{{
+    {u"Label3", u"Cb_Marca"},
+    {u"Label4", u"Cb_Modelo"},
+    {u"Label6", u"ed_codUser"},
+    {u"Label1", u"DateTimePicker1"},
+    {u"Label2", u"ed_Cro"},
+    {u"Label17", u"ed_Crz"},
+    {u"Label7", u"DateTimePicker2"},
+    {u"Label8", u"medt_HoraEmissao"},
+    {u"Label9", u"ed_VendaBruta"},
+    {u"Label10", u"ed_gtFinal"},
+    {u"Label11", u"ed_cooInicial"},
+    {u"Label12", u"ed_CooFinal"},
+    {u"Label18", u"ed_nFabricacao"},
+    {u"Label19", u"ed_nECF"},
+    {u"Label13", u"Cb_TotParcial"},
+    {u"Label14", u"ed_aliq"},
+    {u"Label15", u"ed_valor"},
+}};
+inline constexpr std::array<std::pair<QStringView, QStringView>, 2> GridNames{{
+    {u"DBGrid1", u"Totalizadores"},
+    {u"DBGrid2", u"Reduções importadas"},
 }};
 
 // Tab and Shift+Tab walk the fields in this order; hidden and disabled ones are skipped.
-inline constexpr std::array<QStringView, 19> KeyboardOrder {
+inline constexpr std::array<QStringView, 19> KeyboardOrder{
     u"Cb_Marca",
     u"Cb_Modelo",
     u"ed_codUser",

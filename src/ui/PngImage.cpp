@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QByteArrayView PngSignature {"\x89PNG\r\n\x1a\n", 8};
+constexpr QByteArrayView PngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 // Offsets in the file: the signature, then the IHDR chunk's length and type, then
 // its data: width, height, bit depth, colour type.

@@ -38,7 +38,7 @@ public:
         RGBAlpha = 6,
     };
 
-    static constexpr QLatin1StringView NoHeaderMessage {
+    static constexpr QLatin1StringView NoHeaderMessage{
         "This operation is not valid because the current image contains no valid header."};
 
     TPngImage() = default;

@@ -7,6 +7,7 @@
 #include "core/TextConventions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "ui/Accessibility.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
@@ -45,6 +46,7 @@ QFont formFont()
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    installAccessibility();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Gera XML Redução Z"_s);
     setFont(formFont());

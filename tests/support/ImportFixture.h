@@ -52,6 +52,6 @@ struct ImportFixture : ReductionFixture
 
     QString brandBox() const { return fields.texts.value(FiscalMemoryReader::BrandBox.toString()); }
 
-    MemTable cds_import_E12 {u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
-    MemTable cdsTemp {u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
+    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
+    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
 };

@@ -53,7 +53,7 @@ struct ReductionFixture
     }
 
     FakeFields fields;
-    MemTable rows {u"Cds_Aliq"_s, Totalizers::listFields()};
-    MemTable cds {u"Cds"_s, Totalizers::copyFields()};
+    MemTable rows{u"Cds_Aliq"_s, Totalizers::listFields()};
+    MemTable cds{u"Cds"_s, Totalizers::copyFields()};
     ReductionTotals totals;
 };
