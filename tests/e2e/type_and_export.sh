@@ -3,9 +3,16 @@
 # would click and type, adds the rows with Ctrl+Enter, exports, compares the written
 # file with the expected bytes, and closes the program with its close button.
 #
-# usage: type_and_export.sh <program> <expected.xml>
+# usage: type_and_export.sh [--in-place] <program> <expected.xml>
+# The program runs from a copy in a scratch folder, or with --in-place where it
+# stands (as unpacked from its package), and writes its file beside itself.
 set -euo pipefail
 
+in_place=false
+if [ "${1:-}" = --in-place ]; then
+    in_place=true
+    shift
+fi
 program=$1
 expected=$2
 work=$(mktemp -d)
@@ -27,8 +34,13 @@ fail() {
     exit 1
 }
 
-# The program writes beside itself: give it a folder of its own.
-cp "$program" "$work/"
+if $in_place; then
+    run="$program"
+else
+    cp "$program" "$work/"
+    run="$work/$(basename "$program")"
+fi
+output=$(dirname "$run")
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -39,7 +51,7 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 
-LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=xcb "$work/$(basename "$program")" 2>"$work/program.log" &
+LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=xcb "$run" 2>"$work/program.log" &
 app_pid=$!
 xdotool search --sync --onlyvisible --name '^Gera XML Redu' >/dev/null || fail "no window"
 sleep 0.5
@@ -83,12 +95,12 @@ add_row 0 '18,00' '100'
 click 912 316   # PNGButton4: export
 name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
 for _ in $(seq 50); do
-    [ -f "$work/$name" ] && break
+    [ -f "$output/$name" ] && break
     sleep 0.1
 done
-[ -f "$work/$name" ] || fail "no file written; program said: $(cat "$work/program.log")"
-cmp "$work/$name" "$expected" || {
-    diff <(tr '>' '\n' <"$work/$name") <(tr '>' '\n' <"$expected") >&2 || true
+[ -f "$output/$name" ] || fail "no file written; program said: $(cat "$work/program.log")"
+cmp "$output/$name" "$expected" || {
+    diff <(tr '>' '\n' <"$output/$name") <(tr '>' '\n' <"$expected") >&2 || true
     fail "the written file differs"
 }
 
