@@ -8,6 +8,7 @@
 #include "core/Totalizers.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "support/FakeFields.h"
 
 #include <QApplication>
 #include <QDate>
@@ -25,19 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class Controls : public FieldAccess
-{
-public:
-    QString fieldText(QStringView control) const override { return m_texts.value(control.toString()); }
-    void setFieldText(QStringView control, const QString &text) override { m_texts.insert(control.toString(), text); }
-    void setFieldColor(QStringView, const QColor &) override { }
-    void setFieldFocus(QStringView) override { }
-    QDate fieldDate(QStringView) const override { return {}; }
-
-private:
-    QHash<QString, QString> m_texts;
-};
 
 constexpr const char *Serial = "QB0911BR000000275968";
 constexpr const char *Model = "ECF-IF QB4000 VERS 2";
@@ -127,7 +115,7 @@ int main(int argc, char *argv[])
         }
         resetPeak();
 
-        Controls controls;
+        FakeFields controls;
         ReductionTotals totals;
         MemTable cds_import_E12(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields());
         MemTable cdsTemp(u"cdsTemp"_s, FiscalMemoryReader::tempFields());

@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FieldAccess.h"
-#include "import/TableBatch.h"
+#include "core/Totalizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,13 +270,8 @@ QList<FieldDef> e12Fields()
 
 QList<FieldDef> tempFields()
 {
-    return {
-        {u"Totalizador"_s, FieldKind::AnsiText, 20},
-        {u"Aliquota"_s, FieldKind::AnsiText, 5},
-        {u"valor"_s, FieldKind::Double, 0},
-        {u"nfabricacao"_s, FieldKind::WideText, 70},
-        {u"crz"_s, FieldKind::WideText, 10},
-    };
+    // A staged totalizer is a row of the totalizer list that names its reduction.
+    return Totalizers::listFields();
 }
 
 QByteArray readFile(const QString &path)

@@ -4,7 +4,6 @@
 #include "core/MemTable.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
-#include "import/TableBatch.h"
 
 #include <array>
 #include <utility>

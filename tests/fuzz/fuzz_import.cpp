@@ -7,6 +7,7 @@
 #include "core/Totalizers.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "support/FakeFields.h"
 
 #include <QHash>
 #include <QLocale>
@@ -17,19 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class Controls : public FieldAccess
-{
-public:
-    QString fieldText(QStringView control) const override { return m_texts.value(control.toString()); }
-    void setFieldText(QStringView control, const QString &text) override { m_texts.insert(control.toString(), text); }
-    void setFieldColor(QStringView, const QColor &) override { }
-    void setFieldFocus(QStringView) override { }
-    QDate fieldDate(QStringView) const override { return {}; }
-
-private:
-    QHash<QString, QString> m_texts;
-};
 
 void require(bool condition)
 {
@@ -48,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Q_UNUSED(localePinned);
 
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    Controls controls;
+    FakeFields controls;
     ReductionTotals totals;
     MemTable cds_import_E12(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields());
     MemTable cdsTemp(u"cdsTemp"_s, FiscalMemoryReader::tempFields());
