@@ -1,6 +1,7 @@
 // How the in-memory table grows: rows added one by one before the current row, as
 // every command and the file import add them, and one copy of the whole table.
 #include "core/MemTable.h"
+#include "core/Totalizers.h"
 
 #include <QLocale>
 #include <QTest>
@@ -8,17 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<FieldDef> rowFields()
-{
-    return {
-        {u"Totalizador"_s, FieldKind::AnsiText, 20},
-        {u"Aliquota"_s, FieldKind::AnsiText, 5},
-        {u"valor"_s, FieldKind::Double, 0},
-        {u"nfabricacao"_s, FieldKind::WideText, 70},
-        {u"crz"_s, FieldKind::WideText, 10},
-    };
-}
 
 void fill(MemTable &table, int rows)
 {
@@ -56,7 +46,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, rowFields());
+            MemTable table(u"t"_s, Totalizers::listFields());
             table.open();
             fill(table, rows);
         }
@@ -69,7 +59,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, rowFields());
+            MemTable table(u"t"_s, Totalizers::listFields());
             table.open();
             fill(table, 1);
             fill(table, rows - 1);
@@ -80,10 +70,10 @@ private Q_SLOTS:
     void copy()
     {
         QFETCH(int, rows);
-        MemTable source(u"s"_s, rowFields());
+        MemTable source(u"s"_s, Totalizers::listFields());
         source.open();
         fill(source, rows);
-        MemTable target(u"t"_s, rowFields());
+        MemTable target(u"t"_s, Totalizers::listFields());
         QBENCHMARK
         {
             target.copyFrom(source);

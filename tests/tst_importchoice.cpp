@@ -42,12 +42,6 @@ const QStringList Crz124List{
     listRow(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s),
 };
 
-QByteArray golden(const char *name)
-{
-    QFile file(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u'/' + QLatin1StringView(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestImportChoice : public QObject

@@ -1,5 +1,6 @@
 #include "core/MemTable.h"
 #include "support/Locale.h"
+#include "support/TestData.h"
 #include "ui/DBGrid.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -18,15 +19,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString fiscalMemoryFile(const QString &name)
-{
-    return qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/fiscal-memory/"_s + name;
-}
-
-} // namespace
 
 class TestImportWindow : public QObject
 {
@@ -244,9 +236,7 @@ private Q_SLOTS:
         QFile written(
             folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile expected(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/export-imported-crz124.xml"_s);
-        QVERIFY(expected.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), expected.readAll());
+        QCOMPARE(written.readAll(), golden("export-imported-crz124.xml"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/MemTable.h"
 #include "support/Locale.h"
+#include "support/TestData.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/MaskEdit.h"
@@ -24,12 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor Highlight(255, 221, 221);
-
-QByteArray golden(const char *name)
-{
-    QFile file(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u'/' + QLatin1StringView(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QColor background(QWidget *w)
 {

@@ -3,6 +3,7 @@
 #include "export/XmlExport.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,6 @@
 using XmlExport::Outcome;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray golden(const char *name)
-{
-    return readFile(qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u'/' + QLatin1StringView(name));
-}
 
 const QString FileName = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
 
@@ -48,7 +38,7 @@ struct Export : ReductionFixture
 
     Outcome run() { return XmlExport::GeraXml(fields, rows, cds, totals, environment); }
     QString path(const QString &name = FileName) const { return QDir(folder.path()).filePath(name); }
-    QByteArray written() const { return readFile(path()); }
+    QByteArray written() const { return readBytes(path()); }
     QStringList filesInFolder() const
     {
         return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -312,8 +302,9 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QCOMPARE(error.message(), u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
-                                          FileName, QDir::toNativeSeparators(e.folder.path()), u"Filename refers to a directory"_s));
+            QCOMPARE(error.message(),
+                u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
+                    FileName, QDir::toNativeSeparators(e.folder.path()), u"Filename refers to a directory"_s));
         }
         QCOMPARE(e.opened, QStringList{});
         QCOMPARE(e.fields.texts.value(u"Label21"_s), u"earlier message"_s);
@@ -330,7 +321,8 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QVERIFY2(error.message().endsWith(u"/missing\": No such file or directory."_s), qPrintable(error.message()));
+            QVERIFY2(
+                error.message().endsWith(u"/missing\": No such file or directory."_s), qPrintable(error.message()));
         }
         QCOMPARE(e.opened, QStringList{});
     }

@@ -164,6 +164,14 @@ QStringList GeraTotalizadores(MemTable &cds)
     return lines;
 }
 
+void fillMemo(FieldAccess &fields, const QStringList &totalizadores)
+{
+    QString memo;
+    for (const QString &line : totalizadores)
+        memo += line + u"\r\n"_s;
+    fields.setFieldText(u"Memo1", memo);
+}
+
 QString escapeText(QStringView text)
 {
     QString result;
@@ -222,10 +230,7 @@ Outcome GeraXml(
         = IsoDate(fields.fieldDate(u"DateTimePicker1")) + u'T' + fields.fieldText(u"medt_HoraEmissao");
 
     const QStringList totalizadores = GeraTotalizadores(cds);
-    QString memo;
-    for (const QString &line : totalizadores)
-        memo += line + u"\r\n"_s;
-    fields.setFieldText(u"Memo1", memo);
+    fillMemo(fields, totalizadores);
 
     Totalizers::CalculaTotais(cdsAliq, totals);
     const QString document = buildDocument(fields, dataHora, valorVendaBruta, totals, totalizadores);

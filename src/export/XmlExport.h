@@ -31,6 +31,9 @@ QString RetornaTotalizadorCorreto(QStringView label);
 // table order; the copy is left on its last row.
 QStringList GeraTotalizadores(MemTable &cds);
 
+// Puts the totalizer elements into the hidden memo, each line followed by CR LF.
+void fillMemo(FieldAccess &fields, const QStringList &totalizadores);
+
 // A text as document content: markup characters escaped and every character
 // outside ASCII written as a numeric character reference, so the file reads the
 // same whatever encoding its reader assumes.

@@ -315,10 +315,7 @@ void TForm1::GeraXml()
 
 void TForm1::GeraTotalizadores()
 {
-    QString memo;
-    for (const QString &line : XmlExport::GeraTotalizadores(*Cds))
-        memo += line + u"\r\n"_s;
-    setFieldText(u"Memo1", memo);
+    XmlExport::fillMemo(*this, XmlExport::GeraTotalizadores(*Cds));
 }
 
 QString TForm1::RetornaTotalizadorCorreto(const QString &v) const

@@ -3,14 +3,9 @@
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "support/ReductionFixture.h"
+#include "support/TestData.h"
 
 #include <QStringList>
-
-// A fiscal memory file of tests/data/fiscal-memory.
-inline QString fiscalMemoryFile(const QString &name)
-{
-    return qEnvironmentVariable("REDUCAOZ_TEST_DATA") + u"/fiscal-memory/"_s + name;
-}
 
 // Every row of a table, its fields' texts joined by "|", in table order.
 inline QStringList tableRows(const MemTable &table)
