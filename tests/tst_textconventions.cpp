@@ -86,12 +86,42 @@ private Q_SLOTS:
         QTest::newRow("millions") << 1234567.891 << u"1.234.567,89"_s;
         QTest::newRow("below one") << 0.5 << u"0,50"_s;
         QTest::newRow("rounds to zero without a sign") << -0.001 << u"0,00"_s;
+        // Money rounds the decimal that was typed, half away from zero, not the
+        // binary value just below it.
+        QTest::newRow("2,675 half up") << 2.675 << u"2,68"_s;
+        QTest::newRow("0,015 half up") << 0.015 << u"0,02"_s;
+        QTest::newRow("-2,675 half away from zero") << -2.675 << u"-2,68"_s;
+        QTest::newRow("1234,565 half up") << 1234.565 << u"1.234,57"_s;
+        QTest::newRow("0,005 half up to a cent") << 0.005 << u"0,01"_s;
+        QTest::newRow("0,0049 down") << 0.0049 << u"0,00"_s;
+        QTest::newRow("carry into a new digit") << 999.995 << u"1.000,00"_s;
+        QTest::newRow("sum of 0,1 and 0,2") << 0.1 + 0.2 << u"0,30"_s;
+        QTest::newRow("beyond 15 digits") << 1e20 << u"100.000.000.000.000.000.000,00"_s;
+        QTest::newRow("exponent form read back") << 1.5e-2 << u"0,02"_s;
     }
     void formatAmount()
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(FormatAmount(value), expected);
+    }
+
+    void reformatAmountText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed thousands points") << u"1.234,5"_s << u"1.234,50"_s;
+        QTest::newRow("reformatted again") << u"1.234,50"_s << u"1.234,50"_s;
+        QTest::newRow("empty stays empty") << QString() << QString();
+        QTest::newRow("typed half cent") << u"2,675"_s << u"2,68"_s;
+        QTest::newRow("negative half cent") << u"-2,675"_s << u"-2,68"_s;
+        QTest::newRow("points anywhere") << u"1.2.3"_s << u"123,00"_s;
+    }
+    void reformatAmountText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QCOMPARE(ReformatAmountText(typed), expected);
     }
 
     void textToFloat_data()

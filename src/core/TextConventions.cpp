@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +80,76 @@ QString FloatToText(double v)
 
 QString FormatAmount(double v)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString text = locale.toString(v, 'f', 2);
+    if (!std::isfinite(v))
+        return FloatToText(v);
+
+    // The shortest decimal that reads back as v is the number as it was typed or
+    // summed ("2,675" is held as 2.67499999…, whose shortest form is 2.675), and
+    // money is rounded on that decimal: half away from zero, to the cent.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    Q_ASSERT(ec == std::errc());
+    const std::string_view text(buffer, end - buffer);
+    const bool negative = text.front() == '-';
+    const std::size_t ePos = text.find('e');
+    std::string digits(text.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0)));
+    if (digits.size() > 1)
+        digits.erase(1, 1); // the point after the first digit
+    int exponent = 0;
+    const char *exponentText = text.data() + ePos + 1;
+    std::from_chars(exponentText + (*exponentText == '+' ? 1 : 0), text.data() + text.size(), exponent);
+
+    // Cents: the digits up to the second decimal place, then the next digit rounds.
+    const int integerDigits = exponent + 1; // may be zero or negative
+    const int kept = integerDigits + 2;
+    std::string cents;
+    bool roundUp = false;
+    if (kept > 0) {
+        cents = digits.substr(0, std::min<std::size_t>(kept, digits.size()));
+        cents.append(std::max<int>(0, kept - int(cents.size())), '0');
+        roundUp = std::size_t(kept) < digits.size() && digits[kept] >= '5';
+    } else {
+        roundUp = kept == 0 && digits.front() >= '5';
+    }
+    if (cents.empty())
+        cents = "0";
+    if (roundUp) {
+        int i = int(cents.size()) - 1;
+        while (i >= 0 && cents[i] == '9')
+            cents[i--] = '0';
+        if (i >= 0)
+            ++cents[i];
+        else
+            cents.insert(cents.begin(), '1');
+    }
+    cents.insert(0, std::max<int>(0, 3 - int(cents.size())), '0');
+
+    const QLocale locale;
+    const std::string_view integral(cents.data(), cents.size() - 2);
+    const std::size_t firstDigit = std::min(integral.find_first_not_of('0'), integral.size() - 1);
+    const std::string_view significant = integral.substr(firstDigit);
+    QString result;
+    for (std::size_t i = 0; i < significant.size(); ++i) {
+        if (i > 0 && (significant.size() - i) % 3 == 0)
+            result += locale.groupSeparator();
+        result += QLatin1Char(significant[i]);
+    }
+    result += locale.decimalPoint() + QLatin1StringView(cents.data() + cents.size() - 2, 2);
     // A value that rounds to zero is written as zero, without a sign.
-    if (std::abs(v) < 0.005 && text.startsWith(locale.negativeSign()))
-        text.remove(0, locale.negativeSign().size());
-    return text;
+    const bool zero = cents.find_first_not_of('0') == std::string::npos;
+    return negative && !zero ? locale.negativeSign() + result : result;
+}
+
+QString ReformatAmountText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return FormatAmount(TextToFloat(TiraPonto(text)));
+}
+
+void useProgramLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 std::optional<double> TryTextToFloat(const QString &text)

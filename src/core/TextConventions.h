@@ -6,9 +6,14 @@
 #include <optional>
 
 // Text forms of numbers, dates and times. Every conversion follows the process's
-// default QLocale, which the program takes from the system; the forms named in the
+// default QLocale, which the program sets to Portuguese (Brazil) at start, so the
+// forms are the same whatever the system is set to; the forms named in the
 // comments are those of Portuguese (Brazil).
 namespace TextForms {
+
+// Makes Portuguese (Brazil) the default locale of the process. Called at start,
+// before any widget exists, by every front door of the program.
+void useProgramLocale();
 
 // Removes every "." (the thousands points of the locale form) before a text is read.
 QString TiraPonto(const QString &v);
@@ -23,8 +28,14 @@ QString TiraPontoeColocaVirgula(const QString &valor);
 QString FloatToText(double v);
 
 // "#,##0.00": thousands separators, at least one integer digit, two decimals.
-// 1234.5 gives "1.234,50".
+// 1234.5 gives "1.234,50". The decimal the value stands for is rounded half away
+// from zero: 2.675 gives "2,68", -2.675 "-2,68".
 QString FormatAmount(double v);
+
+// The reformat of an amount box that the operator leaves: every "." removed, read
+// as a number, written back as "#,##0.00"; an empty text stays empty. Throws
+// ConversionError for a text that is not a number.
+QString ReformatAmountText(const QString &text);
 
 // Reads a number: the locale's decimal separator, no thousands separators,
 // optional sign and exponent, blanks around it allowed.

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QLocale>
+#include "core/TextConventions.h"
 
-// Every test reads and writes numbers and dates as an operator in Brazil does.
+// Every test reads and writes numbers and dates as the program does: in the forms
+// of Portuguese (Brazil), whatever the machine is set to.
 inline void pinBrazilianLocale()
 {
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    TextForms::useProgramLocale();
 }
