@@ -1,4 +1,6 @@
+#include "core/TextConventions.h"
 #include "ui/TForm1.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,7 +9,10 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // The same number and date forms on every machine, set before any widget exists.
+    TextForms::useProgramLocale();
     QApplication app(argc, argv);
+    installToolkitTranslations(app);
     QApplication::setApplicationName(u"Gera XML Redução Z"_s);
     QApplication::setApplicationVersion(QStringLiteral(REDUCAOZ_VERSION));
     QGuiApplication::setDesktopFileName(u"gera-xml-reducao-z"_s);
