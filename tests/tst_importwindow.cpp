@@ -182,14 +182,14 @@ private Q_SLOTS:
         import(u"two-reductions.txt"_s);
         form->DBGrid2->setFocus();
         QCOMPARE(form->cds_import_E12->currentRow(), 0);
-        QTest::keyPress(form->DBGrid2, Qt::Key_Down);
+        QTest::keyPress(form->windowHandle(), Qt::Key_Down);
         QCOMPARE(form->cds_import_E12->currentRow(), 1);
         QCOMPARE(crz(), u"000124"_s);
-        QTest::keyRelease(form->DBGrid2, Qt::Key_Down);
+        QTest::keyRelease(form->windowHandle(), Qt::Key_Down);
         QCOMPARE(crz(), u"000123"_s);
 
         form->ed_Crz->clear();
-        QTest::keyClick(form->DBGrid2, Qt::Key_Tab);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
         QCOMPARE(crz(), u"000123"_s);
     }
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         form->ed_Cro->setText(u"3"_s);
         form->medt_HoraEmissao->setText(u"140500"_s);
         form->DBGrid2->setFocus();
-        QTest::keyClick(form->DBGrid2, Qt::Key_Down);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
         QCOMPARE(form->ed_Cro->text(), QString());
         QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"0,00"_s);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,33 @@ private:
         QTest::mouseClick(form->PNGButton2, Qt::LeftButton);
     }
 
+    // Errors shown as the program shows them: a modal box that takes the focus from
+    // the window while it is open (here closed at once, as by the operator).
+    void reportErrorsInModalBoxes()
+    {
+        form->setErrorReporter([this](const QString &message) {
+            errors << message;
+            QMessageBox box(QMessageBox::Critical, form->windowTitle(), message, QMessageBox::Ok, form);
+            QTimer::singleShot(0, &box, &QMessageBox::accept);
+            box.exec();
+        });
+    }
+
+    // Opens the cell editor of the value of a list row and types into it.
+    QLineEdit *editValueCell(int row, const QString &text)
+    {
+        const QModelIndex cell = form->DBGrid1->model()->index(row, 2);
+        form->DBGrid1->setFocus();
+        form->DBGrid1->setCurrentIndex(cell);
+        form->DBGrid1->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(form->DBGrid1->indexWidget(cell));
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        return editor;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -147,6 +175,8 @@ private Q_SLOTS:
         QCOMPARE(form->Label21->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(form->Label16->font().pixelSize(), 20);
         QVERIFY(form->Label16->font().bold());
+        QCOMPARE(form->Label5->font().pixelSize(), 11);
+        QCOMPARE(form->Label5->font().weight(), QFont::Light);
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
         QVERIFY(form->TotalGeral.isEmpty());
@@ -501,7 +531,7 @@ private Q_SLOTS:
         choose(form->Cb_TotParcial, u"Isento ICMS"_s);
         form->ed_valor->setText(u"12,5"_s);
         child(focus)->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form->Cds_Aliq->recordCount(), adds ? 1 : 0);
         if (adds) {
             QCOMPARE(form->TotalGeral, u"12,5"_s);
@@ -514,9 +544,59 @@ private Q_SLOTS:
         choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
         form->ed_valor->setText(u"10"_s);
         form->ed_valor->setFocus();
-        QTest::keyClick(form->ed_valor, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
         QCOMPARE(form->Label21->text(), u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s);
+    }
+
+    // The key travels on to the control after the command; an error box shown in
+    // between must not make it a second key for the window.
+    void oneKeyPressOneCommand_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("gtFinal");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("reformat error of the box left") << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1
+                                                        << QStringList{u"'abc' is not a valid floating point value"_s};
+        QTest::newRow("value refused") << u"ed_valor"_s << QString() << u"abc"_s << 0
+                                       << QStringList{u"'abc' is not a valid floating point value for field 'valor'"_s};
+        QTest::newRow("row added") << u"ed_valor"_s << QString() << u"5"_s << 1 << QStringList{};
+    }
+    void oneKeyPressOneCommand()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, gtFinal);
+        QFETCH(QString, value);
+        QFETCH(int, rows);
+        QFETCH(QStringList, boxes);
+        reportErrorsInModalBoxes();
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        form->ed_gtFinal->setText(gtFinal);
+        form->ed_valor->setText(value);
+        child(focus)->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(form->Cds_Aliq->recordCount(), rows);
+        QCOMPARE(errors, boxes);
+        QCOMPARE(form->Label21->text(), QString());
+    }
+
+    void escapeKeepsWhatAnEarlierVisitAccepted()
+    {
+        typeInto(form->medt_HoraEmissao, u"140500"_s);
+        leave();
+        QTest::qWait(10);
+        typeInto(form->medt_HoraEmissao, QString());
+        form->medt_HoraEmissao->end(false);
+        QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Backspace);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"14:05:0 "_s);
+        QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Escape);
+        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"14:05:00"_s);
+        leave();
+        QTest::qWait(10);
+        QVERIFY(errors.isEmpty());
     }
 
     void timeBoxRefusesAnIncompleteTime()
@@ -639,6 +719,99 @@ private Q_SLOTS:
         QCOMPARE(form->Cds_Aliq->number(u"valor"), 7.5);
         QVERIFY(!model->setData(model->index(0, 2), u"x"_s));
         QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+    }
+
+    // A value still open in a cell editor is what the list commands read.
+    void commandsReadAnOpenCellEditor_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("add") << u"PNGButton2"_s;
+        QTest::newRow("export") << u"PNGButton4"_s;
+        QTest::newRow("Ctrl+Enter") << QString();
+    }
+    void commandsReadAnOpenCellEditor()
+    {
+        QFETCH(QString, command);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        choose(form->Cb_TotParcial, u"Isento ISSQN"_s);
+        form->ed_valor->setText(u"2"_s);
+        QVERIFY(editValueCell(0, u"7,5"_s));
+        if (command.isEmpty())
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        else
+            QTest::mouseClick(child(command), Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QVERIFY(!form->DBGrid1->isEditing());
+        const int edited = form->Cds_Aliq->recordCount() - 1;
+        QCOMPARE(form->Cds_Aliq->valueAt(edited, form->Cds_Aliq->field(u"valor")).toDouble(), 7.5);
+        if (command == u"PNGButton4") {
+            QFile written(
+                folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.readAll().contains("<Tipo>IcmsIsento1</Tipo><Valor>7.5</Valor>"));
+        } else {
+            QCOMPARE(form->TotalGeral, u"9,5"_s);
+        }
+    }
+
+    // A refused value stops the command and stays in its editor to be corrected.
+    void refusedCellValueStaysToBeCorrected_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("add") << u"PNGButton2"_s;
+        QTest::newRow("delete") << u"PNGButton3"_s;
+        QTest::newRow("export") << u"PNGButton4"_s;
+        QTest::newRow("focus to another field") << u"Cb_Marca"_s;
+        QTest::newRow("Enter in the editor") << QString();
+    }
+    void refusedCellValueStaysToBeCorrected()
+    {
+        QFETCH(QString, command);
+        reportErrorsInModalBoxes();
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QLineEdit *editor = editValueCell(0, u"x"_s);
+        QVERIFY(editor);
+        const QPointer<QLineEdit> guard(editor);
+        if (command.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (command == u"Cb_Marca")
+            form->Cb_Marca->setFocus(Qt::MouseFocusReason);
+        else
+            QTest::mouseClick(child(command), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+        QVERIFY(guard);
+        QVERIFY(form->DBGrid1->isEditing());
+        QCOMPARE(editor->text(), u"x"_s);
+        // The window's focus (offscreen, no window is active again once the box closed).
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(editor));
+        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->Cds_Aliq->number(u"valor"), 1.0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // Texts the program writes are shown from their beginning, however long.
+    void programTextsShowTheirStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("brand with blanks") << u"Cb_Marca"_s << u"BEMATECH            "_s;
+        QTest::newRow("model") << u"Cb_Modelo"_s << u"MP-4200 TH FI II    "_s;
+        QTest::newRow("serial number") << u"ed_nFabricacao"_s << u"BE091410100011234567"_s;
+    }
+    void programTextsShowTheirStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        form->setFieldText(name, text);
+        QWidget *w = child(name);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit)
+            edit = qobject_cast<QComboBox *>(w)->lineEdit();
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->cursorPosition(), 0);
     }
 
     void failedChecksReportInTheStatusLine_data()

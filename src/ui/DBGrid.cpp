@@ -37,6 +37,10 @@ void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
     connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
+    connect(model, &MemTableModel::editRefused, this, [this] {
+        if (m_committing)
+            m_refused = true;
+    });
     followTable(model->table()->currentRow());
 }
 
@@ -77,4 +81,42 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::commitData(QWidget *editor)
+{
+    if (m_committing)
+        return;
+    m_committing = true;
+    m_refused = false;
+    QTableView::commitData(editor);
+    m_committing = false;
+}
+
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_committing)
+        return;
+    if (m_refused) {
+        // The value stays to be corrected, where the operator typed it.
+        m_refused = false;
+        editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+bool TDBGrid::commitEdit()
+{
+    QWidget *editor = state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr;
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (m_refused) {
+        m_refused = false;
+        editor->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }

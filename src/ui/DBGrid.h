@@ -25,8 +25,16 @@ public:
     // Asks the operator before a row is deleted; a message box unless replaced.
     void setConfirmation(std::function<bool(const QString &question)> confirm) { m_confirm = std::move(confirm); }
 
+    // Stores the value of an open cell editor and closes it. False when the table
+    // refused the value: its error has been reported, and the editor stays open with
+    // the typed text and the focus.
+    bool commitEdit();
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     int defaultWidth(int column) const;
@@ -35,4 +43,8 @@ private:
 
     MemTableModel *m_model = nullptr;
     std::function<bool(const QString &)> m_confirm;
+    // A commit in progress: the error box of a refused value takes the focus from
+    // the editor, which must neither commit again nor close.
+    bool m_committing = false;
+    bool m_refused = false;
 };

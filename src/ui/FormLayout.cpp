@@ -32,12 +32,12 @@ struct FontSetting
 {
     QStringView name;
     int pixelSize;
-    bool bold;
+    QFont::Weight weight;
 };
 
 constexpr std::array<FontSetting, 2> Fonts{{
-    {u"Label16", 20, true},
-    {u"Label5", 11, false},
+    {u"Label16", 20, QFont::Bold},
+    {u"Label5", 11, QFont::Light},
 }};
 
 template <typename Items> void fill(QComboBox *combo, const Items &items)
@@ -132,7 +132,7 @@ QHash<QString, QWidget *> build(QWidget *form)
         QWidget *widget = controls.value(setting.name.toString());
         QFont font = widget->font();
         font.setPixelSize(setting.pixelSize);
-        font.setBold(setting.bold);
+        font.setWeight(setting.weight);
         widget->setFont(font);
     }
     for (const Control &c : Controls) {

@@ -7,7 +7,9 @@ using namespace Qt::StringLiterals;
 
 TMaskEdit::TMaskEdit(QWidget *parent)
     : QLineEdit(parent)
-{ }
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { m_changedThisVisit = true; });
+}
 
 void TMaskEdit::setEditMask(const QString &mask)
 {
@@ -55,9 +57,15 @@ bool TMaskEdit::isComplete() const
 
 void TMaskEdit::focusInEvent(QFocusEvent *event)
 {
-    // Coming back after a refused exit keeps the text to return to on Escape.
-    if (!isModified())
+    // Escape returns to the text of this visit's start. Coming back after a refused
+    // exit, or from another window, continues the same visit.
+    const bool sameVisit = m_returningAfterRefusal || event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason;
+    m_returningAfterRefusal = false;
+    if (!sameVisit) {
         m_textOnEntry = text();
+        m_changedThisVisit = false;
+    }
     QLineEdit::focusInEvent(event);
 }
 
@@ -67,22 +75,23 @@ void TMaskEdit::focusOutEvent(QFocusEvent *event)
     // Only a move to another control of the window counts as leaving the box.
     const bool leftForAnotherControl
         = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && isVisible();
-    if (leftForAnotherControl && !m_positions.isEmpty() && isModified() && !isComplete())
+    if (leftForAnotherControl && !m_positions.isEmpty() && m_changedThisVisit && !isComplete())
         QMetaObject::invokeMethod(this, &TMaskEdit::refuseExit, Qt::QueuedConnection);
 }
 
 void TMaskEdit::refuseExit()
 {
     QApplication::beep();
+    m_returningAfterRefusal = true;
     setFocus(Qt::OtherFocusReason);
     Q_EMIT inputRefused(InvalidInputMessage.toString());
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !m_positions.isEmpty() && isModified()) {
+    if (event->key() == Qt::Key_Escape && !m_positions.isEmpty() && m_changedThisVisit) {
         setText(m_textOnEntry);
-        setModified(false);
+        m_changedThisVisit = false;
         selectAll();
         return;
     }

@@ -7,7 +7,8 @@
 // in the text, and the character after the last ";" marks an empty position while
 // typing. Its text keeps a blank for every empty position ("  :  :  " when blank).
 // Leaving it after a change while a required position is empty is refused: it
-// beeps, takes the focus back and reports the refusal. Escape abandons the changes.
+// beeps, takes the focus back and reports the refusal. Escape abandons the changes
+// of the current visit.
 class TMaskEdit : public QLineEdit
 {
     Q_OBJECT
@@ -43,4 +44,6 @@ private:
     QString m_positions; // its mask part, one character per position
     QChar m_blank = u'_';
     QString m_textOnEntry;
+    bool m_changedThisVisit = false;
+    bool m_returningAfterRefusal = false;
 };

@@ -240,11 +240,15 @@ QString TForm1::fieldText(QStringView name) const
 void TForm1::setFieldText(QStringView name, const QString &text)
 {
     QWidget *widget = control(name);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+    // A text given by the program is shown from its beginning, as the operator
+    // reads it, not scrolled to its end where Qt leaves the cursor.
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->setText(text);
-    else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isEditable())
+        edit->setCursorPosition(0);
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isEditable()) {
         combo->setEditText(text);
-    else if (combo)
+        combo->lineEdit()->setCursorPosition(0);
+    } else if (combo)
         combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     else if (auto *label = qobject_cast<QLabel *>(widget))
         label->setText(text);
@@ -381,11 +385,14 @@ template <typename Command> void TForm1::guarded(Command &&command)
 
 // ---- Window events
 
-void TForm1::showEvent(QShowEvent *event)
+// The place is set before the native window exists, so the window system maps it
+// there: moved after mapping, pop-ups and the first drag would still see the place
+// the window manager chose.
+void TForm1::setVisible(bool visible)
 {
-    if (!event->spontaneous())
+    if (visible && !isVisible())
         FormShow();
-    QWidget::showEvent(event);
+    QWidget::setVisible(visible);
 }
 
 void TForm1::FormShow()
@@ -404,11 +411,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        // Only the first delivery, to the control with the focus: a key that control
-        // ignores travels on to its parents and passes here again.
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (watched != target || target->window() != this)
+        // A key reaches the window's native window once, before it is passed to the
+        // control with the focus; every later hop of the same key (to that control,
+        // then to its parents when ignored) is not a new key, even when a message
+        // box in between has left no control with the focus.
+        if (watched != windowHandle())
             break;
+        QWidget *target = focusWidget() ? focusWidget() : this;
         // The import grid copies its row before it acts on a key and after.
         const bool inChooser = target == DBGrid2 || DBGrid2->isAncestorOf(target);
         if (event->type() == QEvent::KeyRelease) {
@@ -478,19 +487,30 @@ void TForm1::PNGButton1Click()
     QCoreApplication::exit(0);
 }
 
+// The list commands read the list as the grid shows it: a value still open in a
+// cell editor is stored first, and a value the table refuses stops the command.
 void TForm1::PNGButton2Click()
 {
-    guarded([this] { Totalizers::addCommand(*this, *Cds_Aliq, *this); });
+    guarded([this] {
+        if (DBGrid1->commitEdit())
+            Totalizers::addCommand(*this, *Cds_Aliq, *this);
+    });
 }
 
 void TForm1::PNGButton3Click()
 {
-    guarded([this] { Totalizers::deleteCommand(*this, *Cds_Aliq, *this); });
+    guarded([this] {
+        if (DBGrid1->commitEdit())
+            Totalizers::deleteCommand(*this, *Cds_Aliq, *this);
+    });
 }
 
 void TForm1::PNGButton4Click()
 {
-    guarded([this] { GeraXml(); });
+    guarded([this] {
+        if (DBGrid1->commitEdit())
+            GeraXml();
+    });
 }
 
 void TForm1::PNGButton5Click()
@@ -571,11 +591,7 @@ void TForm1::medt_HoraEmissaoChange()
 
 void TForm1::reformat(QLineEdit *box)
 {
-    guarded([box] {
-        if (box->text().isEmpty())
-            return;
-        box->setText(TextForms::FormatAmount(TextForms::TextToFloat(TextForms::TiraPonto(box->text()))));
-    });
+    guarded([this, box] { setFieldText(box->objectName(), TextForms::ReformatAmountText(box->text())); });
 }
 
 void TForm1::ed_aliqExit()

@@ -40,6 +40,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Showing the window runs FormShow first.
+    void setVisible(bool visible) override;
+
     // The title bar
     QFrame *Panel1;
     QLabel *Image1;
@@ -156,7 +159,6 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
