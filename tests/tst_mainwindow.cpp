@@ -6,17 +6,21 @@
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +184,21 @@ private Q_SLOTS:
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
         QVERIFY(form->TotalGeral.isEmpty());
+    }
+
+    // The toolkit's own texts read in Portuguese; the program's stay as they are.
+    void toolkitSpeaksPortuguese()
+    {
+        QVERIFY(installToolkitTranslations(*qApp));
+        QDialogButtonBox buttons(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text(), u"Abrir"_s);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancelar"_s);
+        std::unique_ptr<QMenu> menu(form->ed_Cro->createStandardContextMenu());
+        QStringList actions;
+        for (const QAction *action : menu->actions())
+            actions << action->text().remove(u'&').section(u'\t', 0, 0);
+        QVERIFY2(actions.contains(u"Copiar"_s) && actions.contains(u"Colar"_s), qPrintable(actions.join(u", ")));
+        QCOMPARE(form->Label5->text(), u"Dica: (Ctrl+Enter) Para Adicionar."_s);
     }
 
     void startUpControls_data()

@@ -4,10 +4,15 @@
 
 e2e_work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
+# Where the window stands; clicks are given in its client area.
+win_x=350
+win_y=100
 
 e2e_cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$e2e_work"
 }
@@ -19,7 +24,7 @@ fail() {
 }
 
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$e2e_work/display" ] && break
@@ -29,16 +34,72 @@ start_display() {
     export DISPLAY=":$(cat "$e2e_work/display")"
 }
 
-# Starts the program as an operator in Brazil would and waits for its window.
+# A real window manager, as on an operator's desktop.
+start_window_manager() {
+    openbox --sm-disable >"$e2e_work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}
+
+# Starts the program and waits for its window. The language is that of an operator
+# in Brazil unless E2E_LANG names another (C: no language set at all).
 start_program() {
-    LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 QT_QPA_PLATFORM=xcb "$1" 2>"$e2e_work/program.log" &
+    local lang=${E2E_LANG:-pt_BR.UTF-8}
+    env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_TIME -u LC_MESSAGES -u LC_CTYPE \
+        LANG="$lang" QT_QPA_PLATFORM=xcb "$1" 2>"$e2e_work/program.log" &
     app_pid=$!
+    win_x=350
+    win_y=100
     xdotool search --sync --onlyvisible --name '^Gera XML Redu' >/dev/null || fail "no window"
     sleep 0.5
 }
 
-# The window stands at left 350, top 100; controls are placed in its client area.
-click() { xdotool mousemove $((350 + $1)) $((100 + $2)) click 1; sleep 0.15; }
+# The program's main window; its message boxes carry the same title.
+main_window() { xdotool search --onlyvisible --name '^Gera XML Redu' | head -1; }
+visible_windows() { xdotool search --onlyvisible --name '^Gera XML Redu' | wc -l; }
+
+# "x,y" of a window's top-left corner on the screen.
+window_position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
+
+# Presses on the title bar's own surface and drags by (dx, dy) in two steps.
+drag_title_bar() {
+    local x=$((win_x + 600)) y=$((win_y + 20))
+    xdotool mousemove $x $y sleep 0.2 mousedown 1 sleep 0.3 \
+        mousemove $((x + $1 / 2)) $((y + $2 / 2)) sleep 0.2 \
+        mousemove $((x + $1)) $((y + $2)) sleep 0.3 mouseup 1
+    sleep 0.5
+    win_x=$((win_x + $1))
+    win_y=$((win_y + $2))
+}
+
+# Waits until the program has exited and checks its exit code.
+expect_exit_code() {
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq "$1" ] || fail "exit code $status"
+}
+
+# Waits for the export's file.
+wait_for_file() {
+    for _ in $(seq 50); do
+        [ -f "$1" ] && return
+        sleep 0.1
+    done
+    fail "no file written: $1"
+}
+
+# Controls are placed in the window's client area.
+click() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; sleep 0.15; }
 type_text() { xdotool type --delay 30 "$1"; sleep 0.1; }
 key() { xdotool key --delay 50 "$@"; sleep 0.1; }
 

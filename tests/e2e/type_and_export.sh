@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X display, types a reduction where an operator
-# would click and type, adds the rows with Ctrl+Enter, exports, compares the written
-# file with the expected bytes, and closes the program with its close button.
+# Starts the real program on a virtual X display without a window manager, types a
+# reduction where an operator would click and type, adds the rows with Ctrl+Enter,
+# exports, compares the written file with the expected bytes, drags the window by its
+# title bar (moved by the program itself, as no window manager will), and closes the
+# program with its close button. E2E_LANG sets the language it runs in.
 #
 # usage: type_and_export.sh [--in-place] <program> <expected.xml>
 # The program runs from a copy in a scratch folder, or with --in-place where it
@@ -32,19 +34,15 @@ type_reduction
 
 click 912 316   # PNGButton4: export
 name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
-for _ in $(seq 50); do
-    [ -f "$output/$name" ] && break
-    sleep 0.1
-done
-[ -f "$output/$name" ] || fail "no file written"
+wait_for_file "$output/$name"
 cmp "$output/$name" "$expected" || {
     diff <(tr '>' '\n' <"$output/$name") <(tr '>' '\n' <"$expected") >&2 || true
     fail "the written file differs"
 }
 
+drag_title_bar 20 10
+[ "$(window_position "$(main_window)")" = "370,110" ] || fail "dragged to $(window_position "$(main_window)")"
+
 click 915 19    # PNGButton1: close
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
-echo "PASS: typed reduction exported and program closed with exit code 0"
+expect_exit_code 0
+echo "PASS: typed reduction exported (LANG=${E2E_LANG:-pt_BR.UTF-8}), window dragged, program closed with exit code 0"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The program on a desktop with a real window manager (openbox on a virtual X
+# display), driven with xdotool as an operator drives it:
+#  - in several starts, the window stands at 350,100 and the brand list and the
+#    date picker's calendar open directly below their boxes;
+#  - two drags of the title bar by (+20, +10) move the window to 370,110, 390,120;
+#  - Ctrl+Enter while the box being left holds a text the reformat refuses shows one
+#    error box and adds one row;
+#  - Escape in the time box on a later visit keeps the time accepted earlier;
+#  - a value typed into a cell of the list and followed by a click on export is
+#    the value the file carries.
+#
+# usage: desktop.sh <program>
+set -euo pipefail
+source "$(dirname "$0")/operator.sh"
+trap e2e_cleanup EXIT
+
+cp "$1" "$e2e_work/"
+program="$e2e_work/$(basename "$1")"
+
+start_display
+start_window_manager
+
+# The first window of the program's own that is not the main window: a pop-up.
+popup_position() {
+    local main=$1
+    for _ in $(seq 20); do
+        local found
+        found=$(xwininfo -root -children | awk -v main="$main" '
+            /"Gera XML Redu/ && $0 !~ /1x1\+/ && $1 != main {
+                for (i = 1; i <= NF; i++)
+                    if ($i ~ /^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$/) { split($i, g, "+"); print g[2] "," g[3]; exit }
+            }')
+        [ -n "$found" ] && { echo "$found"; return; }
+        sleep 0.1
+    done
+    echo none
+}
+
+# Checks that a pop-up's top-left corner is at x and at y or one pixel above (Qt
+# lets a drop-down overlap the last pixel row of its box).
+expect_popup_below() {
+    local what=$1 position=$2 x=$3 y=$4
+    [ "$position" = "$x,$y" ] || [ "$position" = "$x,$((y - 1))" ] ||
+        fail "$what opened at $position, not below its box at $x,$y"
+}
+
+for start in 1 2 3; do
+    start_program "$program"
+    main=$(main_window)
+    [ "$(window_position "$main")" = "350,100" ] || fail "start $start: window at $(window_position "$main")"
+    main_hex=$(printf '0x%x' "$main")
+
+    click 199 69        # the arrow of Cb_Marca
+    expect_popup_below "start $start: the brand list" "$(popup_position "$main_hex")" 446 183
+    key Escape
+    click 199 103       # the arrow of DateTimePicker1
+    expect_popup_below "start $start: the calendar" "$(popup_position "$main_hex")" 446 217
+    key Escape
+    sleep 0.2
+
+    if [ "$start" = 3 ]; then
+        drag_title_bar 20 10
+        [ "$(window_position "$main")" = "370,110" ] || fail "first drag: window at $(window_position "$main")"
+        drag_title_bar 20 10
+        [ "$(window_position "$main")" = "390,120" ] || fail "second drag: window at $(window_position "$main")"
+    fi
+    click 915 19        # PNGButton1: close
+    expect_exit_code 0
+done
+echo "PASS: three starts placed the window and its pop-ups; two drags moved it"
+
+start_program "$program"
+type_header             # the time 14:05:00 is typed and accepted on leaving
+
+# Isento ICMS 5, then Ctrl+Enter in Gt Final holding a text that is no number.
+click 528 235; key ctrl+a; type_text '5'            # ed_valor
+click 150 236; key Escape Home Down Down            # Cb_TotParcial: Isento ICMS
+click 150 169; key ctrl+a; type_text 'abc'          # ed_gtFinal
+key ctrl+Return
+for _ in $(seq 30); do
+    [ "$(visible_windows)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(visible_windows)" -eq 2 ] || fail "expected one error box, saw $(($(visible_windows) - 1))"
+key Return          # closes the box
+sleep 1
+[ "$(visible_windows)" -eq 1 ] || fail "a second error box followed the first"
+click 150 169; key ctrl+a; type_text '1234567,89'   # ed_gtFinal corrected
+
+# A later visit to the time box: Backspace, then Escape abandons only that.
+click 340 137; key End BackSpace Escape
+click 528 68                                        # on to ed_codUser
+
+# The value of the list's one row, typed into its cell and left open.
+click 870 92; type_text '7,5'
+click 912 316       # PNGButton4: export
+name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
+wait_for_file "$e2e_work/$name"
+document=$(cat "$e2e_work/$name")
+[ "$(grep -o '<Totalizadores>' <<<"$document" | wc -l)" -eq 1 ] || fail "not one row in: $document"
+grep -q '<Tipo>IcmsIsento1</Tipo><Valor>7.5</Valor>' <<<"$document" || fail "the edited value is not in: $document"
+grep -q '<DataHora>2018-07-26T14:05:00</DataHora>' <<<"$document" || fail "the time is not kept in: $document"
+
+click 915 19        # PNGButton1: close
+expect_exit_code 0
+echo "PASS: one key press, one row and one box; Escape kept the time; the edited cell was exported"
