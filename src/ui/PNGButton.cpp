@@ -251,14 +251,22 @@ void TPNGButton::mousePressEvent(QMouseEvent *event)
     // Accepted, so that the press does not travel on to the parent (a title bar that
     // drags the window, for one).
     event->accept();
+    Q_EMIT mouseDown(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Qt sends this in place of the second press of a double click. It draws the
     // button pressed again but leaves no click pending: a double click clicks once.
-    MouseDown(event->button());
     event->accept();
+    if (event->button() == Qt::LeftButton) {
+        const QPointer<TPNGButton> alive(this);
+        Q_EMIT doubleClicked();
+        if (!alive)
+            return;
+    }
+    MouseDown(event->button());
+    Q_EMIT mouseDown(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseMoveEvent(QMouseEvent *event)
@@ -278,6 +286,7 @@ void TPNGButton::mouseMoveEvent(QMouseEvent *event)
         repaint();
     }
     event->accept();
+    Q_EMIT mouseMove(event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseReleaseEvent(QMouseEvent *event)
@@ -295,6 +304,7 @@ void TPNGButton::mouseReleaseEvent(QMouseEvent *event)
     }
     MouseUp();
     event->accept();
+    Q_EMIT mouseUp(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::enterEvent(QEnterEvent *)
