@@ -2,6 +2,7 @@
 #include "support/Locale.h"
 #include "ui/PNGButton.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -235,6 +236,24 @@ QString errorOf(const std::function<void()> &operation)
     }
     return {};
 }
+
+#ifdef REDUCAOZ_SEE_ACCESSIBILITY_UPDATES
+// QAccessible passes a notice on only while assistive technology listens, which never
+// happens on the offscreen platform. The test is linked with this function in the
+// place of QAccessible::updateAccessibility (ld --wrap), so it sees what is sent.
+QHash<QObject *, QStringList> accessibilityNotices;
+
+extern "C" void __real__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(QAccessibleEvent *event);
+extern "C" void __wrap__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(QAccessibleEvent *event)
+{
+    QString notice = QString::fromLatin1(QMetaEnum::fromType<QAccessible::Event>().valueToKey(event->type()));
+    if (event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().disabled)
+        notice += u" disabled"_s;
+    accessibilityNotices[event->object()] << notice;
+    __real__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(event);
+}
+#endif
 
 } // namespace
 
@@ -603,6 +622,23 @@ private Q_SLOTS:
             (QList<Args>{{QVariant::fromValue(Qt::LeftButton),
                 QVariant::fromValue(Qt::KeyboardModifiers(Qt::AltModifier)), beyond}}));
         QCOMPARE(doubles.count(), 0);
+    }
+
+    void announcesEnabledChanges()
+    {
+#ifndef REDUCAOZ_SEE_ACCESSIBILITY_UPDATES
+        QSKIP("Built without a way to see accessibility notices");
+#else
+        Host host;
+        host.button->setImageNormal(load(rgbaPng(NormalPicture)));
+        accessibilityNotices.clear();
+        host.button->setEnabled(false);
+        host.button->setEnabled(true);
+        host.button->setButtonState(TPNGButton::pbsDisabled);
+
+        const QString disabledChanged = u"StateChanged disabled"_s;
+        QCOMPARE(accessibilityNotices.value(host.button), (QStringList{disabledChanged, disabledChanged}));
+#endif
     }
 
     void clickSignalsOncePerClick()

@@ -1,5 +1,6 @@
 #include "ui/PNGButton.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -353,11 +354,19 @@ void TPNGButton::CMMouseLeave()
 
 void TPNGButton::changeEvent(QEvent *event)
 {
-    // The enabled change is handled here in full, in place of QWidget's repaint.
-    if (event->type() == QEvent::EnabledChange)
-        CMEnabledChanged();
-    else
+    if (event->type() != QEvent::EnabledChange) {
         QWidget::changeEvent(event);
+        return;
+    }
+    // The enabled change is handled here in full, in place of QWidget's repaint, which
+    // also tells assistive technology; that notice is sent here instead.
+    CMEnabledChanged();
+#if QT_CONFIG(accessibility)
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent notice(this, changed);
+    QAccessible::updateAccessibility(&notice);
+#endif
 }
 
 void TPNGButton::CMEnabledChanged()
