@@ -199,6 +199,8 @@ struct Host
             QTest::mouseDClick(handle, buttons.value(action.back()), {}, pointer);
         } else if (action == u"disable" || action == u"enable") {
             button->setEnabled(action == u"enable");
+        } else if (action == u"hide" || action == u"show") {
+            button->setVisible(action == u"show");
         } else if (action == u"state=X" || action == u"state=D") {
             button->setButtonState(action.back() == u'X' ? TPNGButton::pbsDisabled : TPNGButton::pbsDown);
         } else {
@@ -355,6 +357,7 @@ private Q_SLOTS:
         QTest::newRow("state written disabled") << QSize(23, 23) << true << true << u"state=X"_s << u"faded"_s << QPoint(-12, -12);
         QTest::newRow("state written disabled, hovered") << QSize(23, 23) << true << true << u"state=X in"_s << u"over"_s << QPoint(-12, -12);
         QTest::newRow("state written disabled, left press") << QSize(23, 23) << true << true << u"state=X in pressL"_s << u"over"_s << QPoint(-12, -12);
+        QTest::newRow("hidden while pressed, shown under the pointer") << QSize(23, 23) << true << true << u"in pressL hide releaseL out show in"_s << u"over"_s << QPoint(-12, -12);
         // clang-format on
     }
     void drawsTheChosenImage()
@@ -544,6 +547,15 @@ private Q_SLOTS:
         QTest::newRow("disabled while pressed")
             << u"in pressL disable enable releaseL"_s
             << u"in: enter@N- =N+ | pressL: press>D+ =D+ | disable: =X+ | enable: =N+ | releaseL: release>N+ =N+"_s;
+        QTest::newRow("disabled while pressed, released, then a fresh click")
+            << u"in pressL disable releaseL enable pressL releaseL"_s
+            << u"in: enter@N- =N+ | pressL: press>D+ =D+ | disable: =X+ | releaseL: =X+ | enable: =N+ | "
+               u"pressL: press>D+ =D+ | releaseL: click@N+ release>N+ =N+"_s;
+        // Qt gives the release to the window; the press ends when the button is hidden.
+        QTest::newRow("hidden while pressed, then a fresh click")
+            << u"in pressL hide releaseL out show in pressL releaseL"_s
+            << u"in: enter@N- =N+ | pressL: press>D+ =D+ | hide: exit@N+ =N- | releaseL: =N- | out: =N- | "
+               u"show: =N- | in: enter@N- =N+ | pressL: press>D+ =D+ | releaseL: click@N+ release>N+ =N+"_s;
         QTest::newRow("state written disabled")
             << u"state=X in pressL releaseL"_s
             << u"state=X: =X- | in: enter@X- =X+ | pressL: press>X+ =X+ | releaseL: click@X+ release>X+ =X+"_s;

@@ -318,6 +318,17 @@ void TPNGButton::leaveEvent(QEvent *)
     pointerLeft();
 }
 
+void TPNGButton::hideEvent(QHideEvent *event)
+{
+    // Qt gives the release of a press held on a button that is hidden to the window
+    // instead, so the press ends here, without a click: shown again, the button is drawn
+    // released and its next press presses it afresh.
+    m_clickPending = false;
+    if (FButtonState == pbsDown)
+        setButtonState(pbsNormal);
+    QWidget::hideEvent(event);
+}
+
 void TPNGButton::pointerEntered()
 {
     if (m_pointerInside)
