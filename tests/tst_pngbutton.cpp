@@ -2,6 +2,7 @@
 #include "support/Locale.h"
 #include "ui/PNGButton.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -161,6 +162,19 @@ struct Host
 
     void note(const QString &signal) { button->trace << signal + u'@' + stateCode(*button); }
 
+    // Adds the mouse event signals to the trace: "downL", "upR", "move", "dclick".
+    void traceMouseEvents()
+    {
+        static const QHash<Qt::MouseButton, QChar> letters{
+            {Qt::LeftButton, u'L'}, {Qt::RightButton, u'R'}, {Qt::MiddleButton, u'M'}};
+        QObject::connect(button, &TPNGButton::mouseDown,
+            [this](Qt::MouseButton held, Qt::KeyboardModifiers, QPoint) { note(u"down"_s + letters.value(held)); });
+        QObject::connect(button, &TPNGButton::mouseUp,
+            [this](Qt::MouseButton held, Qt::KeyboardModifiers, QPoint) { note(u"up"_s + letters.value(held)); });
+        QObject::connect(button, &TPNGButton::mouseMove, [this] { note(u"move"_s); });
+        QObject::connect(button, &TPNGButton::doubleClicked, [this] { note(u"dclick"_s); });
+    }
+
     void act(const QString &action)
     {
         static const QHash<QChar, Qt::MouseButton> buttons{
@@ -181,10 +195,12 @@ struct Host
         } else if (action.startsWith(u"release")) {
             pressed &= ~buttons.value(action.back());
             QTest::mouseRelease(handle, buttons.value(action.back()), {}, pointer);
-        } else if (action == u"dclickL") {
-            QTest::mouseDClick(handle, Qt::LeftButton, {}, pointer);
+        } else if (action.startsWith(u"dclick")) {
+            QTest::mouseDClick(handle, buttons.value(action.back()), {}, pointer);
         } else if (action == u"disable" || action == u"enable") {
             button->setEnabled(action == u"enable");
+        } else if (action == u"hide" || action == u"show") {
+            button->setVisible(action == u"show");
         } else if (action == u"state=X" || action == u"state=D") {
             button->setButtonState(action.back() == u'X' ? TPNGButton::pbsDisabled : TPNGButton::pbsDown);
         } else {
@@ -222,6 +238,24 @@ QString errorOf(const std::function<void()> &operation)
     }
     return {};
 }
+
+#ifdef REDUCAOZ_SEE_ACCESSIBILITY_UPDATES
+// QAccessible passes a notice on only while assistive technology listens, which never
+// happens on the offscreen platform. The test is linked with this function in the
+// place of QAccessible::updateAccessibility (ld --wrap), so it sees what is sent.
+QHash<QObject *, QStringList> accessibilityNotices;
+
+extern "C" void __real__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(QAccessibleEvent *event);
+extern "C" void __wrap__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(QAccessibleEvent *event)
+{
+    QString notice = QString::fromLatin1(QMetaEnum::fromType<QAccessible::Event>().valueToKey(event->type()));
+    if (event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().disabled)
+        notice += u" disabled"_s;
+    accessibilityNotices[event->object()] << notice;
+    __real__ZN11QAccessible19updateAccessibilityEP16QAccessibleEvent(event);
+}
+#endif
 
 } // namespace
 
@@ -323,6 +357,7 @@ private Q_SLOTS:
         QTest::newRow("state written disabled") << QSize(23, 23) << true << true << u"state=X"_s << u"faded"_s << QPoint(-12, -12);
         QTest::newRow("state written disabled, hovered") << QSize(23, 23) << true << true << u"state=X in"_s << u"over"_s << QPoint(-12, -12);
         QTest::newRow("state written disabled, left press") << QSize(23, 23) << true << true << u"state=X in pressL"_s << u"over"_s << QPoint(-12, -12);
+        QTest::newRow("hidden while pressed, shown under the pointer") << QSize(23, 23) << true << true << u"in pressL hide releaseL out show in"_s << u"over"_s << QPoint(-12, -12);
         // clang-format on
     }
     void drawsTheChosenImage()
@@ -512,6 +547,15 @@ private Q_SLOTS:
         QTest::newRow("disabled while pressed")
             << u"in pressL disable enable releaseL"_s
             << u"in: enter@N- =N+ | pressL: press>D+ =D+ | disable: =X+ | enable: =N+ | releaseL: release>N+ =N+"_s;
+        QTest::newRow("disabled while pressed, released, then a fresh click")
+            << u"in pressL disable releaseL enable pressL releaseL"_s
+            << u"in: enter@N- =N+ | pressL: press>D+ =D+ | disable: =X+ | releaseL: =X+ | enable: =N+ | "
+               u"pressL: press>D+ =D+ | releaseL: click@N+ release>N+ =N+"_s;
+        // Qt gives the release to the window; the press ends when the button is hidden.
+        QTest::newRow("hidden while pressed, then a fresh click")
+            << u"in pressL hide releaseL out show in pressL releaseL"_s
+            << u"in: enter@N- =N+ | pressL: press>D+ =D+ | hide: exit@N+ =N- | releaseL: =N- | out: =N- | "
+               u"show: =N- | in: enter@N- =N+ | pressL: press>D+ =D+ | releaseL: click@N+ release>N+ =N+"_s;
         QTest::newRow("state written disabled")
             << u"state=X in pressL releaseL"_s
             << u"state=X: =X- | in: enter@X- =X+ | pressL: press>X+ =X+ | releaseL: click@X+ release>X+ =X+"_s;
@@ -524,6 +568,89 @@ private Q_SLOTS:
         Host host;
         host.button->setImageNormal(load(rgbaPng(NormalPicture)));
         QCOMPARE(host.run(actions), trace);
+    }
+
+    void raisesMouseEvents_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("trace");
+
+        // As in stateAndHover, with "downL@D+" for mouseDown of the left button, "upL",
+        // "move" and "dclick" likewise.
+        QTest::newRow("click") << u"in pressL releaseL"_s
+                               << u"in: enter@N- move@N+ =N+ | pressL: downL@D+ press>D+ =D+ | "
+                                  u"releaseL: click@N+ upL@N+ release>N+ =N+"_s;
+        QTest::newRow("dragged off and released")
+            << u"in pressL out releaseL"_s
+            << u"in: enter@N- move@N+ =N+ | pressL: downL@D+ press>D+ =D+ | out: exit@D+ move@D- =D- | "
+               u"releaseL: upL@N- release>N- =N-"_s;
+        QTest::newRow("right and middle buttons")
+            << u"in pressR releaseR pressM releaseM"_s
+            << u"in: enter@N- move@N+ =N+ | pressR: downR@N+ press>N+ =N+ | releaseR: upR@N+ release>N+ =N+ | "
+               u"pressM: downM@N+ press>N+ =N+ | releaseM: upM@N+ release>N+ =N+"_s;
+        QTest::newRow("double click")
+            << u"in dclickL"_s
+            << u"in: enter@N- move@N+ =N+ | dclickL: downL@D+ press>D+ click@N+ upL@N+ release>N+ dclick@N+ downL@D+ "
+               u"dclick>D+ upL@N+ release>N+ =N+"_s;
+        QTest::newRow("right double click is no double click")
+            << u"in dclickR"_s
+            << u"in: enter@N- move@N+ =N+ | dclickR: downR@N+ press>N+ upR@N+ release>N+ downR@N+ dclick>N+ upR@N+ "
+               u"release>N+ =N+"_s;
+        QTest::newRow("disabled, nothing") << u"disable in pressL releaseL move"_s
+                                           << u"disable: =X- | in: =X- | pressL: =X- | releaseL: =X- | move: =X-"_s;
+    }
+    void raisesMouseEvents()
+    {
+        QFETCH(QString, actions);
+        QFETCH(QString, trace);
+
+        Host host;
+        host.button->setImageNormal(load(rgbaPng(NormalPicture)));
+        host.traceMouseEvents();
+        QCOMPARE(host.run(actions), trace);
+    }
+
+    void mouseEventsCarryButtonModifiersAndPosition()
+    {
+        Host host;
+        QSignalSpy downs(host.button, &TPNGButton::mouseDown);
+        QSignalSpy moves(host.button, &TPNGButton::mouseMove);
+        QSignalSpy ups(host.button, &TPNGButton::mouseUp);
+        QSignalSpy doubles(host.button, &TPNGButton::doubleClicked);
+        QWindow *handle = host.window.windowHandle();
+        const QPoint beyond(40, 3); // right of the 23 x 23 button, in its coordinates
+        QTest::mouseEvent(QTest::MouseMove, handle, Qt::NoButton, Qt::NoModifier, ButtonAt + Inside);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::ShiftModifier, ButtonAt + Inside);
+        QTest::mouseEvent(QTest::MouseMove, handle, Qt::NoButton, Qt::ControlModifier, ButtonAt + beyond);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::AltModifier, ButtonAt + beyond);
+
+        using Args = QList<QVariant>;
+        QCOMPARE(downs,
+            (QList<Args>{{QVariant::fromValue(Qt::LeftButton),
+                QVariant::fromValue(Qt::KeyboardModifiers(Qt::ShiftModifier)), Inside}}));
+        QCOMPARE(moves.count(), 2);
+        QCOMPARE(moves.constLast(), (Args{QVariant::fromValue(Qt::KeyboardModifiers(Qt::ControlModifier)), beyond}));
+        QCOMPARE(ups,
+            (QList<Args>{{QVariant::fromValue(Qt::LeftButton),
+                QVariant::fromValue(Qt::KeyboardModifiers(Qt::AltModifier)), beyond}}));
+        QCOMPARE(doubles.count(), 0);
+    }
+
+    void announcesEnabledChanges()
+    {
+#ifndef REDUCAOZ_SEE_ACCESSIBILITY_UPDATES
+        QSKIP("Built without a way to see accessibility notices");
+#else
+        Host host;
+        host.button->setImageNormal(load(rgbaPng(NormalPicture)));
+        accessibilityNotices.clear();
+        host.button->setEnabled(false);
+        host.button->setEnabled(true);
+        host.button->setButtonState(TPNGButton::pbsDisabled);
+
+        const QString disabledChanged = u"StateChanged disabled"_s;
+        QCOMPARE(accessibilityNotices.value(host.button), (QStringList{disabledChanged, disabledChanged}));
+#endif
     }
 
     void clickSignalsOncePerClick()

@@ -12,16 +12,14 @@ using namespace PngFixtures;
 
 namespace {
 
-// The first row of the picture; a fully transparent pixel reads as 0 whatever colour
-// the decoder left in it.
+// The first row of the picture, non-premultiplied: a fully transparent pixel still
+// shows its colour.
 QList<QRgb> firstRow(const TPngImage &image)
 {
     const QImage picture = image.toImage();
     QList<QRgb> row;
-    for (int x = 0; x < picture.width(); ++x) {
-        const QRgb p = picture.pixel(x, 0);
-        row << (qAlpha(p) == 0 ? 0 : p);
-    }
+    for (int x = 0; x < picture.width(); ++x)
+        row << picture.pixel(x, 0);
     return row;
 }
 
@@ -67,6 +65,23 @@ QByteArray rgbKeyedPng()
 {
     return encodePng(2, 1, 8, 2, bytes({1, 2, 3, 4, 5, 6}), {}, bytes({0, 1, 0, 2, 0, 3}));
 }
+QByteArray greyKeyedPng(const QByteArray &transparency = bytes({0, 10}))
+{
+    return encodePng(2, 1, 8, 0, bytes({10, 200}), {}, transparency);
+}
+// Samples 0 to 3, the second one transparent.
+QByteArray grey2KeyedPng()
+{
+    return encodePng(4, 1, 2, 0, bytes({0x1b}), {}, bytes({0, 1}));
+}
+// The last pixel matches the transparent colour in its high bytes only.
+QByteArray rgb16KeyedPng()
+{
+    return encodePng(5, 1, 16, 2,
+        bytes({0x12, 0x12, 0x56, 0x56, 0x9a, 0x9a, 0x13, 0x13, 0x57, 0x57, 0x9a, 0x9a, 0, 0, 0, 0, 0, 0, //
+            255, 255, 255, 255, 255, 255, 0x12, 0x13, 0x56, 0x56, 0x9a, 0x9a}),
+        {}, bytes({0x12, 0x12, 0x56, 0x56, 0x9a, 0x9a}));
+}
 QByteArray palettePng(const std::optional<QByteArray> &transparency = {})
 {
     return encodePng(2, 1, 8, 3, bytes({0, 1}), RedGreen, transparency);
@@ -101,12 +116,27 @@ private Q_SLOTS:
         QTest::newRow("grey, 16 bits") << encodePng(2, 1, 16, 0, bytes({255, 255, 0, 0})) << QSize(2, 1) << 0 << 16
                                        << QList<QRgb>{0xffffffff, 0xff000000} << QList<int>{};
         QTest::newRow("grey with a transparent colour")
-            << encodePng(2, 1, 8, 0, bytes({10, 200}), {}, bytes({0, 10})) << QSize(2, 1) << 0 << 8
-            << QList<QRgb>{0, 0xffc8c8c8} << QList<int>{};
+            << greyKeyedPng() << QSize(2, 1) << 0 << 8 << QList<QRgb>{0x000a0a0a, 0xffc8c8c8} << QList<int>{};
+        QTest::newRow("grey, 2 bits, with a transparent colour")
+            << grey2KeyedPng() << QSize(4, 1) << 0 << 2 << QList<QRgb>{0xff000000, 0x00555555, 0xffaaaaaa, 0xffffffff}
+            << QList<int>{};
+        QTest::newRow("grey, 16 bits, transparent colour compared at 16 bits")
+            << encodePng(2, 1, 16, 0, bytes({0x12, 0x34, 0x12, 0x35}), {}, bytes({0x12, 0x34})) << QSize(2, 1) << 0
+            << 16 << QList<QRgb>{0x00121212, 0xff121212} << QList<int>{};
+        QByteArray damagedKey = greyKeyedPng(bytes({0, 200}));
+        damagedKey[damagedKey.indexOf("tRNS") + 5] = char(10);
+        QTest::newRow("transparency chunk damaged, ignored")
+            << damagedKey << QSize(2, 1) << 0 << 8 << QList<QRgb>{0xff0a0a0a, 0xffc8c8c8} << QList<int>{};
+        QTest::newRow("transparency chunk of the wrong size, ignored")
+            << greyKeyedPng(bytes({0, 10, 0, 10, 0, 10})) << QSize(2, 1) << 0 << 8
+            << QList<QRgb>{0xff0a0a0a, 0xffc8c8c8} << QList<int>{};
         QTest::newRow("RGB") << rgbPng() << QSize(2, 1) << 2 << 8 << QList<QRgb>{0xff010203, 0xff040506}
                              << QList<int>{};
         QTest::newRow("RGB with a transparent colour")
-            << rgbKeyedPng() << QSize(2, 1) << 2 << 8 << QList<QRgb>{0, 0xff040506} << QList<int>{};
+            << rgbKeyedPng() << QSize(2, 1) << 2 << 8 << QList<QRgb>{0x00010203, 0xff040506} << QList<int>{};
+        QTest::newRow("RGB, 16 bits, with a transparent colour")
+            << rgb16KeyedPng() << QSize(5, 1) << 2 << 16
+            << QList<QRgb>{0x0012569a, 0xff13579a, 0xff000000, 0xffffffff, 0xff12569a} << QList<int>{};
         QTest::newRow("palette") << palettePng() << QSize(2, 1) << 3 << 8 << QList<QRgb>{0xffff0000, 0xff00ff00}
                                  << QList<int>{};
         QTest::newRow("palette with transparency")
@@ -115,7 +145,8 @@ private Q_SLOTS:
                                         << QList<QRgb>{0xffff0000, 0xff00ff00} << QList<int>{};
         QTest::newRow("grey and alpha") << encodePng(2, 1, 8, 4, bytes({10, 128, 200, 255})) << QSize(2, 1) << 4 << 8
                                         << QList<QRgb>{0x800a0a0a, 0xffc8c8c8} << QList<int>{128, 255};
-        QTest::newRow("RGBA") << rgbaPng() << QSize(2, 1) << 6 << 8 << QList<QRgb>{0, 0x02040506} << QList<int>{0, 2};
+        QTest::newRow("RGBA") << rgbaPng() << QSize(2, 1) << 6 << 8 << QList<QRgb>{0x00010203, 0x02040506}
+                              << QList<int>{0, 2};
         QTest::newRow("RGBA, 16 bits") << encodePng(
             1, 1, 16, 6, bytes({0x12, 0x12, 0x56, 0x56, 0x9a, 0x9a, 0x80, 0x80}))
                                        << QSize(1, 1) << 6 << 16 << QList<QRgb>{0x8012569a} << QList<int>{128};
@@ -195,7 +226,8 @@ private Q_SLOTS:
             << rgbKeyedPng() << 6 << 8 << QList<QRgb>{0xff010203, 0xff040506} << QList<int>{255, 255};
         QTest::newRow("palette gets an opaque table")
             << palettePng(bytes({0, 128})) << 3 << 8 << QList<QRgb>{0xffff0000, 0xff00ff00} << QList<int>{};
-        QTest::newRow("RGBA keeps its alpha") << rgbaPng() << 6 << 8 << QList<QRgb>{0, 0x02040506} << QList<int>{0, 2};
+        QTest::newRow("RGBA keeps its alpha")
+            << rgbaPng() << 6 << 8 << QList<QRgb>{0x00010203, 0x02040506} << QList<int>{0, 2};
     }
     void createAlphaGivesAnOpaqueChannel()
     {
@@ -224,21 +256,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("png");
         QTest::addColumn<int>("colorType");
-        QTest::addColumn<QList<int>>("alphas");
+        QTest::addColumn<QList<QRgb>>("pixels");
 
         QTest::newRow("RGBA") << encodePng(6, 1, 8, 6,
             bytes({10, 20, 30, 255, 11, 21, 31, 128, 12, 22, 32, 3, 13, 23, 33, 2, 14, 24, 34, 1, 15, 25, 35, 0}))
-                              << 6 << QList<int>{85, 42, 1, 0, 0, 0};
-        QTest::newRow("grey") << greyPng() << 4 << QList<int>{85, 85};
-        QTest::newRow("RGB") << rgbPng() << 6 << QList<int>{85, 85};
-        QTest::newRow("RGB with a transparent colour") << rgbKeyedPng() << 6 << QList<int>{85, 85};
-        QTest::newRow("palette stays opaque") << palettePng(bytes({0, 128})) << 3 << QList<int>{255, 255};
+                              << 6
+                              << QList<QRgb>{0x550a141e, 0x2a0b151f, 0x010c1620, 0x000d1721, 0x000e1822, 0x000f1923};
+        QTest::newRow("grey") << greyPng() << 4 << QList<QRgb>{0x550a0a0a, 0x55c8c8c8};
+        QTest::newRow("grey with a transparent colour") << greyKeyedPng() << 4 << QList<QRgb>{0x550a0a0a, 0x55c8c8c8};
+        QTest::newRow("grey, 2 bits, with a transparent colour")
+            << grey2KeyedPng() << 4 << QList<QRgb>{0x55000000, 0x55555555, 0x55aaaaaa, 0x55ffffff};
+        QTest::newRow("RGB") << rgbPng() << 6 << QList<QRgb>{0x55010203, 0x55040506};
+        QTest::newRow("RGB with a transparent colour") << rgbKeyedPng() << 6 << QList<QRgb>{0x55010203, 0x55040506};
+        QTest::newRow("RGB, 16 bits, with a transparent colour")
+            << rgb16KeyedPng() << 6 << QList<QRgb>{0x5512569a, 0x5513579a, 0x55000000, 0x55ffffff, 0x5512569a};
+        QTest::newRow("palette stays opaque")
+            << palettePng(bytes({0, 128})) << 3 << QList<QRgb>{0xffff0000, 0xff00ff00};
     }
     void fadedCopyDividesAlphaByThree()
     {
         QFETCH(QByteArray, png);
         QFETCH(int, colorType);
-        QFETCH(QList<int>, alphas);
+        QFETCH(QList<QRgb>, pixels);
 
         const TPngImage source = load(png);
         const TPngImage original = source;
@@ -247,15 +286,7 @@ private Q_SLOTS:
 
         QCOMPARE(source, original);
         QCOMPARE(int(faded.colorType()), colorType);
-        const QImage before = source.toImage();
-        const QImage after = faded.toImage();
-        QList<int> fadedAlphas;
-        for (int x = 0; x < after.width(); ++x) {
-            fadedAlphas << qAlpha(after.pixel(x, 0));
-            if (qAlpha(before.pixel(x, 0)) != 0)
-                QCOMPARE(after.pixel(x, 0) & 0xffffffu, before.pixel(x, 0) & 0xffffffu);
-        }
-        QCOMPARE(fadedAlphas, alphas);
+        QCOMPARE(firstRow(faded), pixels);
     }
 
     void fadedCopyOfNothingFails()

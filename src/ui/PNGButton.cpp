@@ -1,5 +1,6 @@
 #include "ui/PNGButton.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -251,14 +252,22 @@ void TPNGButton::mousePressEvent(QMouseEvent *event)
     // Accepted, so that the press does not travel on to the parent (a title bar that
     // drags the window, for one).
     event->accept();
+    Q_EMIT mouseDown(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Qt sends this in place of the second press of a double click. It draws the
     // button pressed again but leaves no click pending: a double click clicks once.
-    MouseDown(event->button());
     event->accept();
+    if (event->button() == Qt::LeftButton) {
+        const QPointer<TPNGButton> alive(this);
+        Q_EMIT doubleClicked();
+        if (!alive)
+            return;
+    }
+    MouseDown(event->button());
+    Q_EMIT mouseDown(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseMoveEvent(QMouseEvent *event)
@@ -278,6 +287,7 @@ void TPNGButton::mouseMoveEvent(QMouseEvent *event)
         repaint();
     }
     event->accept();
+    Q_EMIT mouseMove(event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::mouseReleaseEvent(QMouseEvent *event)
@@ -295,6 +305,7 @@ void TPNGButton::mouseReleaseEvent(QMouseEvent *event)
     }
     MouseUp();
     event->accept();
+    Q_EMIT mouseUp(event->button(), event->modifiers(), clientPoint(event));
 }
 
 void TPNGButton::enterEvent(QEnterEvent *)
@@ -305,6 +316,17 @@ void TPNGButton::enterEvent(QEnterEvent *)
 void TPNGButton::leaveEvent(QEvent *)
 {
     pointerLeft();
+}
+
+void TPNGButton::hideEvent(QHideEvent *event)
+{
+    // Qt gives the release of a press held on a button that is hidden to the window
+    // instead, so the press ends here, without a click: shown again, the button is drawn
+    // released and its next press presses it afresh.
+    m_clickPending = false;
+    if (FButtonState == pbsDown)
+        setButtonState(pbsNormal);
+    QWidget::hideEvent(event);
 }
 
 void TPNGButton::pointerEntered()
@@ -343,11 +365,19 @@ void TPNGButton::CMMouseLeave()
 
 void TPNGButton::changeEvent(QEvent *event)
 {
-    // The enabled change is handled here in full, in place of QWidget's repaint.
-    if (event->type() == QEvent::EnabledChange)
-        CMEnabledChanged();
-    else
+    if (event->type() != QEvent::EnabledChange) {
         QWidget::changeEvent(event);
+        return;
+    }
+    // The enabled change is handled here in full, in place of QWidget's repaint, which
+    // also tells assistive technology; that notice is sent here instead.
+    CMEnabledChanged();
+#if QT_CONFIG(accessibility)
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent notice(this, changed);
+    QAccessible::updateAccessibility(&notice);
+#endif
 }
 
 void TPNGButton::CMEnabledChanged()

@@ -92,6 +92,14 @@ Q_SIGNALS:
     // A left button went down on the button and came up over it. The state is back
     // at pbsNormal by then. The second press of a double click gives no click.
     void clicked();
+    // Every press, release and move that reaches the button, sent after the button has
+    // handled it (a press has drawn the button pressed, a release released). position
+    // is in the button's own coordinates; while a button is held it may lie outside.
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseMove(Qt::KeyboardModifiers modifiers, QPoint position);
+    // The second press of a left double click, sent before that press's mouseDown.
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -101,6 +109,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,80 @@ PngError notAPng()
     return PngError(u"The data is not a valid PNG image."_s);
 }
 
+quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The transparent colour of a grey (one sample) or RGB (red, green, blue) file, at the
+// file's bit depth.
+using ColourKey = QList<quint16>;
+
+// Qt's reader misreads a transparent colour in grey files of 2 to 8 bits (it keeps the
+// keyed pixels as transparent black) and in 16-bit RGB files (it shifts the channels),
+// so the transparency chunks before the image data are taken out of data and the key
+// is applied afterwards. A damaged chunk or one of the wrong size goes unused, as the
+// PNG reader ignores it. Chunks are walked only while their lengths fit; whatever
+// follows a broken length is left for the decoder to refuse.
+std::optional<ColourKey> takeColourKey(QByteArray &data, int colorType)
+{
+    const quint32 keySize = colorType == TPngImage::Grayscale ? 2 : 6;
+    std::optional<ColourKey> key;
+    qsizetype at = PngSignature.size();
+    while (data.size() - at >= 12) {
+        const quint32 length = bigEndian32(data, at);
+        if (length > quint64(data.size() - at - 12))
+            break;
+        const QByteArrayView type = QByteArrayView(data).sliced(at + 4, 4);
+        if (type == "IDAT")
+            break;
+        if (type != "tRNS") {
+            at += 12 + qsizetype(length);
+            continue;
+        }
+        const QByteArray body = data.sliced(at + 4, 4 + qsizetype(length));
+        // The first intact chunk counts; the reader drops any later one as a duplicate.
+        if (!key && length == keySize && crc32(body) == bigEndian32(data, at + 8 + qsizetype(length))) {
+            key.emplace();
+            for (quint32 i = 0; i < keySize; i += 2)
+                key->append(quint16(quint8(body[4 + i]) << 8 | quint8(body[5 + i])));
+        }
+        data.remove(at, 12 + qsizetype(length));
+    }
+    return key;
+}
+
+// Alpha 0 on every pixel whose samples equal key at full depth, alpha 255 elsewhere;
+// the colours stay, so a copy made opaque shows the keyed pixels as they are.
+QImage applyColourKey(const QImage &decoded, const ColourKey &key, int depth)
+{
+    // Qt widens every sample to 16 bits by repeating its bits (0b10 becomes 0xaaaa),
+    // which is the key times this factor.
+    const quint32 widen = 0xffffu / ((1u << depth) - 1);
+    quint32 wanted[3];
+    for (int c = 0; c < 3; ++c)
+        wanted[c] = quint32(key.size() == 1 ? key[0] : key[c]) * widen;
+
+    const QImage full = decoded.convertToFormat(QImage::Format_RGBA64);
+    QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < full.height(); ++y) {
+        const auto *samples = reinterpret_cast<const QRgba64 *>(full.constScanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(argb.scanLine(y));
+        for (int x = 0; x < full.width(); ++x) {
+            const QRgba64 s = samples[x];
+            if (s.red() == wanted[0] && s.green() == wanted[1] && s.blue() == wanted[2])
+                line[x] &= 0x00ffffffu;
+        }
+    }
+    return argb;
+}
+
 } // namespace
 
 void TPngImage::loadFromData(const QByteArray &data)
@@ -61,7 +136,11 @@ void TPngImage::loadFromData(const QByteArray &data)
     if (!validDepth(type, depth))
         throw notAPng();
 
-    const QImage decoded = QImage::fromData(data, "PNG");
+    QByteArray bytes = data;
+    std::optional<ColourKey> key;
+    if (type == Grayscale || type == RGB)
+        key = takeColourKey(bytes, type);
+    const QImage decoded = QImage::fromData(bytes, "PNG");
     if (decoded.isNull() || quint32(decoded.width()) != bigEndian32(data, WidthOffset)
         || quint32(decoded.height()) != bigEndian32(data, HeightOffset))
         throw notAPng();
@@ -83,8 +162,7 @@ void TPngImage::loadFromData(const QByteArray &data)
     }
     case Grayscale:
     case RGB:
-        // A transparent colour (tRNS) arrives as pixels of alpha 0.
-        loaded.m_pixels = decoded.convertToFormat(QImage::Format_ARGB32);
+        loaded.m_pixels = key ? applyColourKey(decoded, *key, depth) : decoded.convertToFormat(QImage::Format_ARGB32);
         break;
     }
     *this = std::move(loaded);

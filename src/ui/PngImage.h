@@ -24,7 +24,8 @@ public:
 // The alpha channel of a grey+alpha or RGBA image is kept apart from the colours, one
 // byte per pixel, so that AlphaScanline can hand out a row of it. A palette image
 // keeps its palette, whose entries carry the file's transparency table; a grey or RGB
-// image with a transparent colour keeps that as fully transparent pixels.
+// image with a transparent colour keeps the pixels of that colour (compared at the
+// file's bit depth) with their colour and an alpha of 0.
 //
 // Copies are independent (the pixel data is shared until one of them is changed).
 class TPngImage
