@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ReductionChoice::ObtemTotalizadores;
+using ReductionChoice::ClientDataSet;
 
 namespace {
 
@@ -67,6 +67,13 @@ private Q_SLOTS:
             << u"two-reductions.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
         QTest::newRow("file imported twice")
             << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"253,84"_s << u"203,84"_s;
+        QTest::newRow("file holding its reductions twice")
+            << u"two-downloads-joined.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
+        QTest::newRow("totalizer lines alone") << u"two-reductions.txt|totalizers-alone.txt"_s << 0
+                                               << Crz124List.first(2)
+                + QStringList{listRow(u"Desconto ICMS"_s, u"0,00"_s, u"0,02"_s),
+                    listRow(u"Substituição ICMS"_s, u"0,00"_s, u"5"_s)}
+                                               << u"1234696,36"_s << u"1234696,36"_s;
         QTest::newRow("reduction read again in another file")
             << u"two-reductions.txt|reduction-read-again.txt"_s << 1
             << QStringList{listRow(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s),
@@ -131,6 +138,27 @@ private Q_SLOTS:
         QCOMPARE(f.fields.colours, before.colours);
     }
 
+    // The choice finds its rows through an index that follows every change of the
+    // staged totalizers, not only those of an import.
+    void indexFollowsTheTable()
+    {
+        ImportFixture f;
+        f.import(u"two-reductions.txt"_s);
+        f.choose(0);
+        QCOMPARE(tableRows(f.rows), Crz124List);
+
+        f.cdsTemp.setCurrentRow(0); // the last totalizer line of CRZ 124
+        f.cdsTemp.deleteCurrent();
+        f.cdsTemp.setTextAt(3, f.cdsTemp.field(u"crz"), u"000124"_s); // one of CRZ 123 moves over
+        f.choose(0);
+        QCOMPARE(
+            tableRows(f.rows), QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
+
+        ClientDataSet(f.cdsTemp);
+        f.choose(0);
+        QCOMPARE(tableRows(f.rows), QStringList{});
+    }
+
     // An import whose file held no reduction leaves an empty grid; the copy still
     // runs: the list empties, the header controls clear, the time is two colons.
     void emptyGridClearsTheReduction()
@@ -151,21 +179,25 @@ private Q_SLOTS:
     // check passes for a reduction without non-fiscal rows and stops one with them.
     void importChooseExport_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("message");
-        QTest::newRow("without non-fiscal rows")
-            << 0 << u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s << QString();
-        QTest::newRow("with non-fiscal rows") << 1 << QString() << XmlExport::SumMessage.toString();
+        const QString crz124 = u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s;
+        QTest::newRow("without non-fiscal rows") << u"two-reductions.txt"_s << 0 << crz124 << QString();
+        QTest::newRow("with non-fiscal rows")
+            << u"two-reductions.txt"_s << 1 << QString() << XmlExport::SumMessage.toString();
+        QTest::newRow("from a file holding it twice") << u"two-downloads-joined.txt"_s << 0 << crz124 << QString();
     }
     void importChooseExport()
     {
+        QFETCH(QString, file);
         QFETCH(int, row);
         QFETCH(QString, fileName);
         QFETCH(QString, message);
 
         ImportFixture f;
-        f.import(u"two-reductions.txt"_s);
+        f.import(file);
         f.choose(row);
         f.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
         f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 27));

@@ -4,6 +4,7 @@
 #include "core/MemTable.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
+#include "import/FiscalMemoryReader.h"
 
 #include <array>
 #include <utility>
@@ -54,8 +55,7 @@ void ObtemTotalizadores(
     const QString serial = cds_import_E12.text(u"nfabricacao");
     const QString crz = cds_import_E12.text(u"crz");
 
-    const int tempSerial = cdsTemp.field(u"nfabricacao");
-    const int tempCrz = cdsTemp.field(u"crz");
+    const QList<int> staged = FiscalMemoryReader::TotalizerIndex::of(cdsTemp).rows(serial, crz);
     const int tempLabel = cdsTemp.field(u"Totalizador");
     const int tempRate = cdsTemp.field(u"Aliquota");
     const int tempValue = cdsTemp.field(u"valor");
@@ -64,9 +64,7 @@ void ObtemTotalizadores(
     {
         const TableBatch batch(Cds_Aliq);
         ClientDataSet(Cds_Aliq);
-        for (int row = 0; row < cdsTemp.recordCount(); ++row) {
-            if (cdsTemp.textAt(row, tempCrz) != crz || cdsTemp.textAt(row, tempSerial) != serial)
-                continue;
+        for (const int row : staged) {
             const QVariant value = cdsTemp.valueAt(row, tempValue);
             valor += value.toDouble();
             Cds_Aliq.insert();
