@@ -113,6 +113,8 @@ private Q_SLOTS:
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
         f.fields.texts.insert(u"Label21"_s, u"mensagem anterior"_s);
+        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
+        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
         FakeFields before = f.fields;
 
         f.choose(1);
@@ -134,8 +136,48 @@ private Q_SLOTS:
             before.texts.insert(it.key(), it.value());
         }
         QCOMPARE(f.fields.texts, before.texts);
+        before.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 26));
+        before.dates.insert(u"DateTimePicker2"_s, QDate(2018, 7, 26));
         QCOMPARE(f.fields.dates, before.dates);
         QCOMPARE(f.fields.colours, before.colours);
+    }
+
+    // The staged dates, as the grid may have left them, set the pickers when they
+    // are days written "yyyy-MM-dd"; any other text leaves its picker alone.
+    void datesSetThePickers_data()
+    {
+        QTest::addColumn<QString>("datahora");
+        QTest::addColumn<QString>("dataemissao");
+        QTest::addColumn<QDate>("reductionDate");
+        QTest::addColumn<QDate>("issueDate");
+
+        const QDate kept1(2000, 1, 1);
+        const QDate kept2(2000, 1, 2);
+        QTest::newRow("both dates") << u"2019-01-31"_s << u"2019-02-01"_s << QDate(2019, 1, 31) << QDate(2019, 2, 1);
+        QTest::newRow("no such day") << u"2019-02-29"_s << u"2020-02-29"_s << kept1 << QDate(2020, 2, 29);
+        QTest::newRow("empty date field") << u"--"_s << u"2019-02-01"_s << kept1 << QDate(2019, 2, 1);
+        QTest::newRow("short date field") << u"2019-02-"_s << u"2019-0"_s << kept1 << kept2;
+        QTest::newRow("blanks") << u"    -  -  "_s << QString() << kept1 << kept2;
+        QTest::newRow("one-digit month") << u"2019-2-01"_s << u"2019-02-1"_s << kept1 << kept2;
+        QTest::newRow("text around the date") << u" 2019-02-01"_s << u"2019-02-01x"_s << kept1 << kept2;
+        QTest::newRow("digits without dashes") << u"20190201"_s << u"2019/02/01"_s << kept1 << kept2;
+    }
+    void datesSetThePickers()
+    {
+        QFETCH(QString, datahora);
+        QFETCH(QString, dataemissao);
+        QFETCH(QDate, reductionDate);
+        QFETCH(QDate, issueDate);
+
+        ImportFixture f;
+        f.import(u"two-reductions.txt"_s);
+        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
+        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
+        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"datahora"), datahora);
+        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"dataemissao"), dataemissao);
+        f.choose(1);
+        QCOMPARE(f.fields.dates.value(u"DateTimePicker1"_s), reductionDate);
+        QCOMPARE(f.fields.dates.value(u"DateTimePicker2"_s), issueDate);
     }
 
     // The choice finds its rows through an index that follows every change of the
@@ -177,6 +219,7 @@ private Q_SLOTS:
 
     // Import, choose, complete the fields the file does not hold, export: the sum
     // check passes for a reduction without non-fiscal rows and stops one with them.
+    // The file name and DataHora take the reduction's date from the choice.
     void importChooseExport_data()
     {
         QTest::addColumn<QString>("file");
@@ -200,7 +243,6 @@ private Q_SLOTS:
         f.import(file);
         f.choose(row);
         f.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
-        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 27));
 
         QTemporaryDir folder;
         XmlExport::Environment environment{folder.path(), [](const QString &) {}};

@@ -154,6 +154,8 @@ private Q_SLOTS:
         form->ed_nECF->setText(u"typed"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
         QCOMPARE(crz(), u"000123"_s);
+        QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
+        QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
         QCOMPARE(form->Cds_Aliq->recordCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
         // The box counts every copied row; the export's sum leaves the non-fiscal 50 out.
@@ -162,6 +164,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
+        QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 27));
         QCOMPARE(form->Cds_Aliq->recordCount(), 3);
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
@@ -227,7 +230,6 @@ private Q_SLOTS:
     {
         import(u"two-reductions.txt"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
-        form->DateTimePicker1->setDate(QDate(2018, 7, 27));
         form->ed_gtFinal->setText(u"1.234.567,89"_s);
         form->ed_nECF->setText(u"001"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);

@@ -271,6 +271,14 @@ QDate TForm1::fieldDate(QStringView name) const
     return picker ? picker->date() : QDate();
 }
 
+void TForm1::setFieldDate(QStringView name, const QDate &date)
+{
+    // A date the picker cannot show would be moved to its nearest end; it is left out.
+    auto *picker = qobject_cast<QDateEdit *>(control(name));
+    if (picker && date >= picker->minimumDate() && date <= picker->maximumDate())
+        picker->setDate(date);
+}
+
 // ---- Operations
 
 int TForm1::ValidaCampos()
