@@ -476,6 +476,20 @@ QString fromWindows1252(QByteArrayView bytes)
 
 // ---- LineReader
 
+namespace {
+
+// Where the start of the current line is kept: bytes of an 8-bit file, units of a
+// UTF-16 one.
+template <typename Unit, typename Bytes, typename Units> auto &keptStart(Bytes &bytes, Units &units)
+{
+    if constexpr (std::is_same_v<Unit, char>)
+        return bytes;
+    else
+        return units;
+}
+
+} // namespace
+
 LineReader::LineReader(Sink sink)
     : m_sink(std::move(sink))
 { }
@@ -608,22 +622,15 @@ template <typename Unit> void LineReader::take(const Unit *from, const Unit *con
     if (m_state == LineState::Skipped)
         return;
 
-    auto &head = [this]() -> auto &
-    {
-        if constexpr (std::is_same_v<Unit, char>)
-            return m_headBytes;
-        else
-            return m_headUnits;
-    }
-    ();
+    auto &head = keptStart<Unit>(m_headBytes, m_headUnits);
     if (m_state == LineState::Untyped) {
         const qsizetype taken = std::min<qsizetype>(3 - head.size(), end - from);
         head.append(from, taken);
         from += taken;
         if (head.size() < 3)
             return;
-        // The type is in the first three bytes of an 8-bit file: in UTF-8 as in
-        // Windows-1252 the letters and digits of a tag are single bytes.
+        // The type is in the first three units: UTF-16 units, or bytes, since in
+        // UTF-8 as in Windows-1252 the letters and digits of a tag are single bytes.
         const auto type = recordType(char16_t(head[0]), char16_t(head[1]), char16_t(head[2]));
         if (!type) {
             m_state = LineState::Skipped;

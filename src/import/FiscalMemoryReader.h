@@ -38,6 +38,8 @@ inline constexpr QStringView BrandBox = u"Edit1";
 // The columns read end here; the rest of a line is passed over.
 inline constexpr qsizetype ReadWidth = 101;
 
+// The file is read this much at a time: a block stays in the processor's cache
+// while its lines are cut.
 inline constexpr qsizetype DefaultBlockSize = 256 * 1024;
 
 // The fields of cds_import_E12 (one row per reduction) and cdsTemp (one row per
