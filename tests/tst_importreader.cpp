@@ -118,6 +118,8 @@ QStringList readLines(const QByteArray &bytes, qsizetype blockSize, qsizetype *c
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<QString(const QTemporaryDir &)>)
+
 class TestImportReader : public QObject
 {
     Q_OBJECT
@@ -600,8 +602,6 @@ private Q_SLOTS:
         QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
     }
 };
-
-Q_DECLARE_METATYPE(std::function<QString(const QTemporaryDir &)>)
 
 QTEST_GUILESS_MAIN(TestImportReader)
 #include "tst_importreader.moc"
