@@ -51,6 +51,8 @@ struct Export : ReductionFixture
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(Export &)>)
+
 class TestXmlExport : public QObject
 {
     Q_OBJECT
@@ -327,8 +329,6 @@ private Q_SLOTS:
         QCOMPARE(e.opened, QStringList{});
     }
 };
-
-Q_DECLARE_METATYPE(std::function<void(Export &)>)
 
 QTEST_GUILESS_MAIN(TestXmlExport)
 #include "tst_xmlexport.moc"
