@@ -103,8 +103,8 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {1'000, 7'300, 10'000, 100'000};
 
-    std::printf("%11s %10s %8s %9s %10s %9s %11s %10s %12s %9s\n", "reductions", "lines", "MB", "read ms", "import ms",
-        "grid ms", "again ms", "choose ms", "choose rows", "peak MB");
+    std::printf("%11s %10s %8s %10s %9s %11s %10s %12s %9s\n", "reductions", "lines", "MB", "import ms", "grid ms",
+        "again ms", "choose ms", "choose rows", "peak MB");
     for (const int reductions : sizes) {
         QTemporaryDir folder;
         const QString path = folder.filePath(u"mf.txt"_s);
@@ -137,11 +137,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer timer;
         timer.start();
-        const QByteArray bytes = FiscalMemoryReader::readFile(path);
-        const double readMs = milliseconds(timer);
-
-        timer.start();
-        const auto summary = FiscalMemoryReader::stage(bytes, cds_import_E12, cdsTemp, controls);
+        const auto summary = FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
         const double importMs = milliseconds(timer);
 
         timer.start();
@@ -151,7 +147,7 @@ int main(int argc, char *argv[])
 
         // The same file again: every reduction is replaced.
         timer.start();
-        FiscalMemoryReader::stage(bytes, cds_import_E12, cdsTemp, controls);
+        FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
         const double againMs = milliseconds(timer);
 
         std::vector<double> choices;
@@ -163,9 +159,9 @@ int main(int argc, char *argv[])
         }
         std::sort(choices.begin(), choices.end());
 
-        std::printf("%11d %10lld %8.1f %9.1f %10.1f %9.1f %11.1f %10.2f %12d %9.0f\n", reductions,
-            qint64(summary.lineCount), double(bytes.size()) / 1e6, readMs, importMs, gridMs, againMs,
-            choices[choices.size() / 2], Cds_Aliq.recordCount(), peakMegabytes());
+        std::printf("%11d %10lld %8.1f %10.1f %9.1f %11.1f %10.2f %12d %9.0f\n", reductions, qint64(summary.lineCount),
+            double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, choices[choices.size() / 2],
+            Cds_Aliq.recordCount(), peakMegabytes());
         std::fflush(stdout);
     }
     return 0;

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ReductionChoice::ObtemTotalizadores;
+using ReductionChoice::ClientDataSet;
 
 namespace {
 
@@ -67,6 +67,13 @@ private Q_SLOTS:
             << u"two-reductions.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
         QTest::newRow("file imported twice")
             << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"253,84"_s << u"203,84"_s;
+        QTest::newRow("file holding its reductions twice")
+            << u"two-downloads-joined.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
+        QTest::newRow("totalizer lines alone") << u"two-reductions.txt|totalizers-alone.txt"_s << 0
+                                               << Crz124List.first(2)
+                + QStringList{listRow(u"Desconto ICMS"_s, u"0,00"_s, u"0,02"_s),
+                    listRow(u"Substituição ICMS"_s, u"0,00"_s, u"5"_s)}
+                                               << u"1234696,36"_s << u"1234696,36"_s;
         QTest::newRow("reduction read again in another file")
             << u"two-reductions.txt|reduction-read-again.txt"_s << 1
             << QStringList{listRow(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s),
@@ -106,6 +113,8 @@ private Q_SLOTS:
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
         f.fields.texts.insert(u"Label21"_s, u"mensagem anterior"_s);
+        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
+        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
         FakeFields before = f.fields;
 
         f.choose(1);
@@ -127,8 +136,69 @@ private Q_SLOTS:
             before.texts.insert(it.key(), it.value());
         }
         QCOMPARE(f.fields.texts, before.texts);
+        before.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 26));
+        before.dates.insert(u"DateTimePicker2"_s, QDate(2018, 7, 26));
         QCOMPARE(f.fields.dates, before.dates);
         QCOMPARE(f.fields.colours, before.colours);
+    }
+
+    // The staged dates, as the grid may have left them, set the pickers when they
+    // are days written "yyyy-MM-dd"; any other text leaves its picker alone.
+    void datesSetThePickers_data()
+    {
+        QTest::addColumn<QString>("datahora");
+        QTest::addColumn<QString>("dataemissao");
+        QTest::addColumn<QDate>("reductionDate");
+        QTest::addColumn<QDate>("issueDate");
+
+        const QDate kept1(2000, 1, 1);
+        const QDate kept2(2000, 1, 2);
+        QTest::newRow("both dates") << u"2019-01-31"_s << u"2019-02-01"_s << QDate(2019, 1, 31) << QDate(2019, 2, 1);
+        QTest::newRow("no such day") << u"2019-02-29"_s << u"2020-02-29"_s << kept1 << QDate(2020, 2, 29);
+        QTest::newRow("empty date field") << u"--"_s << u"2019-02-01"_s << kept1 << QDate(2019, 2, 1);
+        QTest::newRow("short date field") << u"2019-02-"_s << u"2019-0"_s << kept1 << kept2;
+        QTest::newRow("blanks") << u"    -  -  "_s << QString() << kept1 << kept2;
+        QTest::newRow("one-digit month") << u"2019-2-01"_s << u"2019-02-1"_s << kept1 << kept2;
+        QTest::newRow("text around the date") << u" 2019-02-01"_s << u"2019-02-01x"_s << kept1 << kept2;
+        QTest::newRow("digits without dashes") << u"20190201"_s << u"2019/02/01"_s << kept1 << kept2;
+    }
+    void datesSetThePickers()
+    {
+        QFETCH(QString, datahora);
+        QFETCH(QString, dataemissao);
+        QFETCH(QDate, reductionDate);
+        QFETCH(QDate, issueDate);
+
+        ImportFixture f;
+        f.import(u"two-reductions.txt"_s);
+        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
+        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
+        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"datahora"), datahora);
+        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"dataemissao"), dataemissao);
+        f.choose(1);
+        QCOMPARE(f.fields.dates.value(u"DateTimePicker1"_s), reductionDate);
+        QCOMPARE(f.fields.dates.value(u"DateTimePicker2"_s), issueDate);
+    }
+
+    // The choice finds its rows through an index that follows every change of the
+    // staged totalizers, not only those of an import.
+    void indexFollowsTheTable()
+    {
+        ImportFixture f;
+        f.import(u"two-reductions.txt"_s);
+        f.choose(0);
+        QCOMPARE(tableRows(f.rows), Crz124List);
+
+        f.cdsTemp.setCurrentRow(0); // the last totalizer line of CRZ 124
+        f.cdsTemp.deleteCurrent();
+        f.cdsTemp.setTextAt(3, f.cdsTemp.field(u"crz"), u"000124"_s); // one of CRZ 123 moves over
+        f.choose(0);
+        QCOMPARE(
+            tableRows(f.rows), QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
+
+        ClientDataSet(f.cdsTemp);
+        f.choose(0);
+        QCOMPARE(tableRows(f.rows), QStringList{});
     }
 
     // An import whose file held no reduction leaves an empty grid; the copy still
@@ -149,26 +219,30 @@ private Q_SLOTS:
 
     // Import, choose, complete the fields the file does not hold, export: the sum
     // check passes for a reduction without non-fiscal rows and stops one with them.
+    // The file name and DataHora take the reduction's date from the choice.
     void importChooseExport_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("message");
-        QTest::newRow("without non-fiscal rows")
-            << 0 << u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s << QString();
-        QTest::newRow("with non-fiscal rows") << 1 << QString() << XmlExport::SumMessage.toString();
+        const QString crz124 = u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s;
+        QTest::newRow("without non-fiscal rows") << u"two-reductions.txt"_s << 0 << crz124 << QString();
+        QTest::newRow("with non-fiscal rows")
+            << u"two-reductions.txt"_s << 1 << QString() << XmlExport::SumMessage.toString();
+        QTest::newRow("from a file holding it twice") << u"two-downloads-joined.txt"_s << 0 << crz124 << QString();
     }
     void importChooseExport()
     {
+        QFETCH(QString, file);
         QFETCH(int, row);
         QFETCH(QString, fileName);
         QFETCH(QString, message);
 
         ImportFixture f;
-        f.import(u"two-reductions.txt"_s);
+        f.import(file);
         f.choose(row);
         f.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
-        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 27));
 
         QTemporaryDir folder;
         XmlExport::Environment environment{folder.path(), [](const QString &) {}};

@@ -3,12 +3,16 @@
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 using namespace FiscalMemoryReader;
@@ -30,11 +34,11 @@ QString reduction(const QString &marca, const QString &cro, const QString &crz, 
         .join(u'|');
 }
 
-// A staged totalizer: Totalizador, Aliquota, valor, nfabricacao, crz.
-QString totalizer(
-    const QString &label, const QString &rate, const QString &valor, const QString &crz, const QString &serial = Serial)
+// A staged totalizer: Totalizador, Aliquota, valor, nfabricacao, crz, codigo.
+QString totalizer(const QString &label, const QString &rate, const QString &valor, const QString &crz,
+    const QString &code, const QString &serial = Serial)
 {
-    return QStringList{label, rate, valor, serial, crz}.join(u'|');
+    return QStringList{label, rate, valor, serial, crz, code}.join(u'|');
 }
 
 // The rows that two-reductions.txt stages, the last line's first.
@@ -45,26 +49,37 @@ const QStringList TwoReductions{
         Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"004521"_s, u"00000000020384"_s, u"2018-07-26"_s, u"143025"_s),
 };
 const QStringList TwoReductionsTotalizers{
-    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s),
-    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s, u"000124"_s),
-    totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"1234567,89"_s, u"000124"_s),
-    totalizer(u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,1"_s, u"000123"_s),
-    totalizer(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s, u"000123"_s),
-    totalizer(u"Cancelamento ISSQN"_s, u"0,00"_s, u"0,5"_s, u"000123"_s),
-    totalizer(u"Acrescimo ICMS"_s, u"0,00"_s, u"1"_s, u"000123"_s),
-    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"1,5"_s, u"000123"_s),
-    totalizer(u"Cancelamento ICMS"_s, u"0,00"_s, u"1,99"_s, u"000123"_s),
-    totalizer(u"OPNF"_s, u"0,00"_s, u"50"_s, u"000123"_s),
-    totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,75"_s, u"000123"_s),
-    totalizer(u"Isento ISSQN"_s, u"0,00"_s, u"1,25"_s, u"000123"_s),
-    totalizer(u"Substituição ISSQN"_s, u"0,00"_s, u"7"_s, u"000123"_s),
-    totalizer(u"Não icidencia"_s, u"0,00"_s, u"0,55"_s, u"000123"_s),
-    totalizer(u"Isento ICMS"_s, u"0,00"_s, u"3"_s, u"000123"_s),
-    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"12,5"_s, u"000123"_s),
-    totalizer(u"Tributado ISSQN"_s, u"05,00"_s, u"50"_s, u"000123"_s),
-    totalizer(u"Tributado ICMS"_s, u"07,00"_s, u"23,45"_s, u"000123"_s),
-    totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s, u"000123"_s),
+    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s, u"DT"_s),
+    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s, u"000124"_s, u"F1"_s),
+    totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"1234567,89"_s, u"000124"_s, u"01T1800"_s),
+    totalizer(u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,1"_s, u"000123"_s, u"AS"_s),
+    totalizer(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s, u"000123"_s, u"DS"_s),
+    totalizer(u"Cancelamento ISSQN"_s, u"0,00"_s, u"0,5"_s, u"000123"_s, u"Can-S"_s),
+    totalizer(u"Acrescimo ICMS"_s, u"0,00"_s, u"1"_s, u"000123"_s, u"AT"_s),
+    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"1,5"_s, u"000123"_s, u"DT"_s),
+    totalizer(u"Cancelamento ICMS"_s, u"0,00"_s, u"1,99"_s, u"000123"_s, u"Can-T"_s),
+    totalizer(u"OPNF"_s, u"0,00"_s, u"50"_s, u"000123"_s, u"OPNF"_s),
+    totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,75"_s, u"000123"_s, u"NS1"_s),
+    totalizer(u"Isento ISSQN"_s, u"0,00"_s, u"1,25"_s, u"000123"_s, u"IS1"_s),
+    totalizer(u"Substituição ISSQN"_s, u"0,00"_s, u"7"_s, u"000123"_s, u"FS1"_s),
+    totalizer(u"Não icidencia"_s, u"0,00"_s, u"0,55"_s, u"000123"_s, u"N1"_s),
+    totalizer(u"Isento ICMS"_s, u"0,00"_s, u"3"_s, u"000123"_s, u"I1"_s),
+    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"12,5"_s, u"000123"_s, u"F1"_s),
+    totalizer(u"Tributado ISSQN"_s, u"05,00"_s, u"50"_s, u"000123"_s, u"03S0500"_s),
+    totalizer(u"Tributado ICMS"_s, u"07,00"_s, u"23,45"_s, u"000123"_s, u"02T0700"_s),
+    totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s, u"000123"_s, u"01T1800"_s),
 };
+
+// The same rows by identity: crz|vendabruta of each reduction, crz|codigo|valor of
+// each totalizer.
+const QStringList ReductionFields{u"crz"_s, u"vendabruta"_s};
+const QStringList TotalizerFields{u"crz"_s, u"codigo"_s, u"valor"_s};
+const QStringList TwoReductionsKeys{u"000124|00000123469135"_s, u"000123|00000000020384"_s};
+const QStringList Crz124Keys{u"000124|DT|0,01"_s, u"000124|F1|123,45"_s, u"000124|01T1800|1234567,89"_s};
+const QStringList Crz123Keys{u"000123|AS|0,1"_s, u"000123|DS|0,25"_s, u"000123|Can-S|0,5"_s, u"000123|AT|1"_s,
+    u"000123|DT|1,5"_s, u"000123|Can-T|1,99"_s, u"000123|OPNF|50"_s, u"000123|NS1|0,75"_s, u"000123|IS1|1,25"_s,
+    u"000123|FS1|7"_s, u"000123|N1|0,55"_s, u"000123|I1|3"_s, u"000123|F1|12,5"_s, u"000123|03S0500|50"_s,
+    u"000123|02T0700|23,45"_s, u"000123|01T1800|100"_s};
 
 QByteArray bytes(std::initializer_list<uchar> list)
 {
@@ -72,6 +87,33 @@ QByteArray bytes(std::initializer_list<uchar> list)
     for (const uchar b : list)
         result.append(char(b));
     return result;
+}
+
+QByteArray utf16(QStringView text, bool littleEndian)
+{
+    QByteArray result;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        result.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return result;
+}
+
+// Feeds the bytes in blocks of the given size; "number text" of each line read.
+QStringList readLines(const QByteArray &bytes, qsizetype blockSize, qsizetype *count)
+{
+    QStringList lines;
+    LineReader reader([&lines](qsizetype number, Record, QStringView text) {
+        lines << QString::number(number) + u' ' + text.toString();
+    });
+    for (qsizetype at = 0; at < bytes.size(); at += blockSize) {
+        if (!reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at))))
+            break;
+    }
+    reader.finish();
+    *count = reader.lineCount();
+    return lines;
 }
 
 } // namespace
@@ -103,13 +145,13 @@ private Q_SLOTS:
             << u"tags-inside-lines.txt"_s
             << QStringList{reduction(Brand, u"000001"_s, u"000007"_s, QString(), QString(), u"00000000001000"_s,
                    u"2018-08-01"_s, u"120000"_s, tagged)}
-            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, tagged)} << Brand << 6;
+            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, u"I1"_s, tagged)} << Brand << 6;
 
         QTest::newRow("last line is a totalizer without a break")
             << u"last-line-totalizer.txt"_s
             << QStringList{reduction(Brand, u"000001"_s, u"000200"_s, QString(), QString(), u"00000000004200"_s,
                    u"2018-09-01"_s, u"080000"_s)}
-            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s)} << Brand << 3;
+            << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s, u"I1"_s)} << Brand << 3;
 
         // No E01 line: an empty brand, not the hidden box's text; the box keeps it.
         QTest::newRow("file of one line") << u"one-line.txt"_s
@@ -137,7 +179,8 @@ private Q_SLOTS:
         const QString accented = u"AUTOMAÇÃO BRASÍLIA  "_s;
         const QStringList accentedReduction{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(),
             u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s)};
-        const QStringList accentedTotalizer{totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s)};
+        const QStringList accentedTotalizer{
+            totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s, u"NS1"_s)};
         for (const char *file : {"windows-1252.txt", "utf8-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
             QTest::newRow(file) << QString::fromLatin1(file) << accentedReduction << accentedTotalizer << accented << 4;
     }
@@ -149,17 +192,21 @@ private Q_SLOTS:
         QFETCH(QString, brandBox);
         QFETCH(int, lines);
 
-        ImportFixture f;
-        const ImportSummary summary = f.import(file);
-        QCOMPARE(tableRows(f.cds_import_E12), reductions);
-        QCOMPARE(tableRows(f.cdsTemp), totalizers);
-        QCOMPARE(f.brandBox(), brandBox);
-        QCOMPARE(summary.lineCount, lines);
-        QCOMPARE(summary.reductions, reductions.size());
-        QCOMPARE(summary.totalizers, totalizers.size());
-        QVERIFY(summary.showsChooser());
-        QCOMPARE(f.cds_import_E12.currentRow(), reductions.isEmpty() ? -1 : 0);
-        QCOMPARE(f.cdsTemp.currentRow(), totalizers.isEmpty() ? -1 : 0);
+        // Blocks of one byte cut every mark, character and line; three bytes cut
+        // UTF-16 units.
+        for (const qsizetype blockSize : {qsizetype(1), qsizetype(3), DefaultBlockSize}) {
+            ImportFixture f;
+            const ImportSummary summary = f.import(file, blockSize);
+            QCOMPARE(tableRows(f.cds_import_E12), reductions);
+            QCOMPARE(tableRows(f.cdsTemp), totalizers);
+            QCOMPARE(f.brandBox(), brandBox);
+            QCOMPARE(summary.lineCount, lines);
+            QCOMPARE(summary.reductions, reductions.size());
+            QCOMPARE(summary.totalizers, totalizers.size());
+            QVERIFY(summary.showsChooser());
+            QCOMPARE(f.cds_import_E12.currentRow(), reductions.isEmpty() ? -1 : 0);
+            QCOMPARE(f.cdsTemp.currentRow(), totalizers.isEmpty() ? -1 : 0);
+        }
     }
 
     // The amount is read from the digits, so the stored value does not depend on
@@ -235,49 +282,110 @@ private Q_SLOTS:
         QCOMPARE(FormataData(digits), dashed);
     }
 
-    void decodes_data()
+    // Lines of the four types read reach the sink decoded, numbered among all lines,
+    // whatever the encoding and wherever the blocks end.
+    void readsLines_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("Windows-1252") << bytes({'E', 0x80, 0xC7, 0xE3}) << u"E€Çã"_s;
-        QTest::newRow("Windows-1252 across 64 KiB blocks") << QByteArray(65535, 'A') + bytes({0xC7, 0x80})
-                + QByteArray(70000, 'B') << QString(65535, u'A') + u"Ç€"_s + QString(70000, u'B');
-        QTest::newRow("UTF-8 without a mark is Windows-1252") << bytes({0xC3, 0xA7}) << u"Ã§"_s;
-        QTest::newRow("only the first mark is taken off")
-            << bytes({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'E'}) << u"\uFEFFE"_s;
-        QTest::newRow("UTF-16 LE mark before a UTF-8 one") << bytes({0xFF, 0xFE, 'E', 0}) << u"E"_s;
-        QTest::newRow("NUL ends the text") << QByteArray("E12\0E13", 7) << u"E12"_s;
-        QTest::newRow("NUL in UTF-16 BE") << bytes({0xFE, 0xFF, 0, 'E', 0, 0, 0, 'F'}) << u"E"_s;
-        QTest::newRow("mark alone") << bytes({0xFE, 0xFF}) << QString();
-        QTest::newRow("UTF-16 cut in a character") << bytes({0xFF, 0xFE, 'E', 0, 'F'}) << u"E\uFFFD"_s;
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("count");
+
+        const QByteArray utf8Mark = bytes({0xEF, 0xBB, 0xBF});
+        const QByteArray leMark = bytes({0xFF, 0xFE});
+        const QByteArray beMark = bytes({0xFE, 0xFF});
+        const QString clef = u"\U0001D11E"_s; // a surrogate pair in UTF-16
+
+        QTest::newRow("CR LF, lone CR, lone LF")
+            << "E01\r\nE10\rE12\nE13"_ba << 3 << QStringList{u"1 E01"_s, u"2 E10"_s, u"3 E12"_s, u"4 E13"_s} << 4;
+        QTest::newRow("break at the end adds no line") << "E12\r\n"_ba << 2 << QStringList{u"1 E12"_s} << 1;
+        QTest::newRow("CR at the end of the file") << "E01\r"_ba << 2 << QStringList{u"1 E01"_s} << 1;
+        QTest::newRow("empty lines count") << "\r\n\n\r"_ba << 1 << QStringList{} << 3;
+        QTest::newRow("CR CR LF") << "E01\r\r\nE13"_ba << 4 << QStringList{u"1 E01"_s, u"3 E13"_s} << 3;
+        QTest::newRow("LF CR is two breaks") << "E01\n\rE13"_ba << 4 << QStringList{u"1 E01"_s, u"3 E13"_s} << 3;
+        QTest::newRow("empty file") << QByteArray() << 1 << QStringList{} << 0;
+        QTest::newRow("other types are passed over")
+            << "E14E12\r\nE1\r\nEAD\r\ne12\r\n E12\r\nE120\r\nE02"_ba << 5 << QStringList{u"6 E120"_s} << 7;
+        QTest::newRow("kept to the last column read") << "E13"_ba + QByteArray(200, 'x') + "\r\nE01"_ba << 64
+                                                      << QStringList{u"1 E13"_s + QString(98, u'x'), u"2 E01"_s} << 2;
+        QTest::newRow("a line of many blocks is passed over")
+            << "E14"_ba + QByteArray(5000, 'x') + "\r\nE12"_ba << 16 << QStringList{u"2 E12"_s} << 2;
+        QTest::newRow("a line cut across two blocks")
+            << "E12ABCDEF\r\nE13"_ba << 6 << QStringList{u"1 E12ABCDEF"_s, u"2 E13"_s} << 2;
+        QTest::newRow("a type cut across two blocks")
+            << "E01\r\nE13X"_ba << 6 << QStringList{u"1 E01"_s, u"2 E13X"_s} << 2;
+        QTest::newRow("CR ending a block, LF starting the next")
+            << "E01\r\nE13"_ba << 4 << QStringList{u"1 E01"_s, u"2 E13"_s} << 2;
+
+        QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0xC7, 0xE3, 0x8A, 0x9F, 0x81}) << 4
+                                      << QStringList{u"1 E01€ÇãŠŸ\u0081"_s} << 1;
+        QTest::newRow("UTF-8 without a mark is Windows-1252")
+            << "E01"_ba + bytes({0xC3, 0xA7}) << 4 << QStringList{u"1 E01Ã§"_s} << 1;
+        QTest::newRow("UTF-8 mark cut across blocks") << utf8Mark + "E01\r\nE12"_ba + QString(u"ç"_s + clef).toUtf8()
+                                                      << 2 << QStringList{u"1 E01"_s, u"2 E12ç"_s + clef} << 2;
+        QTest::newRow("UTF-8 character cut across blocks") << utf8Mark + "E01"_ba + clef.toUtf8() + "ç\r\nE12"_ba << 7
+                                                           << QStringList{u"1 E01"_s + clef + u"ç"_s, u"2 E12"_s} << 2;
+        QTest::newRow("a later mark is text") << utf8Mark + "E01"_ba + utf8Mark + "\r\n"_ba + utf8Mark + "E12"_ba << 5
+                                              << QStringList{u"1 E01\uFEFF"_s} << 2;
+        QTest::newRow("two bytes of a UTF-8 mark are Windows-1252") << bytes({0xEF, 0xBB}) << 1 << QStringList{} << 1;
+
+        QTest::newRow("UTF-16 LE mark cut across blocks")
+            << leMark + utf16(u"E01ç\r\nE12", true) << 1 << QStringList{u"1 E01ç"_s, u"2 E12"_s} << 2;
+        QTest::newRow("UTF-16 BE") << beMark + utf16(u"E01ç\r\nE12", false) << 3 << QStringList{u"1 E01ç"_s, u"2 E12"_s}
+                                   << 2;
+        QTest::newRow("UTF-16 surrogate pair cut across blocks")
+            << leMark + utf16(u"E01"_s + clef + u"\nE12"_s, true) << 9 << QStringList{u"1 E01"_s + clef, u"2 E12"_s}
+            << 2;
+        QTest::newRow("UTF-16 CR ending a block, LF starting the next")
+            << leMark + utf16(u"E01\r\nE13", true) << 10 << QStringList{u"1 E01"_s, u"2 E13"_s} << 2;
+        QTest::newRow("UTF-16 unit holding the bytes of CR and LF")
+            << leMark + utf16(u"E01\u0D0A\r\nE12", true) << 3 << QStringList{u"1 E01\u0D0A"_s, u"2 E12"_s} << 2;
+        QTest::newRow("UTF-16 cut in a character")
+            << leMark + utf16(u"E01", true) + "F"_ba << 2 << QStringList{u"1 E01\uFFFD"_s} << 1;
+        QTest::newRow("UTF-16 mark alone") << beMark << 1 << QStringList{} << 0;
+
+        QTest::newRow("NUL ends the text") << QByteArray("E12\0E13\r\nE01", 12) << 2 << QStringList{u"1 E12"_s} << 1;
+        QTest::newRow("NUL in UTF-16 BE") << beMark + utf16(u"E01\0E12"_s, false) << 3 << QStringList{u"1 E01"_s} << 1;
     }
-    void decodes()
+    void readsLines()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
-        QCOMPARE(decode(bytes), text);
+        QFETCH(int, blockSize);
+        QFETCH(QStringList, lines);
+        QFETCH(int, count);
+
+        // The row's own blocks, then every other small size and the usual one.
+        for (const qsizetype size : std::array<qsizetype, 8>{blockSize, 1, 2, 3, 5, 7, 16, DefaultBlockSize}) {
+            qsizetype found = 0;
+            const QStringList read = readLines(bytes, size, &found);
+            if (read != lines || found != count)
+                qWarning("blocks of %lld bytes", qlonglong(size));
+            QCOMPARE(read, lines);
+            QCOMPARE(found, count);
+        }
     }
 
-    void cutsLines_data()
+    // The code page's published mapping for the bytes where it is not Latin-1; the
+    // five it leaves undefined decode as Windows decodes them.
+    void windows1252_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("CR LF, lone CR, lone LF")
-            << u"E01\r\nE10\rE12\nE13"_s << QStringList{u"E01"_s, u"E10"_s, u"E12"_s, u"E13"_s};
-        QTest::newRow("break at the end adds no line") << u"E12\r\n"_s << QStringList{u"E12"_s};
-        QTest::newRow("empty lines count") << u"\r\n\n\r"_s << QStringList{QString(), QString(), QString()};
-        QTest::newRow("CR CR LF") << u"a\r\r\nb"_s << QStringList{u"a"_s, QString(), u"b"_s};
-        QTest::newRow("LF CR is two breaks") << u"a\n\rb"_s << QStringList{u"a"_s, QString(), u"b"_s};
-        QTest::newRow("empty text") << QString() << QStringList{};
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("codePoint");
+        const std::array<int, 32> mapping{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+            0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        for (int byte = 0x80; byte < 0xA0; ++byte) {
+            const int codePoint = mapping.at(byte - 0x80);
+            QTest::addRow("0x%X to U+%04X", byte, codePoint) << byte << codePoint;
+        }
+        for (const int byte : {0x00, 0x41, 0x7F, 0xA0, 0xC7, 0xE3, 0xFF})
+            QTest::addRow("0x%X as in Latin-1", byte) << byte << byte;
     }
-    void cutsLines()
+    void windows1252()
     {
-        QFETCH(QString, text);
-        QFETCH(QStringList, lines);
-        QStringList found;
-        for (const QStringView line : splitLines(text))
-            found << line.toString();
-        QCOMPARE(found, lines);
+        QFETCH(int, byte);
+        QFETCH(int, codePoint);
+        QCOMPARE(fromWindows1252(QByteArray(1, char(byte))), QString(QChar(codePoint)));
     }
 
     // A value that is not 13 digits stops the import with the line and the text
@@ -296,48 +404,119 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(QString, value);
+        for (const qsizetype blockSize : {qsizetype(1), DefaultBlockSize}) {
+            ImportFixture f;
+            f.import(u"one-line.txt"_s);
+            const QStringList reductions = tableRows(f.cds_import_E12);
+            const QStringList totalizers = tableRows(f.cdsTemp);
+            try {
+                f.import(file, blockSize);
+                QFAIL("no error raised");
+            } catch (const ReducaoError &error) {
+                QCOMPARE(error.message(),
+                    u"Linha 7 do arquivo: valor \"%1\" do totalizador não é um número de 13 dígitos."_s.arg(value));
+            }
+            QCOMPARE(tableRows(f.cds_import_E12), reductions);
+            QCOMPARE(tableRows(f.cdsTemp), totalizers);
+            QCOMPARE(f.brandBox(), u"Edit1"_s);
+        }
+    }
+
+    // A reduction is its serial number and CRZ, a totalizer those and its code; the
+    // last line read wins, in one file and over earlier imports.
+    void oneRowPerIdentity_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("reductions");
+        QTest::addColumn<QStringList>("totalizers");
+        QTest::addColumn<qsizetype>("replaced");
+
+        QTest::newRow("a file holding its reductions twice")
+            << QStringList{u"two-downloads-joined.txt"_s} << TwoReductionsKeys << Crz124Keys + Crz123Keys
+            << qsizetype(0);
+        // The first copy's F1 has no later line: it stays.
+        QTest::newRow("the last line of a reduction in a file wins")
+            << QStringList{u"reduction-twice-last-wins.txt"_s} << QStringList{u"000124|00000000002000"_s}
+            << QStringList{u"000124|01T1800|20"_s, u"000124|F1|3"_s} << qsizetype(0);
+        const QStringList readAgain{u"000124|I1|50"_s, u"000124|01T1800|150"_s};
+        QTest::newRow("a reduction read again replaces its row and all its totalizers")
+            << QStringList{u"two-reductions.txt"_s, u"reduction-read-again.txt"_s}
+            << QStringList{u"000125|00000000007000"_s, u"000124|00000000020000"_s, TwoReductionsKeys.at(1)}
+            << QStringList{u"000125|01T1800|70"_s} + readAgain + Crz123Keys << qsizetype(1);
+        QTest::newRow("totalizer lines ahead of their reduction's line")
+            << QStringList{u"two-reductions.txt"_s, u"totalizers-before-reduction.txt"_s}
+            << QStringList{u"000124|00000000020000"_s, TwoReductionsKeys.at(1)} << readAgain + Crz123Keys
+            << qsizetype(1);
+        // DT gets its new value in place; F2 is a totalizer of its own beside F1; the
+        // reduction never staged gets its totalizer all the same.
+        QTest::newRow("totalizer lines alone replace by code")
+            << QStringList{u"two-reductions.txt"_s, u"totalizers-alone.txt"_s} << TwoReductionsKeys
+            << QStringList{u"000999|01T1800|1"_s, u"000124|F2|5"_s, u"000124|DT|0,02"_s, u"000124|F1|123,45"_s,
+                   u"000124|01T1800|1234567,89"_s}
+                + Crz123Keys
+            << qsizetype(0);
+        QTest::newRow("a reduction read after its totalizers alone")
+            << QStringList{u"totalizers-alone.txt"_s, u"two-reductions.txt"_s} << TwoReductionsKeys
+            << Crz124Keys + Crz123Keys + QStringList{u"000999|01T1800|1"_s} << qsizetype(0);
+    }
+    void oneRowPerIdentity()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, reductions);
+        QFETCH(QStringList, totalizers);
+        QFETCH(qsizetype, replaced);
+
+        ImportFixture f;
+        ImportSummary summary;
+        for (const QString &file : files)
+            summary = f.import(file);
+        QCOMPARE(tableRows(f.cds_import_E12, ReductionFields), reductions);
+        QCOMPARE(tableRows(f.cdsTemp, TotalizerFields), totalizers);
+        QCOMPARE(summary.replacedReductions, replaced);
+        QCOMPARE(f.cds_import_E12.currentRow(), 0);
+        QCOMPARE(f.cdsTemp.currentRow(), 0);
+    }
+
+    // The callback hears the share of the file read after every block; a cancel,
+    // even after the last block, stages nothing.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<int>("cancelAt"); // the call that cancels; 0: none, -1: the last
+        QTest::newRow("not cancelled") << 0;
+        QTest::newRow("cancelled after the first block") << 1;
+        QTest::newRow("cancelled after the last block") << -1;
+    }
+    void progressAndCancel()
+    {
+        QFETCH(int, cancelAt);
         ImportFixture f;
         f.import(u"one-line.txt"_s);
         const QStringList reductions = tableRows(f.cds_import_E12);
         const QStringList totalizers = tableRows(f.cdsTemp);
-        try {
-            f.import(file);
-            QFAIL("no error raised");
-        } catch (const ReducaoError &error) {
-            QCOMPARE(error.message(),
-                u"Linha 7 do arquivo: valor \"%1\" do totalizador não é um número de 13 dígitos."_s.arg(value));
+
+        const QString path = fiscalMemoryFile(u"two-reductions.txt"_s);
+        constexpr qsizetype BlockSize = 100;
+        const qsizetype blocks = (QFileInfo(path).size() + BlockSize - 1) / BlockSize;
+        const int cancelling = cancelAt < 0 ? int(blocks) : cancelAt;
+        QList<double> shares;
+        const ReadOptions options{BlockSize, [&](double share) {
+                                      shares << share;
+                                      return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
+                                  }};
+        const ImportSummary summary = importFile(path, f.cds_import_E12, f.cdsTemp, f.fields, options);
+
+        QCOMPARE(shares.size(), cancelAt == 0 ? blocks : cancelling);
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(summary.cancelled, cancelAt != 0);
+        QCOMPARE(summary.showsChooser(), cancelAt == 0);
+        if (cancelAt == 0) {
+            QCOMPARE(shares.last(), 1.0);
+            QCOMPARE(tableRows(f.cds_import_E12), TwoReductions + reductions);
+            return;
         }
         QCOMPARE(tableRows(f.cds_import_E12), reductions);
         QCOMPARE(tableRows(f.cdsTemp), totalizers);
         QCOMPARE(f.brandBox(), u"Edit1"_s);
-    }
-
-    // A reduction read again replaces the staged one and its totalizers; the rows of
-    // other reductions stay, behind the new file's rows.
-    void reductionReadAgainReplacesIt()
-    {
-        ImportFixture f;
-        f.import(u"two-reductions.txt"_s);
-        const ImportSummary again = f.import(u"two-reductions.txt"_s);
-        QCOMPARE(again.replacedReductions, 2);
-        QCOMPARE(tableRows(f.cds_import_E12), TwoReductions);
-        QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
-
-        const ImportSummary overlap = f.import(u"reduction-read-again.txt"_s);
-        QCOMPARE(overlap.replacedReductions, 1);
-        QCOMPARE(tableRows(f.cds_import_E12),
-            (QStringList{reduction(Brand, u"000004"_s, u"000125"_s, u"004522"_s, u"004700"_s, u"00000000007000"_s,
-                             u"2018-07-28"_s, u"090000"_s),
-                reduction(Brand, u"000004"_s, u"000124"_s, u"004522"_s, u"004700"_s, u"00000000020000"_s,
-                    u"2018-07-27"_s, u"180600"_s),
-                TwoReductions.at(1)}));
-        QCOMPARE(tableRows(f.cdsTemp),
-            QStringList({totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"70"_s, u"000125"_s),
-                totalizer(u"Isento ICMS"_s, u"0,00"_s, u"50"_s, u"000124"_s),
-                totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s, u"000124"_s)})
-                + TwoReductionsTotalizers.mid(3));
-        QCOMPARE(f.cds_import_E12.currentRow(), 0);
-        QCOMPARE(f.cdsTemp.currentRow(), 0);
     }
 
     // A grid over the staging table is told once, however many rows arrive.
@@ -351,7 +530,7 @@ private Q_SLOTS:
         QSignalSpy removals(&grid, &QAbstractItemModel::rowsRemoved);
         QSignalSpy tempResets(&f.cdsTemp, &MemTable::reset);
 
-        stage(readFile(fiscalMemoryFile(u"two-reductions.txt"_s)), f.cds_import_E12, f.cdsTemp, f.fields);
+        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.cds_import_E12, f.cdsTemp, f.fields);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(inserts.size(), 0);
         QCOMPARE(removals.size(), 0);

@@ -1,4 +1,5 @@
 #include "core/MemTable.h"
+#include "support/ImportFixture.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
 #include "ui/DBGrid.h"
@@ -14,11 +15,32 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
 
 class TestImportWindow : public QObject
 {
@@ -103,6 +125,73 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
     }
 
+    // Cancelling the progress dialog leaves the tables, the brand box and the window
+    // as they were; the dialog goes with the command.
+    void cancelledReadingChangesNothing()
+    {
+        QString label;
+        QString button;
+        int minimumDuration = 0;
+        Qt::WindowModality modality = Qt::NonModal;
+        const auto cancelSoon = [&] {
+            QTimer::singleShot(0, form, [&] {
+                auto *dialog = form->findChild<QProgressDialog *>();
+                QVERIFY(dialog);
+                label = dialog->labelText();
+                button = dialog->findChild<QPushButton *>()->text();
+                minimumDuration = dialog->minimumDuration();
+                modality = dialog->windowModality();
+                dialog->cancel();
+            });
+        };
+
+        cancelSoon();
+        import(u"two-reductions.txt"_s);
+        QCOMPARE(label, u"Lendo o arquivo…"_s);
+        QCOMPARE(button, u"Cancelar"_s);
+        QCOMPARE(minimumDuration, 500);
+        QCOMPARE(modality, Qt::WindowModal);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(form->size(), QSize(931, 337));
+        QVERIFY(form->GroupBox1->isHidden());
+        QCOMPARE(form->cds_import_E12->recordCount(), 0);
+        QCOMPARE(form->cdsTemp->recordCount(), 0);
+        QCOMPARE(form->Edit1->text(), u"Edit1"_s);
+        QVERIFY(!form->findChild<QProgressDialog *>());
+
+        import(u"two-downloads-joined.txt"_s);
+        const QStringList reductions = tableRows(*form->cds_import_E12);
+        const QStringList totalizers = tableRows(*form->cdsTemp);
+        cancelSoon();
+        import(u"reduction-read-again.txt"_s);
+        QCOMPARE(tableRows(*form->cds_import_E12), reductions);
+        QCOMPARE(tableRows(*form->cdsTemp), totalizers);
+        QVERIFY(!form->findChild<QProgressDialog *>());
+    }
+
+    // A file of many blocks: between them the window takes its paint events.
+    void windowRepaintsWhileReading()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"detalhe.txt"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray detail = "E14"_ba + QByteArray(200, '0') + "\r\n"_ba;
+            for (int i = 0; i < 10'000; ++i)
+                file.write(detail);
+            file.write(readBytes(fiscalMemoryFile(u"two-reductions.txt"_s)));
+        }
+        PaintCounter counter;
+        form->installEventFilter(&counter);
+        QTimer::singleShot(0, form, [this] { form->update(); });
+        chosen = path;
+        form->PNGButton5Click();
+        form->removeEventFilter(&counter);
+        QVERIFY(counter.paints > 0);
+        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+    }
+
     void cancelledDialogChangesNothing()
     {
         import(u"two-reductions.txt"_s);
@@ -154,6 +243,8 @@ private Q_SLOTS:
         form->ed_nECF->setText(u"typed"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
         QCOMPARE(crz(), u"000123"_s);
+        QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
+        QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
         QCOMPARE(form->Cds_Aliq->recordCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
         // The box counts every copied row; the export's sum leaves the non-fiscal 50 out.
@@ -162,6 +253,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
+        QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 27));
         QCOMPARE(form->Cds_Aliq->recordCount(), 3);
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
@@ -227,7 +319,6 @@ private Q_SLOTS:
     {
         import(u"two-reductions.txt"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
-        form->DateTimePicker1->setDate(QDate(2018, 7, 27));
         form->ed_gtFinal->setText(u"1.234.567,89"_s);
         form->ed_nECF->setText(u"001"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);

@@ -20,4 +20,5 @@ public:
     virtual void setFieldFocus(QStringView control) = 0;
     // The date held by a date picker; its time of day, if any, is not part of it.
     virtual QDate fieldDate(QStringView control) const = 0;
+    virtual void setFieldDate(QStringView control, const QDate &date) = 0;
 };

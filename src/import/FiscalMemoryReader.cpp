@@ -7,13 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,8 @@ constexpr Column Crz{47, 6};
 constexpr Column Code{53, 7};
 constexpr Column Value{60, 13};
 } // namespace E13
+
+static_assert(E12::GrossSales.start + E12::GrossSales.length - 1 <= ReadWidth);
 
 // A line shorter than a field gives the characters that exist, possibly none.
 QStringView field(QStringView line, Column column)
@@ -138,6 +142,97 @@ std::optional<double> amount(QStringView digits)
     return double(cents) / 100;
 }
 
+QString badValueMessage(qsizetype lineNumber, QStringView value)
+{
+    return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
+        QString::number(lineNumber), value.toString());
+}
+
+// 0x80 to 0x9F; the five bytes the code page leaves undefined stand for the
+// control characters of the same number.
+constexpr std::array<char16_t, 32> Windows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
+};
+
+char16_t windows1252(uchar byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : char16_t(byte);
+}
+
+std::optional<Record> recordType(char16_t a, char16_t b, char16_t c)
+{
+    if (a != u'E')
+        return std::nullopt;
+    if (b == u'0' && c == u'1')
+        return Record::E01;
+    if (b != u'1')
+        return std::nullopt;
+    switch (c) {
+    case u'0':
+        return Record::E10;
+    case u'2':
+        return Record::E12;
+    case u'3':
+        return Record::E13;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The next line break at or after a place in a block. Bytes: the places of the next
+// CR and the next LF are remembered until the cut passes them, so a block is
+// searched once for each, at the speed of memchr.
+template <typename Unit> class Breaks;
+
+template <> class Breaks<char>
+{
+public:
+    Breaks(const char *begin, const char *end)
+        : m_end(end)
+        , m_cr(find(begin, '\r'))
+        , m_lf(find(begin, '\n'))
+    { }
+
+    const char *next(const char *from)
+    {
+        if (m_cr < from)
+            m_cr = find(from, '\r');
+        if (m_lf < from)
+            m_lf = find(from, '\n');
+        return std::min(m_cr, m_lf);
+    }
+
+private:
+    const char *find(const char *from, char c) const
+    {
+        const void *found = std::memchr(from, c, std::size_t(m_end - from));
+        return found ? static_cast<const char *>(found) : m_end;
+    }
+
+    const char *m_end;
+    const char *m_cr;
+    const char *m_lf;
+};
+
+template <> class Breaks<char16_t>
+{
+public:
+    Breaks(const char16_t *, const char16_t *end)
+        : m_end(end)
+    { }
+
+    const char16_t *next(const char16_t *from) const
+    {
+        return std::find_if(from, m_end, [](char16_t unit) { return unit == u'\r' || unit == u'\n'; });
+    }
+
+private:
+    const char16_t *m_end;
+};
+
 // Hands out one shared QString for each distinct text, so the serial number, the CRZ
 // and the other texts repeated on thousands of lines are held once.
 class SharedTexts
@@ -157,66 +252,158 @@ private:
     QString m_last;
 };
 
-// The category and rate of each distinct code field of a file, worked out once.
+struct Code
+{
+    QString code; // trimmed
+    QString category;
+    QString rate;
+};
+
+// The code, category and rate of each distinct code field of a file, worked out once.
 class CodeTable
 {
 public:
-    const std::pair<QString, QString> &operator()(QStringView code)
+    const Code &operator()(QStringView field)
     {
-        auto found = m_codes.constFind(QString::fromRawData(code.data(), code.size()));
-        if (found == m_codes.cend())
-            found = m_codes.insert(code.toString(), {RetornaTotalizadorCorretoImportado(code), RetornaAliquota(code)});
+        auto found = m_codes.constFind(QString::fromRawData(field.data(), field.size()));
+        if (found == m_codes.cend()) {
+            found = m_codes.insert(field.toString(),
+                {trimmedCode(field).toString(), RetornaTotalizadorCorretoImportado(field), RetornaAliquota(field)});
+        }
         return *found;
     }
 
 private:
-    QHash<QString, std::pair<QString, QString>> m_codes;
+    QHash<QString, Code> m_codes;
 };
 
-bool isAscii(QByteArrayView bytes)
-{
-    const char *data = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i) {
-        if (uchar(data[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
+using ReductionKey = std::pair<QString, QString>; // serial number, CRZ
 
-// The code page's lower half is ASCII, and nearly every byte of a fiscal memory file
-// is in it: blocks of ASCII alone skip the converter, which is many times slower.
-// Each byte stands for one character, so the file can be cut anywhere.
-QString decodeWindows1252(QByteArrayView bytes)
+struct TotalizerKey
 {
-    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid())
-        throw ReducaoError(u"A codificação windows-1252 não está disponível neste sistema."_s);
-    constexpr qsizetype BlockSize = 64 * 1024;
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); i += BlockSize) {
-        const QByteArrayView block = bytes.sliced(i, std::min(BlockSize, bytes.size() - i));
-        if (isAscii(block))
-            text.append(QLatin1StringView(block));
-        else
-            text.append(decoder.decode(block));
-    }
-    return text;
-}
+    QString serial;
+    QString crz;
+    QString code;
 
-QString badValueMessage(qsizetype lineNumber, QStringView value)
+    friend bool operator==(const TotalizerKey &, const TotalizerKey &) = default;
+    friend size_t qHash(const TotalizerKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.serial, key.crz, key.code);
+    }
+};
+
+struct StagedReduction
 {
-    return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
-        QString::number(lineNumber), value.toString());
-}
+    QString marca;
+    QString modelo;
+    QString coduser;
+    QString cro;
+    QString crz;
+    QString coo_inicial;
+    QString coo_final;
+    QString vendabruta;
+    QString nfabricacao;
+    QString dataemissao;
+    QString datahora;
+    QString hora;
+    bool latest = true; // no later line of the file holds the same reduction
+};
+
+struct StagedTotalizer
+{
+    Code code;
+    double valor;
+    QString nfabricacao;
+    QString crz;
+    bool latest = true; // no later line of the file holds the same totalizer
+};
+
+// The rows a file stages, gathered line by line before any table is touched. A
+// reduction or totalizer read again in the same file keeps only its last line.
+class FileRows
+{
+public:
+    void read(qsizetype number, Record type, QStringView line)
+    {
+        switch (type) {
+        case Record::E01:
+            m_brand = m_shared(field(line, E01::Brand));
+            brandBox = m_brand;
+            break;
+        case Record::E10:
+            m_firstCoo = m_shared(field(line, E10::FirstCoo));
+            m_lastCoo = m_shared(field(line, E10::LastCoo));
+            break;
+        case Record::E12:
+            addReduction({
+                .marca = m_brand,
+                .modelo = m_shared(field(line, E12::Model)),
+                .coduser = m_shared(field(line, E12::User)),
+                .cro = m_shared(field(line, E12::Cro)),
+                .crz = m_shared(field(line, E12::Crz)),
+                .coo_inicial = m_firstCoo,
+                .coo_final = m_lastCoo,
+                .vendabruta = field(line, E12::GrossSales).toString(),
+                .nfabricacao = m_shared(field(line, E12::Serial)),
+                .dataemissao = FormataData(field(line, E12::IssueDate)),
+                .datahora = FormataData(field(line, E12::Date)),
+                .hora = field(line, E12::IssueTime).toString(),
+            });
+            break;
+        case Record::E13: {
+            const QStringView value = field(line, E13::Value);
+            const std::optional<double> valor = amount(value);
+            if (!valor)
+                throw ReducaoError(badValueMessage(number, value));
+            addTotalizer({
+                .code = m_codes(field(line, E13::Code)),
+                .valor = *valor,
+                .nfabricacao = m_shared(field(line, E13::Serial)),
+                .crz = m_shared(field(line, E13::Crz)),
+            });
+            break;
+        }
+        }
+    }
+
+    QList<StagedReduction> reductions;
+    QList<StagedTotalizer> totalizers;
+    std::optional<QString> brandBox;
+
+private:
+    // The earlier row of the same key, if any, gives way to this one.
+    template <typename Row, typename Key>
+    static void add(QList<Row> &rows, QHash<Key, qsizetype> &places, Key &&key, Row &&row)
+    {
+        const auto found = places.find(key);
+        if (found != places.end()) {
+            rows[*found].latest = false;
+            *found = rows.size();
+        } else {
+            places.insert(std::move(key), rows.size());
+        }
+        rows.append(std::move(row));
+    }
+
+    void addReduction(StagedReduction &&row)
+    {
+        add(reductions, m_reductionAt, ReductionKey{row.nfabricacao, row.crz}, std::move(row));
+    }
+
+    void addTotalizer(StagedTotalizer &&row)
+    {
+        add(totalizers, m_totalizerAt, TotalizerKey{row.nfabricacao, row.crz, row.code.code}, std::move(row));
+    }
+
+    SharedTexts m_shared;
+    CodeTable m_codes;
+    // The brand and COO range of the latest E01 and E10 lines read.
+    QString m_brand;
+    QString m_firstCoo;
+    QString m_lastCoo;
+    QHash<ReductionKey, qsizetype> m_reductionAt;
+    QHash<TotalizerKey, qsizetype> m_totalizerAt;
+};
 
 void requireOpen(const MemTable &table)
 {
@@ -224,10 +411,8 @@ void requireOpen(const MemTable &table)
         throw TableError(table.tableName() + u": Cannot perform this operation on a closed dataset"_s);
 }
 
-using Key = std::pair<QString, QString>; // serial number, CRZ
-
 // Removes every row of a reduction in keys; leaves the first row current.
-qsizetype removeStaged(MemTable &table, const QSet<Key> &keys)
+qsizetype removeStaged(MemTable &table, const QSet<ReductionKey> &keys)
 {
     qsizetype removed = 0;
     if (!keys.isEmpty() && table.recordCount() > 0) {
@@ -244,6 +429,12 @@ qsizetype removeStaged(MemTable &table, const QSet<Key> &keys)
     }
     table.first();
     return removed;
+}
+
+QString deviceName(const QIODevice &device)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    return file ? QDir::toNativeSeparators(file->fileName()) : QString();
 }
 
 } // namespace
@@ -270,163 +461,350 @@ QList<FieldDef> e12Fields()
 
 QList<FieldDef> tempFields()
 {
-    // A staged totalizer is a row of the totalizer list that names its reduction.
-    return Totalizers::listFields();
+    // A staged totalizer is a row of the totalizer list that names its reduction
+    // and its code.
+    QList<FieldDef> fields = Totalizers::listFields();
+    fields.append({u"codigo"_s, FieldKind::WideText, int(E13::Code.length)});
+    return fields;
 }
 
-QByteArray readFile(const QString &path)
+QString fromWindows1252(QByteArrayView bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReducaoError(
-            u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ReducaoError(
-            u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    return bytes;
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes)
+        *out++ = windows1252(uchar(byte));
+    return text;
 }
 
-QString decode(const QByteArray &bytes)
+// ---- LineReader
+
+LineReader::LineReader(Sink sink)
+    : m_sink(std::move(sink))
+{ }
+
+bool LineReader::feed(QByteArrayView bytes)
+{
+    if (m_ended)
+        return false;
+    if (m_encoding == Encoding::Undecided) {
+        const qsizetype taken = std::min(3 - m_start.size(), bytes.size());
+        m_start.append(bytes.first(taken));
+        bytes = bytes.sliced(taken);
+        if (m_start.size() < 3)
+            return true;
+        chooseEncoding();
+    }
+    if (!m_ended)
+        consume(bytes);
+    return !m_ended;
+}
+
+void LineReader::finish()
+{
+    if (m_ended)
+        return;
+    if (m_encoding == Encoding::Undecided)
+        chooseEncoding();
+    if (m_ended)
+        return;
+    if (m_halfUnit >= 0) {
+        // A unit cut off at the end of the file still gives a character.
+        m_halfUnit = -1;
+        const char16_t replacement = 0xFFFD;
+        cut(&replacement, &replacement + 1);
+    }
+    endText();
+}
+
+void LineReader::chooseEncoding()
 {
     struct Mark
     {
         QByteArrayView bytes;
-        QStringConverter::Encoding encoding;
+        Encoding encoding;
     };
     static constexpr std::array<Mark, 3> Marks{{
-        {"\xEF\xBB\xBF", QStringConverter::Utf8},
-        {"\xFF\xFE", QStringConverter::Utf16LE},
-        {"\xFE\xFF", QStringConverter::Utf16BE},
+        {"\xEF\xBB\xBF", Encoding::Utf8},
+        {"\xFF\xFE", Encoding::Utf16LE},
+        {"\xFE\xFF", Encoding::Utf16BE},
     }};
-    // Stateless: a sequence cut off at the end of the file still gives a character.
-    // ConvertInitialBom: the mark is taken off here, so a second one is text.
-    constexpr auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-
-    QString text;
     const auto mark = std::find_if(
-        Marks.begin(), Marks.end(), [&bytes](const Mark &m) { return QByteArrayView(bytes).startsWith(m.bytes); });
-    if (mark != Marks.end()) {
-        QStringDecoder decoder(mark->encoding, flags);
-        text = decoder.decode(QByteArrayView(bytes).sliced(mark->bytes.size()));
-    } else {
-        text = decodeWindows1252(bytes);
+        Marks.begin(), Marks.end(), [this](const Mark &m) { return QByteArrayView(m_start).startsWith(m.bytes); });
+    m_encoding = mark != Marks.end() ? mark->encoding : Encoding::Windows1252;
+    if (m_encoding == Encoding::Utf8) {
+        // Stateless: a sequence cut off where the kept part of a line ends still
+        // gives a character. ConvertInitialBom: a later mark is text.
+        m_utf8 = QStringDecoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     }
-    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
-        text.truncate(nul);
-    return text;
+    const QByteArray rest = m_start.sliced(mark != Marks.end() ? mark->bytes.size() : 0);
+    m_start.clear();
+    consume(rest);
 }
 
-QList<QStringView> splitLines(QStringView text)
+void LineReader::consume(QByteArrayView bytes)
 {
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    if (!isUtf16()) {
+        const char *begin = bytes.data();
+        const char *end = begin + bytes.size();
+        const char *nul = bytes.isEmpty() ? nullptr : static_cast<const char *>(std::memchr(begin, 0, bytes.size()));
+        cut(begin, nul ? nul : end);
+        if (nul)
+            endText();
+        return;
     }
-    if (start < size)
-        lines.append(text.sliced(start));
-    return lines;
+
+    const bool littleEndian = m_encoding == Encoding::Utf16LE;
+    const auto unit = [littleEndian](uchar first, uchar second) {
+        return char16_t(littleEndian ? first | second << 8 : first << 8 | second);
+    };
+    qsizetype i = 0;
+    m_units.resize((bytes.size() + (m_halfUnit >= 0 ? 1 : 0)) / 2);
+    char16_t *out = m_units.data();
+    if (m_halfUnit >= 0 && !bytes.isEmpty()) {
+        *out++ = unit(uchar(m_halfUnit), uchar(bytes[0]));
+        m_halfUnit = -1;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2)
+        *out++ = unit(uchar(bytes[i]), uchar(bytes[i + 1]));
+    if (i < bytes.size())
+        m_halfUnit = uchar(bytes[i]);
+
+    const char16_t *begin = m_units.constData();
+    const char16_t *end = begin + m_units.size();
+    const char16_t *nul = std::find(begin, end, u'\0');
+    cut(begin, nul);
+    if (nul != end)
+        endText();
 }
 
-ImportSummary stage(const QByteArray &bytes, MemTable &cds_import_E12, MemTable &cdsTemp, FieldAccess &fields)
+template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end)
 {
-    const QString text = decode(bytes);
-    const QList<QStringView> lines = splitLines(text);
-
-    // First every line is checked, and the reductions the file holds are gathered.
-    QSet<Key> keys;
-    std::optional<std::pair<QStringView, QStringView>> lastKey;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines.at(i);
-        const QStringView type = line.left(3);
-        if (type != u"E12" && type != u"E13")
-            continue;
-        if (type == u"E13" && !amount(field(line, E13::Value)))
-            throw ReducaoError(badValueMessage(i + 1, field(line, E13::Value)));
-        const QStringView serial = field(line, type == u"E12" ? E12::Serial : E13::Serial);
-        const QStringView crz = field(line, type == u"E12" ? E12::Crz : E13::Crz);
-        if (!lastKey || serial != lastKey->first || crz != lastKey->second)
-            keys.insert({serial.toString(), crz.toString()});
-        lastKey = {serial, crz};
+    Breaks<Unit> breaks(from, end);
+    while (from != end) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (*from == Unit('\n')) {
+                ++from;
+                continue;
+            }
+        }
+        const Unit *lineEnd = breaks.next(from);
+        take(from, lineEnd);
+        if (lineEnd == end)
+            return;
+        m_afterCr = *lineEnd == Unit('\r');
+        endLine();
+        from = lineEnd + 1;
     }
+}
+
+template <typename Unit> void LineReader::take(const Unit *from, const Unit *const end)
+{
+    if (from == end)
+        return;
+    m_lineStarted = true;
+    if (m_state == LineState::Skipped)
+        return;
+
+    auto &head = [this]() -> auto &
+    {
+        if constexpr (std::is_same_v<Unit, char>)
+            return m_headBytes;
+        else
+            return m_headUnits;
+    }
+    ();
+    if (m_state == LineState::Untyped) {
+        const qsizetype taken = std::min<qsizetype>(3 - head.size(), end - from);
+        head.append(from, taken);
+        from += taken;
+        if (head.size() < 3)
+            return;
+        // The type is in the first three bytes of an 8-bit file: in UTF-8 as in
+        // Windows-1252 the letters and digits of a tag are single bytes.
+        const auto type = recordType(char16_t(head[0]), char16_t(head[1]), char16_t(head[2]));
+        if (!type) {
+            m_state = LineState::Skipped;
+            return;
+        }
+        m_type = *type;
+        m_state = LineState::Read;
+    }
+    const qsizetype room = (m_encoding == Encoding::Utf8 ? 4 * ReadWidth : ReadWidth) - head.size();
+    head.append(from, std::min<qsizetype>(room, end - from));
+}
+
+void LineReader::endLine()
+{
+    ++m_lines;
+    if (m_state == LineState::Read) {
+        switch (m_encoding) {
+        case Encoding::Windows1252:
+            m_text.resize(m_headBytes.size());
+            std::transform(m_headBytes.cbegin(), m_headBytes.cend(), reinterpret_cast<char16_t *>(m_text.data()),
+                [](char byte) { return windows1252(uchar(byte)); });
+            break;
+        case Encoding::Utf8:
+            m_text = m_utf8.decode(QByteArrayView(m_headBytes.constData(), m_headBytes.size()));
+            m_text.truncate(ReadWidth);
+            break;
+        default:
+            m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
+            break;
+        }
+        m_sink(m_lines, m_type, m_text);
+    }
+    m_state = LineState::Untyped;
+    m_lineStarted = false;
+    m_headBytes.clear();
+    m_headUnits.clear();
+}
+
+void LineReader::endText()
+{
+    if (m_lineStarted)
+        endLine();
+    m_ended = true;
+}
+
+// ---- Staging
+
+ImportSummary stage(
+    QIODevice &source, MemTable &cds_import_E12, MemTable &cdsTemp, FieldAccess &fields, const ReadOptions &options)
+{
+    FileRows file;
+    LineReader reader([&file](qsizetype number, Record type, QStringView line) { file.read(number, type, line); });
+
+    const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
+    QByteArray block(std::max<qsizetype>(1, options.blockSize), Qt::Uninitialized);
+    qint64 read = 0;
+    for (bool more = true; more;) {
+        const qint64 count = source.read(block.data(), block.size());
+        if (count < 0) {
+            throw ReducaoError(
+                u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(deviceName(source), source.errorString()));
+        }
+        if (count == 0)
+            break;
+        read += count;
+        more = reader.feed(QByteArrayView(block.constData(), count));
+        const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
+        if (options.progress && options.progress(share) == Progress::Cancel)
+            return {.cancelled = true};
+    }
+    reader.finish();
+
     requireOpen(cds_import_E12);
     requireOpen(cdsTemp);
 
+    QSet<ReductionKey> fileReductions;
+    for (const StagedReduction &row : std::as_const(file.reductions)) {
+        if (row.latest)
+            fileReductions.insert({row.nfabricacao, row.crz});
+    }
+
+    // What the file does to the totalizers staged before: those of a reduction it
+    // holds go; one it names by code alone gets its new value in place.
+    TotalizerIndex &index = TotalizerIndex::of(cdsTemp);
+    QList<int> removed;
+    for (const ReductionKey &key : std::as_const(fileReductions))
+        removed += index.rows(key.first, key.second);
+    std::sort(removed.begin(), removed.end(), std::greater<>());
+    QList<std::pair<int, double>> replaced;
+    QList<const StagedTotalizer *> added;
+    const int code = cdsTemp.field(u"codigo");
+    for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
+        if (!row.latest)
+            continue;
+        const qsizetype before = replaced.size();
+        if (!fileReductions.contains({row.nfabricacao, row.crz})) {
+            for (const int staged : index.rows(row.nfabricacao, row.crz)) {
+                if (cdsTemp.textAt(staged, code) == row.code.code)
+                    replaced.append({staged, row.valor});
+            }
+        }
+        if (replaced.size() == before)
+            added.append(&row);
+    }
+
     ImportSummary summary;
-    summary.lineCount = lines.size();
-    const TableBatch reductionsBatch(cds_import_E12);
-    const TableBatch totalizersBatch(cdsTemp);
+    summary.lineCount = reader.lineCount();
+    {
+        const TableBatch reductionsBatch(cds_import_E12);
+        const TableBatch totalizersBatch(cdsTemp);
 
-    // A reduction read again replaces what earlier imports staged of it, its
-    // totalizers included, so a choice never counts a totalizer twice.
-    summary.replacedReductions = removeStaged(cds_import_E12, keys);
-    removeStaged(cdsTemp, keys);
+        for (const auto &[row, valor] : std::as_const(replaced)) {
+            cdsTemp.setCurrentRow(row);
+            cdsTemp.setValue(u"valor", valor);
+        }
+        for (const int row : std::as_const(removed)) {
+            cdsTemp.setCurrentRow(row);
+            cdsTemp.deleteCurrent();
+        }
+        cdsTemp.first();
+        for (const StagedTotalizer *row : std::as_const(added)) {
+            cdsTemp.insert();
+            cdsTemp.setValue(u"Totalizador", row->code.category);
+            cdsTemp.setValue(u"Aliquota", row->code.rate);
+            cdsTemp.setValue(u"valor", row->valor);
+            cdsTemp.setValue(u"nfabricacao", row->nfabricacao);
+            cdsTemp.setValue(u"crz", row->crz);
+            cdsTemp.setValue(u"codigo", row->code.code);
+            cdsTemp.post();
+        }
+        summary.totalizers = added.size() + replaced.size();
 
-    SharedTexts shared;
-    CodeTable codes;
-    // The brand and COO range of the latest E01 and E10 lines of this file.
-    QString brand;
-    QString firstCoo;
-    QString lastCoo;
-    std::optional<QString> brandBox;
-    for (const QStringView line : lines) {
-        const QStringView type = line.left(3);
-        if (type == u"E01") {
-            brand = shared(field(line, E01::Brand));
-            brandBox = brand;
-        } else if (type == u"E10") {
-            firstCoo = shared(field(line, E10::FirstCoo));
-            lastCoo = shared(field(line, E10::LastCoo));
-        } else if (type == u"E12") {
+        summary.replacedReductions = removeStaged(cds_import_E12, fileReductions);
+        for (const StagedReduction &row : std::as_const(file.reductions)) {
+            if (!row.latest)
+                continue;
             cds_import_E12.insert();
-            cds_import_E12.setValue(u"marca", brand);
-            cds_import_E12.setValue(u"modelo", shared(field(line, E12::Model)));
-            cds_import_E12.setValue(u"coduser", shared(field(line, E12::User)));
-            cds_import_E12.setValue(u"cro", shared(field(line, E12::Cro)));
-            cds_import_E12.setValue(u"crz", shared(field(line, E12::Crz)));
-            cds_import_E12.setValue(u"coo_inicial", firstCoo);
-            cds_import_E12.setValue(u"coo_final", lastCoo);
-            cds_import_E12.setValue(u"vendabruta", field(line, E12::GrossSales).toString());
-            cds_import_E12.setValue(u"nfabricacao", shared(field(line, E12::Serial)));
-            cds_import_E12.setValue(u"dataemissao", FormataData(field(line, E12::IssueDate)));
-            cds_import_E12.setValue(u"datahora", FormataData(field(line, E12::Date)));
-            cds_import_E12.setValue(u"hora", field(line, E12::IssueTime).toString());
+            cds_import_E12.setValue(u"marca", row.marca);
+            cds_import_E12.setValue(u"modelo", row.modelo);
+            cds_import_E12.setValue(u"coduser", row.coduser);
+            cds_import_E12.setValue(u"cro", row.cro);
+            cds_import_E12.setValue(u"crz", row.crz);
+            cds_import_E12.setValue(u"coo_inicial", row.coo_inicial);
+            cds_import_E12.setValue(u"coo_final", row.coo_final);
+            cds_import_E12.setValue(u"vendabruta", row.vendabruta);
+            cds_import_E12.setValue(u"nfabricacao", row.nfabricacao);
+            cds_import_E12.setValue(u"dataemissao", row.dataemissao);
+            cds_import_E12.setValue(u"datahora", row.datahora);
+            cds_import_E12.setValue(u"hora", row.hora);
             cds_import_E12.post();
             ++summary.reductions;
-        } else if (type == u"E13") {
-            const auto &[category, rate] = codes(field(line, E13::Code));
-            cdsTemp.insert();
-            cdsTemp.setValue(u"Totalizador", category);
-            cdsTemp.setValue(u"Aliquota", rate);
-            cdsTemp.setValue(u"valor", *amount(field(line, E13::Value)));
-            cdsTemp.setValue(u"nfabricacao", shared(field(line, E13::Serial)));
-            cdsTemp.setValue(u"crz", shared(field(line, E13::Crz)));
-            cdsTemp.post();
-            ++summary.totalizers;
         }
     }
-    if (brandBox)
-        fields.setFieldText(BrandBox, *brandBox);
+    if (file.brandBox)
+        fields.setFieldText(BrandBox, *file.brandBox);
+    // The first choice after an import should not pay for the index.
+    index.refresh();
     return summary;
 }
 
-ImportSummary importCommand(
-    FieldAccess &fields, MemTable &cds_import_E12, MemTable &cdsTemp, const std::function<QString()> &chooseFile)
+ImportSummary importFile(
+    const QString &path, MemTable &cds_import_E12, MemTable &cdsTemp, FieldAccess &fields, const ReadOptions &options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw ReducaoError(
+            u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return stage(file, cds_import_E12, cdsTemp, fields, options);
+}
+
+ImportSummary importCommand(FieldAccess &fields, MemTable &cds_import_E12, MemTable &cdsTemp,
+    const std::function<QString()> &chooseFile, const ReadOptions &options)
 {
     cds_import_E12.close();
     cds_import_E12.open();
     const QString path = chooseFile();
     if (path.isEmpty())
         return {};
-    return stage(readFile(path), cds_import_E12, cdsTemp, fields);
+    return importFile(path, cds_import_E12, cdsTemp, fields, options);
 }
 
 QString FormataData(QStringView v)
@@ -460,6 +838,46 @@ QString RetornaAliquota(QStringView v)
     rate.reserve(5);
     rate.append(v.sliced(3, 2)).append(u',').append(v.sliced(5, 2));
     return rate;
+}
+
+// ---- TotalizerIndex
+
+TotalizerIndex &TotalizerIndex::of(MemTable &cdsTemp)
+{
+    if (auto *index = cdsTemp.findChild<TotalizerIndex *>(QString(), Qt::FindDirectChildrenOnly))
+        return *index;
+    return *new TotalizerIndex(cdsTemp);
+}
+
+TotalizerIndex::TotalizerIndex(MemTable &table)
+    : QObject(&table)
+    , m_table(table)
+{
+    const auto stale = [this] { m_stale = true; };
+    connect(&table, &MemTable::reset, this, stale);
+    connect(&table, &MemTable::rowsInserted, this, stale);
+    connect(&table, &MemTable::rowsRemoved, this, stale);
+    connect(&table, &MemTable::rowChanged, this, stale);
+}
+
+QList<int> TotalizerIndex::rows(const QString &serial, const QString &crz)
+{
+    refresh();
+    return m_rows.value({serial, crz});
+}
+
+void TotalizerIndex::refresh()
+{
+    if (!m_stale)
+        return;
+    m_rows.clear();
+    if (m_table.recordCount() > 0) {
+        const int serial = m_table.field(u"nfabricacao");
+        const int crz = m_table.field(u"crz");
+        for (int row = 0; row < m_table.recordCount(); ++row)
+            m_rows[{m_table.textAt(row, serial), m_table.textAt(row, crz)}].append(row);
+    }
+    m_stale = false;
 }
 
 } // namespace FiscalMemoryReader

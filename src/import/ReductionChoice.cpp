@@ -4,6 +4,9 @@
 #include "core/MemTable.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
+#include "import/FiscalMemoryReader.h"
+
+#include <QDate>
 
 #include <array>
 #include <utility>
@@ -27,6 +30,12 @@ constexpr std::array<std::pair<QStringView, QStringView>, 9> HeaderCopy{{
     {u"numero_ecf", u"ed_nECF"},
 }};
 
+// Staged date field and the date picker it sets.
+constexpr std::array<std::pair<QStringView, QStringView>, 2> DateCopy{{
+    {u"datahora", u"DateTimePicker1"},
+    {u"dataemissao", u"DateTimePicker2"},
+}};
+
 // Six digits hhmmss give "hh:mm:ss"; shorter text gives shorter pieces.
 QString timeText(QStringView hhmmss)
 {
@@ -34,6 +43,19 @@ QString timeText(QStringView hhmmss)
     time.reserve(8);
     time.append(hhmmss.mid(0, 2)).append(u':').append(hhmmss.mid(2, 2)).append(u':').append(hhmmss.mid(4, 2));
     return time;
+}
+
+// Four, two and two digits, "yyyy-MM-dd", of a day that exists; an invalid date
+// for any other text.
+QDate stagedDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    for (const qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return {};
+    }
+    return QDate(text.sliced(0, 4).toInt(), text.sliced(5, 2).toInt(), text.sliced(8, 2).toInt());
 }
 
 } // namespace
@@ -54,8 +76,7 @@ void ObtemTotalizadores(
     const QString serial = cds_import_E12.text(u"nfabricacao");
     const QString crz = cds_import_E12.text(u"crz");
 
-    const int tempSerial = cdsTemp.field(u"nfabricacao");
-    const int tempCrz = cdsTemp.field(u"crz");
+    const QList<int> staged = FiscalMemoryReader::TotalizerIndex::of(cdsTemp).rows(serial, crz);
     const int tempLabel = cdsTemp.field(u"Totalizador");
     const int tempRate = cdsTemp.field(u"Aliquota");
     const int tempValue = cdsTemp.field(u"valor");
@@ -64,9 +85,7 @@ void ObtemTotalizadores(
     {
         const TableBatch batch(Cds_Aliq);
         ClientDataSet(Cds_Aliq);
-        for (int row = 0; row < cdsTemp.recordCount(); ++row) {
-            if (cdsTemp.textAt(row, tempCrz) != crz || cdsTemp.textAt(row, tempSerial) != serial)
-                continue;
+        for (const int row : staged) {
             const QVariant value = cdsTemp.valueAt(row, tempValue);
             valor += value.toDouble();
             Cds_Aliq.insert();
@@ -81,6 +100,11 @@ void ObtemTotalizadores(
     const QString hora = timeText(cds_import_E12.text(u"hora"));
     for (const auto &[field, control] : HeaderCopy)
         fields.setFieldText(control, cds_import_E12.text(field));
+    for (const auto &[field, picker] : DateCopy) {
+        const QDate date = stagedDate(cds_import_E12.text(field));
+        if (date.isValid())
+            fields.setFieldDate(picker, date);
+    }
     fields.setFieldText(u"medt_HoraEmissao", hora);
     fields.setFieldText(u"ed_VendaBruta", TextForms::TiraPonto(TextForms::FormatAmount(valor)));
     totals.TotalGeral = TextForms::FloatToText(Totalizers::grossSales(Cds_Aliq));

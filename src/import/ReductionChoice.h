@@ -12,8 +12,11 @@ namespace ReductionChoice {
 void ClientDataSet(MemTable &table);
 
 // Copies the current row of cds_import_E12 into the header controls and the cdsTemp
-// rows of the same serial number and CRZ into Cds_Aliq, in the order of their lines
-// in the file (cdsTemp holds them reversed; each copy goes before the current row).
+// rows of the same serial number and CRZ, found through the table's
+// TotalizerIndex, into Cds_Aliq, in the order of their lines in the file (cdsTemp
+// holds them reversed; each copy goes before the current row). A staged date and
+// date of issue that read as "yyyy-MM-dd" set DateTimePicker1 and DateTimePicker2;
+// any other text leaves its picker as it was.
 // The gross-sales box gets the sum of all copied rows; TotalGeral is computed from
 // the list as the add and delete commands compute it, so the export's sum check
 // sees the non-fiscal rows that the box counts. The time box gets "hh:mm:ss" from

@@ -25,7 +25,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QWindow>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -275,6 +278,14 @@ QDate TForm1::fieldDate(QStringView name) const
     return picker ? picker->date() : QDate();
 }
 
+void TForm1::setFieldDate(QStringView name, const QDate &date)
+{
+    // A date the picker cannot show would be moved to its nearest end; it is left out.
+    auto *picker = qobject_cast<QDateEdit *>(control(name));
+    if (picker && date >= picker->minimumDate() && date <= picker->maximumDate())
+        picker->setDate(date);
+}
+
 // ---- Operations
 
 int TForm1::ValidaCampos()
@@ -516,7 +527,27 @@ void TForm1::PNGButton4Click()
 void TForm1::PNGButton5Click()
 {
     guarded([this] {
-        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, m_chooseFile);
+        // Made once the file is chosen, so that its half second counts from the
+        // start of the reading.
+        std::unique_ptr<QProgressDialog> progress;
+        FiscalMemoryReader::ReadOptions options;
+        options.progress = [this, &progress](double share) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(u"Lendo o arquivo…"_s, u"Cancelar"_s, 0, 1000, this);
+                progress->setWindowTitle(windowTitle());
+                progress->setWindowModality(Qt::WindowModal);
+                progress->setMinimumDuration(500);
+                progress->setAutoReset(false);
+            }
+            progress->setValue(int(share * 1000));
+            // Once shown, the modal dialog takes the events itself; until then the
+            // window repaints, and the operator's input waits for the command's end.
+            if (!progress->isVisible())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
+                                           : FiscalMemoryReader::Progress::Continue;
+        };
+        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, m_chooseFile, options);
         if (summary.showsChooser()) {
             setFixedSize(FiscalMemoryReader::ChooserWindowWidth, FiscalMemoryReader::ChooserWindowHeight);
             GroupBox1->setVisible(true);

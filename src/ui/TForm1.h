@@ -98,6 +98,7 @@ public:
     void setFieldColor(QStringView control, const QColor &colour) override;
     void setFieldFocus(QStringView control) override;
     QDate fieldDate(QStringView control) const override;
+    void setFieldDate(QStringView control, const QDate &date) override;
 
     int ValidaCampos();
     bool ValidaHora(const QString &v) const;

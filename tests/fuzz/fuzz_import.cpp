@@ -1,6 +1,9 @@
-// libFuzzer target over the fiscal memory file import: any bytes are staged (or
-// refused with the command's error), staged again, and every staged reduction's
-// choice is run. Crashes, sanitizer reports and broken invariants are findings.
+// libFuzzer target over the fiscal memory file import. The first byte of an input
+// chooses the size of the blocks the file is read in (1 to 192 bytes, or the usual
+// size); the rest is the file. It is staged in those blocks and in the usual ones,
+// which must give the same rows or the same error; then staged again, and every
+// staged reduction's choice is run. Crashes, sanitizer reports and broken
+// invariants are findings.
 #include "core/Errors.h"
 #include "core/FieldAccess.h"
 #include "core/MemTable.h"
@@ -8,12 +11,15 @@
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "support/FakeFields.h"
+#include "support/ImportFixture.h"
 
-#include <QHash>
+#include <QBuffer>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +31,44 @@ void require(bool condition)
         std::abort();
 }
 
+// The rows of each reduction (serial number and CRZ, the fourth and fifth fields)
+// in their order; how the rows of different reductions interleave does not count.
+QStringList byReduction(QStringList rows)
+{
+    const auto reduction = [](const QString &row) { return row.section(u'|', 3, 4); };
+    std::stable_sort(
+        rows.begin(), rows.end(), [&](const QString &a, const QString &b) { return reduction(a) < reduction(b); });
+    return rows;
+}
+
+struct Staging
+{
+    Staging()
+    {
+        cds_import_E12.open();
+        cdsTemp.open();
+    }
+
+    // The summary, or the error's message when the file is refused.
+    std::optional<FiscalMemoryReader::ImportSummary> stage(const QByteArray &bytes, qsizetype blockSize)
+    {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        try {
+            return FiscalMemoryReader::stage(file, cds_import_E12, cdsTemp, controls, {.blockSize = blockSize});
+        } catch (const ReducaoError &error) {
+            refusal = error.message();
+            return std::nullopt;
+        }
+    }
+
+    FakeFields controls;
+    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
+    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
+    QString refusal;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -34,36 +78,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return true;
     }();
     Q_UNUSED(localePinned);
+    if (size == 0)
+        return 0;
 
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    FakeFields controls;
-    ReductionTotals totals;
-    MemTable cds_import_E12(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields());
-    MemTable cdsTemp(u"cdsTemp"_s, FiscalMemoryReader::tempFields());
-    MemTable Cds_Aliq(u"Cds_Aliq"_s, Totalizers::listFields());
-    cds_import_E12.open();
-    cdsTemp.open();
-    Cds_Aliq.open();
+    const qsizetype blockSize = data[0] < 192 ? data[0] + 1 : FiscalMemoryReader::DefaultBlockSize;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    try {
-        const auto first = FiscalMemoryReader::stage(bytes, cds_import_E12, cdsTemp, controls);
-        require(cds_import_E12.recordCount() == first.reductions && cdsTemp.recordCount() == first.totalizers);
-
-        // Read again, the file replaces all it staged: the tables stay as they were.
-        const auto again = FiscalMemoryReader::stage(bytes, cds_import_E12, cdsTemp, controls);
-        require(again.replacedReductions == first.reductions);
-        require(cds_import_E12.recordCount() == first.reductions && cdsTemp.recordCount() == first.totalizers);
-
-        for (int row = 0; row < cds_import_E12.recordCount() && row < 16; ++row) {
-            cds_import_E12.setCurrentRow(row);
-            ReductionChoice::ObtemTotalizadores(controls, cds_import_E12, cdsTemp, Cds_Aliq, totals);
-            require(Cds_Aliq.recordCount() <= cdsTemp.recordCount());
-        }
-        if (cds_import_E12.recordCount() == 0)
-            ReductionChoice::ObtemTotalizadores(controls, cds_import_E12, cdsTemp, Cds_Aliq, totals);
-    } catch (const ReducaoError &) {
+    Staging inBlocks;
+    Staging whole;
+    const auto first = inBlocks.stage(bytes, blockSize);
+    const auto reference = whole.stage(bytes, FiscalMemoryReader::DefaultBlockSize);
+    require(first.has_value() == reference.has_value() && inBlocks.refusal == whole.refusal);
+    require(tableRows(inBlocks.cds_import_E12) == tableRows(whole.cds_import_E12));
+    require(tableRows(inBlocks.cdsTemp) == tableRows(whole.cdsTemp));
+    require(inBlocks.controls.texts == whole.controls.texts);
+    if (!first) {
         // The import refuses the file as a whole.
-        require(cds_import_E12.recordCount() == 0 && cdsTemp.recordCount() == 0);
+        require(inBlocks.cds_import_E12.recordCount() == 0 && inBlocks.cdsTemp.recordCount() == 0);
+        return 0;
+    }
+    require(first->lineCount == reference->lineCount);
+    require(inBlocks.cds_import_E12.recordCount() == first->reductions
+        && inBlocks.cdsTemp.recordCount() == first->totalizers);
+
+    // Read again, the file replaces all it staged: the tables hold what they held.
+    const QStringList reductions = tableRows(inBlocks.cds_import_E12);
+    const QStringList totalizers = byReduction(tableRows(inBlocks.cdsTemp));
+    const auto again = inBlocks.stage(bytes, blockSize);
+    require(again && again->replacedReductions == first->reductions);
+    require(tableRows(inBlocks.cds_import_E12) == reductions);
+    require(byReduction(tableRows(inBlocks.cdsTemp)) == totalizers);
+
+    ReductionTotals totals;
+    MemTable Cds_Aliq(u"Cds_Aliq"_s, Totalizers::listFields());
+    Cds_Aliq.open();
+    const int rows = inBlocks.cds_import_E12.recordCount();
+    for (int row = 0; row < std::max(rows, 1) && row < 16; ++row) {
+        inBlocks.cds_import_E12.setCurrentRow(row);
+        ReductionChoice::ObtemTotalizadores(
+            inBlocks.controls, inBlocks.cds_import_E12, inBlocks.cdsTemp, Cds_Aliq, totals);
+        require(Cds_Aliq.recordCount() <= inBlocks.cdsTemp.recordCount());
     }
     return 0;
 }

@@ -17,6 +17,7 @@ public:
     }
     void setFieldFocus(QStringView control) override { focus = control.toString(); }
     QDate fieldDate(QStringView control) const override { return dates.value(control.toString()); }
+    void setFieldDate(QStringView control, const QDate &date) override { dates.insert(control.toString(), date); }
 
     QHash<QString, QString> texts;
     QHash<QString, QColor> colours;

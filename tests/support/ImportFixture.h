@@ -7,13 +7,21 @@
 
 #include <QStringList>
 
-// Every row of a table, its fields' texts joined by "|", in table order.
-inline QStringList tableRows(const MemTable &table)
+// Every row of a table, the texts of the named fields (all when none are named)
+// joined by "|", in table order.
+inline QStringList tableRows(const MemTable &table, const QStringList &names = {})
 {
+    QList<int> fields;
+    for (const QString &name : names)
+        fields << table.field(name);
+    if (names.isEmpty()) {
+        for (int field = 0; field < table.fieldCount(); ++field)
+            fields << field;
+    }
     QStringList rows;
     for (int row = 0; row < table.recordCount(); ++row) {
         QStringList texts;
-        for (int field = 0; field < table.fieldCount(); ++field)
+        for (const int field : fields)
             texts << table.textAt(row, field);
         rows << texts.join(u'|');
     }
@@ -32,10 +40,11 @@ struct ImportFixture : ReductionFixture
     }
 
     // The import command with the file chosen in the dialog.
-    FiscalMemoryReader::ImportSummary import(const QString &name)
+    FiscalMemoryReader::ImportSummary import(
+        const QString &name, qsizetype blockSize = FiscalMemoryReader::DefaultBlockSize)
     {
         return FiscalMemoryReader::importCommand(
-            fields, cds_import_E12, cdsTemp, [&name] { return fiscalMemoryFile(name); });
+            fields, cds_import_E12, cdsTemp, [&name] { return fiscalMemoryFile(name); }, {.blockSize = blockSize});
     }
 
     // The operator picks a row of the grid.

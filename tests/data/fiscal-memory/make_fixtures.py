@@ -109,6 +109,31 @@ write("reduction-read-again.txt",
        e13(124, "01T1800", 15000), e13(124, "I1", 5000), e13(125, "01T1800", 7000),
        ead("outra")])
 
+# Two downloads of the same memory joined into one file: every reduction and
+# totalizer twice.
+write("two-downloads-joined.txt", two_reductions() + two_reductions())
+
+# A reduction read twice in one file with other values: the later lines win, and a
+# totalizer whose code only the first copy has stays.
+write("reduction-twice-last-wins.txt",
+      [e01(), e12(124, 3, 4600, "20180727", "20180727", "180512", 1000),
+       e13(124, "01T1800", 1000), e13(124, "F1", 300),
+       e12(124, 4, 4650, "20180727", "20180727", "190000", 2000),
+       e13(124, "01T1800", 2000),
+       ead()])
+
+# Totalizer lines without their reduction's line: one code the reduction has (new
+# value), one it lacks that shares a category with one it has (F2 beside F1), and
+# one of a reduction never staged.
+write("totalizers-alone.txt",
+      [e13(124, "F2", 500), e13(124, "DT", 2), e13(999, "01T1800", 100)])
+
+# The totalizers of a reduction ahead of its E12 line.
+write("totalizers-before-reduction.txt",
+      [e01(), e13(124, "01T1800", 15000), e13(124, "I1", 5000),
+       e12(124, 4, 4600, "20180727", "20180727", "180600", 20000),
+       ead()])
+
 # Record tags inside other fields: the serial number holds "E12", "E13", "E01" and
 # "E10"; the signature, being hexadecimal, holds them too.
 TAGGED_SERIAL = "QBE12E13E01E10000007"
