@@ -1,7 +1,20 @@
 // How long the import of a fiscal memory file takes, with the grid of reductions
-// attached, and how long the choice of one reduction takes afterwards. Files of
-// daily reductions with twenty totalizers each are generated at the columns of the
-// standard; sizes in reductions may be given as arguments.
+// attached, how long the choice of one reduction takes afterwards, and how much
+// memory the import needs.
+//
+// Files of daily reductions with twenty totalizers each are generated at the
+// columns of the standard (sizes in reductions may be given as arguments; 7,300 is
+// twenty years). Then a detail download of about 500 MB (document and item lines,
+// with 730 reductions among them) is compared with a bare pass over the same file
+// in the same blocks that only finds the line starts, and a file with one line of
+// 300 MB is imported. Every file lives in a temporary folder and is removed.
+//
+// Each file is measured in a child process of its own (the program started again
+// with --measure or --measure-large and the file's path), so that its peak resident
+// size (VmHWM, Linux only) is that of one file's imports: the base is the size once
+// the window's tables and grid exist, the peak the largest size reached by the end.
+// The choices are timed after the file was imported a second time, whose freed
+// rows the allocator still has to sort on the first allocations that follow.
 #include "core/FieldAccess.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
@@ -14,13 +27,14 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -34,10 +48,34 @@ constexpr const char *Codes[20] = {"01T1800", "02T1200", "03T0700", "04T2500", "
 
 void appendLine(QByteArray &file, const char *format, auto... args)
 {
-    char line[300];
+    char line[512];
     const int size = std::snprintf(line, sizeof line, format, args...);
-    file.append(line, size);
+    file.append(line, std::min<int>(size, sizeof line - 1));
     file.append("\r\n");
+}
+
+void appendE01(QByteArray &file, int reductions)
+{
+    appendLine(file, "E01%-20s %-7s%-20s%-20s%-10s%s%s%03d%014lld%-3s%06d%06d%s%s%-8s%-15s", Serial, "ECF-IF",
+        "QUILLBROOK AUTOMACAO", Model, "01.00.05", "20170310", "101500", 1, 12345678000195LL, "003", 1, reductions,
+        "20000101", "20391231", "01.00.00", "ATO 17/04");
+}
+
+QByteArray dateDigits(int day)
+{
+    return QDate(2000, 1, 1).addDays(day).toString(u"yyyyMMdd"_s).toLatin1();
+}
+
+void appendE12(QByteArray &file, int i)
+{
+    const QByteArray date = dateDigits(i);
+    appendLine(file, "E12%-20s %-20s%02d%06d%06d%06d%s%s%s%014lld%c", Serial, Model, 1, i + 1, (i + 1) * 40, 1,
+        date.constData(), date.constData(), "183000", 1000000LL + i, 'N');
+}
+
+void appendE13(QByteArray &file, int i, int c)
+{
+    appendLine(file, "E13%-20s %-20s%02d%06d%-7s%013lld", Serial, Model, 1, i + 1, Codes[c], 1000LL * c + i);
 }
 
 // A signed file: E01, E10, one E12 line per reduction, then their E13 lines, EAD.
@@ -45,47 +83,250 @@ QByteArray generate(int reductions)
 {
     QByteArray file;
     file.reserve(qsizetype(reductions) * (103 + 20 * 74) + 1024);
-    appendLine(file, "E01%-20s %-7s%-20s%-20s%-10s%s%s%03d%014lld%-3s%06d%06d%s%s%-8s%-15s", Serial, "ECF-IF",
-        "QUILLBROOK AUTOMACAO", Model, "01.00.05", "20170310", "101500", 1, 12345678000195LL, "003", 1, reductions,
-        "20000101", "20391231", "01.00.00", "ATO 17/04");
+    appendE01(file, reductions);
     appendLine(file, "E10%-20s %-20s%02d%06d%06d%06d%06d%s", Serial, Model, 1, 1, 0, 1, reductions * 40, "20000101");
-    const QDate start(2000, 1, 1);
-    for (int i = 0; i < reductions; ++i) {
-        const QByteArray date = start.addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
-        appendLine(file, "E12%-20s %-20s%02d%06d%06d%06d%s%s%s%014lld%c", Serial, Model, 1, i + 1, (i + 1) * 40, 1,
-            date.constData(), date.constData(), "183000", 1000000LL + i, 'N');
-    }
+    for (int i = 0; i < reductions; ++i)
+        appendE12(file, i);
     for (int i = 0; i < reductions; ++i) {
         for (int c = 0; c < 20; ++c)
-            appendLine(file, "E13%-20s %-20s%02d%06d%-7s%013lld", Serial, Model, 1, i + 1, Codes[c], 1000LL * c + i);
+            appendE13(file, i, c);
     }
     appendLine(file, "EAD%s", QByteArray(256, 'A').constData());
     return file;
 }
 
-// The largest resident size since the last reset, in MB; Linux only.
-double peakMegabytes()
+bool writeAll(QFile &out, QByteArray &chunk)
+{
+    const bool written = out.write(chunk) == chunk.size();
+    chunk.clear();
+    return written;
+}
+
+// A detail download: for each of the days, the documents of the day (an E14 line
+// each) with their items (E15 lines), then the day's reduction and totalizers.
+bool generateDetail(const QString &path, int days)
+{
+    constexpr int DocumentsPerDay = 290;
+    constexpr int ItemsPerDocument = 8;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    chunk.reserve(8 << 20);
+    appendE01(chunk, days);
+    int coo = 0;
+    for (int day = 0; day < days; ++day) {
+        const QByteArray date = dateDigits(day);
+        for (int d = 0; d < DocumentsPerDay; ++d) {
+            ++coo;
+            appendLine(chunk, "E14%-20s %-20s%02d%06d%06d%s%014d%013d%c%013d%c%014d%c%013d%c%-40s%014d", Serial, Model,
+                1, coo, coo, date.constData(), 4590 + d, 0, 'V', 0, 'V', 4590 + d, 'N', 0, 'D',
+                "CONSUMIDOR NAO IDENTIFICADO", 0);
+            for (int item = 1; item <= ItemsPerDocument; ++item) {
+                appendLine(chunk,
+                    "E15%-20s %-20s%02d%06d%06d%03d%-14s%-100s%07d%-3s%08d%08d%08d%014d%-7s%c%07d%013d%013d%c%c%d%d",
+                    Serial, Model, 1, coo, coo, item, "7891234567895", "ARROZ TIPO 1 PACOTE 5 KG", 1000, "UN",
+                    2390 + item, 0, 0, 2390 + item, "01T1800", 'N', 0, 0, 0, 'A', 'T', 3, 2);
+            }
+        }
+        appendE12(chunk, day);
+        for (int c = 0; c < 20; ++c)
+            appendE13(chunk, day, c);
+        if (chunk.size() > (6 << 20) && !writeAll(out, chunk))
+            return false;
+    }
+    appendLine(chunk, "EAD%s", QByteArray(256, 'A').constData());
+    return writeAll(out, chunk);
+}
+
+// A few reductions, one line of 300 MB without a break, a few reductions more.
+bool generateLongLine(const QString &path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    appendE01(chunk, 4);
+    for (int i = 0; i < 2; ++i) {
+        appendE12(chunk, i);
+        appendE13(chunk, i, 0);
+    }
+    chunk.append("E14");
+    if (!writeAll(out, chunk))
+        return false;
+    const QByteArray filler(1 << 20, '7');
+    for (int i = 0; i < 300; ++i) {
+        if (out.write(filler) != filler.size())
+            return false;
+    }
+    chunk.append("\r\n");
+    for (int i = 2; i < 4; ++i) {
+        appendE12(chunk, i);
+        appendE13(chunk, i, 0);
+    }
+    return writeAll(out, chunk);
+}
+
+double residentMegabytes(const char *field)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() / 1024;
     }
     return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The same file in the same blocks, only looking for the line starts.
+double barePass(const QString &path, qint64 *lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    QByteArray block(FiscalMemoryReader::DefaultBlockSize, Qt::Uninitialized);
+    *lines = 0;
+    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
+        const char *at = block.constData();
+        const char *const end = at + count;
+        while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at))))) {
+            ++*lines;
+            ++at;
+        }
+    }
+    return milliseconds(timer);
+}
+
+// The window's side of an import: the staging tables, the grid over the reductions
+// and the totalizer list that a choice fills.
+struct Window
+{
+    Window()
+        : grid(&cds_import_E12,
+            {{u"marca"_s, u"Marca"_s}, {u"modelo"_s, u"Modelo"_s}, {u"nfabricacao"_s, u"Nº Fabricação"_s},
+                {u"coduser"_s, u"Cód Usuário"_s}, {u"datahora"_s, u"Data"_s}, {u"cro"_s, u"Cro"_s},
+                {u"crz"_s, u"Crz"_s}, {u"coo_inicial"_s, u"Coo Inicial"_s}, {u"coo_final"_s, u"Coo Final"_s},
+                {u"vendabruta"_s, u"Venda Bruta"_s}, {u"numero_ecf"_s, u"Nº do ECF"_s}})
+    {
+        cds_import_E12.open();
+        cdsTemp.open();
+        Cds_Aliq.open();
+        view.setModel(&grid);
+        view.resize(860, 300);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    FiscalMemoryReader::ImportSummary import(const QString &path)
+    {
+        return FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
+    }
+
+    // The median and the slowest of choices spread over the grid.
+    std::pair<double, double> choose()
+    {
+        std::vector<double> times;
+        const int rows = cds_import_E12.recordCount();
+        for (const int row : {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3}) {
+            cds_import_E12.setCurrentRow(row);
+            QElapsedTimer timer;
+            timer.start();
+            ReductionChoice::ObtemTotalizadores(controls, cds_import_E12, cdsTemp, Cds_Aliq, totals);
+            times.push_back(milliseconds(timer));
+        }
+        return {median(times), *std::max_element(times.begin(), times.end())};
+    }
+
+    FakeFields controls;
+    ReductionTotals totals;
+    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
+    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
+    MemTable Cds_Aliq{u"Cds_Aliq"_s, Totalizers::listFields()};
+    MemTableModel grid;
+    QTableView view;
+};
+
+// One row of the table of reduction files: import, grid, the same file again, choice.
+int measureReductions(const QString &path)
+{
+    Window window;
+    const double baseMb = residentMegabytes("VmHWM:");
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto summary = window.import(path);
+    const double importMs = milliseconds(timer);
+
+    timer.start();
+    window.view.viewport()->repaint();
+    QApplication::processEvents();
+    const double gridMs = milliseconds(timer);
+
+    // The same file again: every reduction is replaced.
+    timer.start();
+    window.import(path);
+    const double againMs = milliseconds(timer);
+
+    const auto [chooseMs, slowestMs] = window.choose();
+    std::printf("%11lld %10lld %8.1f %10.1f %9.1f %9.1f %10.3f %10.3f %7d %8.0f %8.0f\n", qlonglong(summary.reductions),
+        qlonglong(summary.lineCount), double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, chooseMs, slowestMs,
+        window.Cds_Aliq.recordCount(), baseMb, residentMegabytes("VmHWM:"));
+    return 0;
+}
+
+// A large file: its import against a bare pass over the same bytes, three rounds
+// each, alternating, in the same process; the medians are compared.
+int measureLarge(const QString &path)
+{
+    Window window;
+    const double baseMb = residentMegabytes("VmHWM:");
+    std::vector<double> bare;
+    std::vector<double> imports;
+    qint64 breaks = 0;
+    FiscalMemoryReader::ImportSummary summary;
+    for (int round = 0; round < 3; ++round) {
+        bare.push_back(barePass(path, &breaks));
+        QElapsedTimer timer;
+        timer.start();
+        summary = window.import(path);
+        imports.push_back(milliseconds(timer));
+    }
+    const auto [chooseMs, slowestMs] = window.choose();
+    const double importMs = median(imports);
+    const double bareMs = median(bare);
+    std::printf("  size %.1f MB, %lld lines (%lld LF), %lld reductions, %lld totalizers staged\n",
+        double(QFile(path).size()) / 1e6, qlonglong(summary.lineCount), qlonglong(breaks),
+        qlonglong(summary.reductions), qlonglong(window.cdsTemp.recordCount()));
+    std::printf(
+        "  import %.1f ms, bare pass %.1f ms, ratio %.2f (medians of 3 rounds)\n", importMs, bareMs, importMs / bareMs);
+    std::printf("  choice %.3f ms (slowest %.3f ms); peak %.0f MB (base %.0f MB)\n", chooseMs, slowestMs,
+        residentMegabytes("VmHWM:"), baseMb);
+    return 0;
+}
+
+// Runs this program again on one file and waits for it; its figures go straight to
+// standard output.
+bool measureInChild(const char *mode, const QString &path)
+{
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), path});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -97,72 +338,40 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measureReductions(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--measure-large") == 0)
+        return measureLarge(QString::fromLocal8Bit(argv[2]));
+
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(QByteArray(argv[i]).toInt());
     if (sizes.empty())
         sizes = {1'000, 7'300, 10'000, 100'000};
 
-    std::printf("%11s %10s %8s %10s %9s %11s %10s %12s %9s\n", "reductions", "lines", "MB", "import ms", "grid ms",
-        "again ms", "choose ms", "choose rows", "peak MB");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"mf.txt"_s);
+    std::printf("Reduction files (7,300 reductions: twenty years); choice: median and slowest of 7\n");
+    std::printf("%11s %10s %8s %10s %9s %9s %10s %10s %7s %8s %8s\n", "reductions", "lines", "MB", "import ms",
+        "grid ms", "again ms", "choose ms", "slowest ms", "rows", "base MB", "peak MB");
     for (const int reductions : sizes) {
-        QTemporaryDir folder;
-        const QString path = folder.filePath(u"mf.txt"_s);
-        {
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(generate(reductions)) < 0)
-                return 1;
-        }
-        resetPeak();
-
-        FakeFields controls;
-        ReductionTotals totals;
-        MemTable cds_import_E12(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields());
-        MemTable cdsTemp(u"cdsTemp"_s, FiscalMemoryReader::tempFields());
-        MemTable Cds_Aliq(u"Cds_Aliq"_s, Totalizers::listFields());
-        cds_import_E12.open();
-        cdsTemp.open();
-        Cds_Aliq.open();
-
-        MemTableModel model(&cds_import_E12,
-            {{u"marca"_s, u"Marca"_s}, {u"modelo"_s, u"Modelo"_s}, {u"nfabricacao"_s, u"Nº Fabricação"_s},
-                {u"coduser"_s, u"Cód Usuário"_s}, {u"datahora"_s, u"Data"_s}, {u"cro"_s, u"Cro"_s},
-                {u"crz"_s, u"Crz"_s}, {u"coo_inicial"_s, u"Coo Inicial"_s}, {u"coo_final"_s, u"Coo Final"_s},
-                {u"vendabruta"_s, u"Venda Bruta"_s}, {u"numero_ecf"_s, u"Nº do ECF"_s}});
-        QTableView grid;
-        grid.setModel(&model);
-        grid.resize(860, 300);
-        grid.show();
-        QApplication::processEvents();
-
-        QElapsedTimer timer;
-        timer.start();
-        const auto summary = FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
-        const double importMs = milliseconds(timer);
-
-        timer.start();
-        grid.viewport()->repaint();
-        QApplication::processEvents();
-        const double gridMs = milliseconds(timer);
-
-        // The same file again: every reduction is replaced.
-        timer.start();
-        FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
-        const double againMs = milliseconds(timer);
-
-        std::vector<double> choices;
-        for (int row : {reductions / 2, 0, reductions - 1, reductions / 3, reductions / 4}) {
-            cds_import_E12.setCurrentRow(row);
-            timer.start();
-            ReductionChoice::ObtemTotalizadores(controls, cds_import_E12, cdsTemp, Cds_Aliq, totals);
-            choices.push_back(milliseconds(timer));
-        }
-        std::sort(choices.begin(), choices.end());
-
-        std::printf("%11d %10lld %8.1f %10.1f %9.1f %11.1f %10.2f %12d %9.0f\n", reductions, qint64(summary.lineCount),
-            double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, choices[choices.size() / 2],
-            Cds_Aliq.recordCount(), peakMegabytes());
-        std::fflush(stdout);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(generate(reductions)) < 0)
+            return 1;
+        out.close();
+        if (!measureInChild("--measure", path))
+            return 1;
     }
+    QFile::remove(path);
+
+    std::printf("\nDetail download, 730 reductions among document and item lines\n");
+    if (!generateDetail(path, 730) || !measureInChild("--measure-large", path))
+        return 1;
+    QFile::remove(path);
+
+    std::printf("\nOne line of 300 MB between four reductions\n");
+    if (!generateLongLine(path) || !measureInChild("--measure-large", path))
+        return 1;
+    QFile::remove(path);
     return 0;
 }

@@ -345,6 +345,9 @@ private Q_SLOTS:
         QTest::newRow("UTF-16 mark alone") << beMark << 1 << QStringList{} << 0;
 
         QTest::newRow("NUL ends the text") << QByteArray("E12\0E13\r\nE01", 12) << 2 << QStringList{u"1 E12"_s} << 1;
+        QTest::newRow("NUL after a long run of text")
+            << "E12"_ba + QByteArray(40, 'x') + QByteArray(1, '\0') + "\r\nE13"_ba << 16
+            << QStringList{u"1 E12"_s + QString(40, u'x')} << 1;
         QTest::newRow("NUL in UTF-16 BE") << beMark + utf16(u"E01\0E12"_s, false) << 3 << QStringList{u"1 E01"_s} << 1;
     }
     void readsLines()

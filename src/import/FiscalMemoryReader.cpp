@@ -182,9 +182,10 @@ std::optional<Record> recordType(char16_t a, char16_t b, char16_t c)
     }
 }
 
-// The next line break at or after a place in a block. Bytes: the places of the next
-// CR and the next LF are remembered until the cut passes them, so a block is
-// searched once for each, at the speed of memchr.
+// The next CR, LF or NUL at or after a place in a block: the end of a line, or of
+// the text. Nearly every byte of a detail download is passed over here: the places
+// of the next CR, LF and NUL in the block are remembered until the cut passes
+// them, so each is searched once, at the speed of memchr.
 template <typename Unit> class Breaks;
 
 template <> class Breaks<char>
@@ -192,17 +193,18 @@ template <> class Breaks<char>
 public:
     Breaks(const char *begin, const char *end)
         : m_end(end)
-        , m_cr(find(begin, '\r'))
-        , m_lf(find(begin, '\n'))
-    { }
+    {
+        for (std::size_t i = 0; i < Stops.size(); ++i)
+            m_found[i] = find(begin, Stops[i]);
+    }
 
     const char *next(const char *from)
     {
-        if (m_cr < from)
-            m_cr = find(from, '\r');
-        if (m_lf < from)
-            m_lf = find(from, '\n');
-        return std::min(m_cr, m_lf);
+        for (std::size_t i = 0; i < Stops.size(); ++i) {
+            if (m_found[i] < from)
+                m_found[i] = find(from, Stops[i]);
+        }
+        return *std::min_element(m_found.begin(), m_found.end());
     }
 
 private:
@@ -212,9 +214,9 @@ private:
         return found ? static_cast<const char *>(found) : m_end;
     }
 
+    static constexpr std::array<char, 3> Stops{'\r', '\n', '\0'};
     const char *m_end;
-    const char *m_cr;
-    const char *m_lf;
+    std::array<const char *, 3> m_found;
 };
 
 template <> class Breaks<char16_t>
@@ -226,7 +228,7 @@ public:
 
     const char16_t *next(const char16_t *from) const
     {
-        return std::find_if(from, m_end, [](char16_t unit) { return unit == u'\r' || unit == u'\n'; });
+        return std::find_if(from, m_end, [](char16_t unit) { return unit == u'\r' || unit == u'\n' || unit == u'\0'; });
     }
 
 private:
@@ -259,50 +261,18 @@ struct Code
     QString rate;
 };
 
-// The code, category and rate of each distinct code field of a file, worked out once.
-class CodeTable
-{
-public:
-    const Code &operator()(QStringView field)
-    {
-        auto found = m_codes.constFind(QString::fromRawData(field.data(), field.size()));
-        if (found == m_codes.cend()) {
-            found = m_codes.insert(field.toString(),
-                {trimmedCode(field).toString(), RetornaTotalizadorCorretoImportado(field), RetornaAliquota(field)});
-        }
-        return *found;
-    }
-
-private:
-    QHash<QString, Code> m_codes;
-};
-
 using ReductionKey = std::pair<QString, QString>; // serial number, CRZ
-
-struct TotalizerKey
-{
-    QString serial;
-    QString crz;
-    QString code;
-
-    friend bool operator==(const TotalizerKey &, const TotalizerKey &) = default;
-    friend size_t qHash(const TotalizerKey &key, size_t seed = 0)
-    {
-        return qHashMulti(seed, key.serial, key.crz, key.code);
-    }
-};
 
 struct StagedReduction
 {
+    qsizetype reduction; // its place among the file's reductions
     QString marca;
     QString modelo;
     QString coduser;
     QString cro;
-    QString crz;
     QString coo_inicial;
     QString coo_final;
     QString vendabruta;
-    QString nfabricacao;
     QString dataemissao;
     QString datahora;
     QString hora;
@@ -311,15 +281,17 @@ struct StagedReduction
 
 struct StagedTotalizer
 {
-    Code code;
+    qsizetype reduction;
+    qsizetype code; // its place among the file's codes
     double valor;
-    QString nfabricacao;
-    QString crz;
     bool latest = true; // no later line of the file holds the same totalizer
 };
 
 // The rows a file stages, gathered line by line before any table is touched. A
 // reduction or totalizer read again in the same file keeps only its last line.
+// The serial number and CRZ of a file's reductions and its totalizer codes are
+// held once each, and the rows refer to them by place: a file holds hundreds of
+// thousands of totalizers of a few thousand reductions and a few dozen codes.
 class FileRows
 {
 public:
@@ -334,75 +306,100 @@ public:
             m_firstCoo = m_shared(field(line, E10::FirstCoo));
             m_lastCoo = m_shared(field(line, E10::LastCoo));
             break;
-        case Record::E12:
-            addReduction({
+        case Record::E12: {
+            const qsizetype at = reductionOf(field(line, E12::Serial), field(line, E12::Crz));
+            if (m_reductionRow[at] >= 0)
+                reductions[m_reductionRow[at]].latest = false;
+            m_reductionRow[at] = reductions.size();
+            reductions.append({
+                .reduction = at,
                 .marca = m_brand,
                 .modelo = m_shared(field(line, E12::Model)),
                 .coduser = m_shared(field(line, E12::User)),
                 .cro = m_shared(field(line, E12::Cro)),
-                .crz = m_shared(field(line, E12::Crz)),
                 .coo_inicial = m_firstCoo,
                 .coo_final = m_lastCoo,
                 .vendabruta = field(line, E12::GrossSales).toString(),
-                .nfabricacao = m_shared(field(line, E12::Serial)),
                 .dataemissao = FormataData(field(line, E12::IssueDate)),
                 .datahora = FormataData(field(line, E12::Date)),
                 .hora = field(line, E12::IssueTime).toString(),
             });
             break;
+        }
         case Record::E13: {
             const QStringView value = field(line, E13::Value);
             const std::optional<double> valor = amount(value);
             if (!valor)
                 throw ReducaoError(badValueMessage(number, value));
-            addTotalizer({
-                .code = m_codes(field(line, E13::Code)),
-                .valor = *valor,
-                .nfabricacao = m_shared(field(line, E13::Serial)),
-                .crz = m_shared(field(line, E13::Crz)),
-            });
+            const qsizetype reduction = reductionOf(field(line, E13::Serial), field(line, E13::Crz));
+            const qsizetype code = codeOf(field(line, E13::Code));
+            // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
+            qsizetype &row = m_totalizerRow[quint64(reduction) << 32 | quint64(code)];
+            if (row > 0)
+                totalizers[row - 1].latest = false;
+            totalizers.append({.reduction = reduction, .code = code, .valor = *valor});
+            row = totalizers.size();
             break;
         }
         }
     }
+
+    const ReductionKey &key(qsizetype reduction) const { return m_keys.at(reduction); }
+    const Code &code(qsizetype code) const { return m_codes.at(code); }
+    // Whether the file holds the E12 line of a reduction.
+    bool holdsLine(qsizetype reduction) const { return m_reductionRow.at(reduction) >= 0; }
+    qsizetype reductionCount() const { return m_keys.size(); }
 
     QList<StagedReduction> reductions;
     QList<StagedTotalizer> totalizers;
     std::optional<QString> brandBox;
 
 private:
-    // The earlier row of the same key, if any, gives way to this one.
-    template <typename Row, typename Key>
-    static void add(QList<Row> &rows, QHash<Key, qsizetype> &places, Key &&key, Row &&row)
+    qsizetype reductionOf(QStringView serial, QStringView crz)
     {
-        const auto found = places.find(key);
-        if (found != places.end()) {
-            rows[*found].latest = false;
-            *found = rows.size();
-        } else {
-            places.insert(std::move(key), rows.size());
+        // The totalizers of a reduction stand together in a file.
+        if (m_lastKey >= 0 && m_keys.at(m_lastKey).first == serial && m_keys.at(m_lastKey).second == crz)
+            return m_lastKey;
+        ReductionKey key{m_shared(serial), m_shared(crz)};
+        auto found = m_keyPlaces.constFind(key);
+        if (found == m_keyPlaces.cend()) {
+            found = m_keyPlaces.insert(key, m_keys.size());
+            m_keys.append(std::move(key));
+            m_reductionRow.append(-1);
         }
-        rows.append(std::move(row));
+        return m_lastKey = *found;
     }
 
-    void addReduction(StagedReduction &&row)
+    qsizetype codeOf(QStringView field)
     {
-        add(reductions, m_reductionAt, ReductionKey{row.nfabricacao, row.crz}, std::move(row));
-    }
-
-    void addTotalizer(StagedTotalizer &&row)
-    {
-        add(totalizers, m_totalizerAt, TotalizerKey{row.nfabricacao, row.crz, row.code.code}, std::move(row));
+        const auto found = m_codePlaces.constFind(QString::fromRawData(field.data(), field.size()));
+        if (found != m_codePlaces.cend())
+            return *found;
+        m_codes.append(
+            {trimmedCode(field).toString(), RetornaTotalizadorCorretoImportado(field), RetornaAliquota(field)});
+        // Two fields that differ only in their blanks are one code.
+        for (qsizetype i = 0; i + 1 < m_codes.size(); ++i) {
+            if (m_codes.at(i).code == m_codes.last().code) {
+                m_codes.removeLast();
+                return *m_codePlaces.insert(field.toString(), i);
+            }
+        }
+        return *m_codePlaces.insert(field.toString(), m_codes.size() - 1);
     }
 
     SharedTexts m_shared;
-    CodeTable m_codes;
     // The brand and COO range of the latest E01 and E10 lines read.
     QString m_brand;
     QString m_firstCoo;
     QString m_lastCoo;
-    QHash<ReductionKey, qsizetype> m_reductionAt;
-    QHash<TotalizerKey, qsizetype> m_totalizerAt;
+
+    QList<ReductionKey> m_keys;
+    QHash<ReductionKey, qsizetype> m_keyPlaces;
+    qsizetype m_lastKey = -1;
+    QList<qsizetype> m_reductionRow; // by reduction: its latest row, or -1
+    QList<Code> m_codes;
+    QHash<QString, qsizetype> m_codePlaces; // by code field as the line carries it
+    QHash<quint64, qsizetype> m_totalizerRow; // by reduction and code: its latest row + 1
 };
 
 void requireOpen(const MemTable &table)
@@ -546,12 +543,7 @@ void LineReader::chooseEncoding()
 void LineReader::consume(QByteArrayView bytes)
 {
     if (!isUtf16()) {
-        const char *begin = bytes.data();
-        const char *end = begin + bytes.size();
-        const char *nul = bytes.isEmpty() ? nullptr : static_cast<const char *>(std::memchr(begin, 0, bytes.size()));
-        cut(begin, nul ? nul : end);
-        if (nul)
-            endText();
+        cut(bytes.data(), bytes.data() + bytes.size());
         return;
     }
 
@@ -572,12 +564,7 @@ void LineReader::consume(QByteArrayView bytes)
     if (i < bytes.size())
         m_halfUnit = uchar(bytes[i]);
 
-    const char16_t *begin = m_units.constData();
-    const char16_t *end = begin + m_units.size();
-    const char16_t *nul = std::find(begin, end, u'\0');
-    cut(begin, nul);
-    if (nul != end)
-        endText();
+    cut(m_units.constData(), m_units.constData() + m_units.size());
 }
 
 template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end)
@@ -592,9 +579,21 @@ template <typename Unit> void LineReader::cut(const Unit *from, const Unit *cons
             }
         }
         const Unit *lineEnd = breaks.next(from);
+        if (!m_lineStarted && lineEnd != end && *lineEnd != Unit('\0') && lineEnd - from >= 3
+            && !recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))) {
+            // The common case, a whole line of another type within the block.
+            ++m_lines;
+            m_afterCr = *lineEnd == Unit('\r');
+            from = lineEnd + 1;
+            continue;
+        }
         take(from, lineEnd);
         if (lineEnd == end)
             return;
+        if (*lineEnd == Unit('\0')) {
+            endText();
+            return;
+        }
         m_afterCr = *lineEnd == Unit('\r');
         endLine();
         from = lineEnd + 1;
@@ -700,29 +699,30 @@ ImportSummary stage(
     requireOpen(cds_import_E12);
     requireOpen(cdsTemp);
 
-    QSet<ReductionKey> fileReductions;
-    for (const StagedReduction &row : std::as_const(file.reductions)) {
-        if (row.latest)
-            fileReductions.insert({row.nfabricacao, row.crz});
-    }
-
-    // What the file does to the totalizers staged before: those of a reduction it
-    // holds go; one it names by code alone gets its new value in place.
+    // What the file does to the totalizers staged before: those of a reduction whose
+    // line it holds go; one it names by code alone gets its new value in place.
     TotalizerIndex &index = TotalizerIndex::of(cdsTemp);
+    QSet<ReductionKey> replacedKeys;
     QList<int> removed;
-    for (const ReductionKey &key : std::as_const(fileReductions))
-        removed += index.rows(key.first, key.second);
+    for (qsizetype reduction = 0; reduction < file.reductionCount(); ++reduction) {
+        if (file.holdsLine(reduction)) {
+            const ReductionKey &key = file.key(reduction);
+            replacedKeys.insert(key);
+            removed += index.rows(key.first, key.second);
+        }
+    }
     std::sort(removed.begin(), removed.end(), std::greater<>());
     QList<std::pair<int, double>> replaced;
     QList<const StagedTotalizer *> added;
-    const int code = cdsTemp.field(u"codigo");
+    const int codeField = cdsTemp.field(u"codigo");
     for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
         if (!row.latest)
             continue;
         const qsizetype before = replaced.size();
-        if (!fileReductions.contains({row.nfabricacao, row.crz})) {
-            for (const int staged : index.rows(row.nfabricacao, row.crz)) {
-                if (cdsTemp.textAt(staged, code) == row.code.code)
+        if (!file.holdsLine(row.reduction)) {
+            const ReductionKey &key = file.key(row.reduction);
+            for (const int staged : index.rows(key.first, key.second)) {
+                if (cdsTemp.textAt(staged, codeField) == file.code(row.code).code)
                     replaced.append({staged, row.valor});
             }
         }
@@ -746,31 +746,34 @@ ImportSummary stage(
         }
         cdsTemp.first();
         for (const StagedTotalizer *row : std::as_const(added)) {
+            const ReductionKey &key = file.key(row->reduction);
+            const Code &code = file.code(row->code);
             cdsTemp.insert();
-            cdsTemp.setValue(u"Totalizador", row->code.category);
-            cdsTemp.setValue(u"Aliquota", row->code.rate);
+            cdsTemp.setValue(u"Totalizador", code.category);
+            cdsTemp.setValue(u"Aliquota", code.rate);
             cdsTemp.setValue(u"valor", row->valor);
-            cdsTemp.setValue(u"nfabricacao", row->nfabricacao);
-            cdsTemp.setValue(u"crz", row->crz);
-            cdsTemp.setValue(u"codigo", row->code.code);
+            cdsTemp.setValue(u"nfabricacao", key.first);
+            cdsTemp.setValue(u"crz", key.second);
+            cdsTemp.setValue(u"codigo", code.code);
             cdsTemp.post();
         }
         summary.totalizers = added.size() + replaced.size();
 
-        summary.replacedReductions = removeStaged(cds_import_E12, fileReductions);
+        summary.replacedReductions = removeStaged(cds_import_E12, replacedKeys);
         for (const StagedReduction &row : std::as_const(file.reductions)) {
             if (!row.latest)
                 continue;
+            const ReductionKey &key = file.key(row.reduction);
             cds_import_E12.insert();
             cds_import_E12.setValue(u"marca", row.marca);
             cds_import_E12.setValue(u"modelo", row.modelo);
             cds_import_E12.setValue(u"coduser", row.coduser);
             cds_import_E12.setValue(u"cro", row.cro);
-            cds_import_E12.setValue(u"crz", row.crz);
+            cds_import_E12.setValue(u"crz", key.second);
             cds_import_E12.setValue(u"coo_inicial", row.coo_inicial);
             cds_import_E12.setValue(u"coo_final", row.coo_final);
             cds_import_E12.setValue(u"vendabruta", row.vendabruta);
-            cds_import_E12.setValue(u"nfabricacao", row.nfabricacao);
+            cds_import_E12.setValue(u"nfabricacao", key.first);
             cds_import_E12.setValue(u"dataemissao", row.dataemissao);
             cds_import_E12.setValue(u"datahora", row.datahora);
             cds_import_E12.setValue(u"hora", row.hora);
