@@ -9,9 +9,8 @@
 #include <QTimer>
 
 #ifdef Q_OS_WIN
-#    include <windows.h>
-
-#    include <cstdio>
+#include <cstdio>
+#include <windows.h>
 #endif
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -34,8 +34,8 @@ struct Options
     QCommandLineOption ecf{u"ecf"_s, u"O Nº ECF."_s, u"NÚMERO"_s};
     QCommandLineOption vendaBruta{
         u"venda-bruta"_s, u"A Venda Bruta, em vez da soma dos totalizadores da redução."_s, u"VALOR"_s};
-    QCommandLineOption serie{u"serie"_s,
-        u"O nº de fabricação do ECF, quando reduções de mais de um ECF têm o mesmo CRZ."_s, u"NÚMERO"_s};
+    QCommandLineOption serie{
+        u"serie"_s, u"O nº de fabricação do ECF, quando reduções de mais de um ECF têm o mesmo CRZ."_s, u"NÚMERO"_s};
     QCommandLineOption pasta{u"pasta"_s, u"Grava o XML nesta pasta, em vez da pasta do programa."_s, u"PASTA"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Mostra esta ajuda."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"Mostra a versão do programa."_s};
@@ -50,8 +50,9 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"  gera-xml-reducao-z --listar ARQUIVO\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO\n"
         u"                     [--venda-bruta VALOR] [--serie NÚMERO] [--pasta PASTA]\n\n"
-        u"Valores na forma brasileira: 98765,43. Saída: 0 gravado ou listado; 1 uma conferência recusou a "
-        u"redução; 2 uso incorreto, arquivo ilegível, linha inválida ou CRZ desconhecido."_s);
+        u"Valores na forma brasileira: 98765,43.\n"
+        u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução; 2 uso incorreto,\n"
+        u"arquivo ilegível, linha inválida ou CRZ desconhecido."_s);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(
         {o.listar, o.exportar, o.crz, o.gtFinal, o.ecf, o.vendaBruta, o.serie, o.pasta, o.help, o.version});
@@ -67,19 +68,23 @@ std::optional<QString> optional(const QCommandLineParser &parser, const QCommand
 
 bool runsWithoutWindow(int argc, char *argv[])
 {
+    int files = 0;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (argument[0] != '-' || std::strcmp(argument, "-") == 0)
+        if (argument[0] != '-' || std::strcmp(argument, "-") == 0) {
+            ++files;
             continue;
+        }
         if (std::strcmp(argument, "--") == 0)
-            return false;
+            return argc - i - 1 + files > 1;
         const bool windowOption = std::any_of(std::begin(WindowOptions), std::end(WindowOptions),
             [argument](const char *option) { return std::strcmp(argument, option) == 0; });
         if (!windowOption)
             return true;
         ++i; // its value
     }
-    return false;
+    // The window takes one file at most.
+    return files > 1;
 }
 
 Request parse(const QStringList &arguments)
@@ -115,7 +120,8 @@ Request parse(const QStringList &arguments)
         }
     }
     if ((list || exportOne) && request.file.isEmpty())
-        throw UsageError(u"Informe o arquivo da memória fiscal depois de --%1."_s.arg(list ? u"listar"_s : u"exportar"_s));
+        throw UsageError(
+            u"Informe o arquivo da memória fiscal depois de --%1."_s.arg(list ? u"listar"_s : u"exportar"_s));
 
     if (list) {
         request.kind = Request::Kind::List;

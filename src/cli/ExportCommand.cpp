@@ -49,15 +49,17 @@ int chosenRow(StagedFile &staged, const CommandLine::Request &request)
         const QString serie = unpadded(*request.serie);
         rows.removeIf([&](int row) { return unpadded(staged.reductionText(row, u"nfabricacao")) != serie; });
         if (rows.isEmpty())
-            throw CommandLine::UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
-                file, request.crz, *request.serie));
+            throw CommandLine::UsageError(
+                u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
+                    file, request.crz, *request.serie));
     }
     if (rows.size() > 1) {
         QStringList serials;
         for (const int row : std::as_const(rows))
             serials << unpadded(staged.reductionText(row, u"nfabricacao"));
-        throw CommandLine::UsageError(u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
-            request.crz, serials.join(u", "_s)));
+        throw CommandLine::UsageError(
+            u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
+                request.crz, serials.join(u", "_s)));
     }
     return rows.constFirst();
 }
@@ -88,7 +90,7 @@ int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &
 
     const QString folder = request.pasta ? QDir(*request.pasta).absolutePath() : QCoreApplication::applicationDirPath();
     // The command line writes the file and says where; it opens no folder.
-    const XmlExport::Environment environment{folder, [](const QString &) { }};
+    const XmlExport::Environment environment{folder, [](const QString &) {}};
     if (XmlExport::GeraXml(form, form.Cds_Aliq, form.Cds, form, environment) == XmlExport::Outcome::Refused) {
         err << form.fieldText(u"Label21") << Qt::endl;
         return CommandLine::Refused;

@@ -45,8 +45,10 @@ void HeadlessForm::setFieldText(QStringView control, const QString &text)
 }
 
 // Colours and the focus have no one to show them to.
-void HeadlessForm::setFieldColor(QStringView, const QColor &) { }
-void HeadlessForm::setFieldFocus(QStringView) { }
+void HeadlessForm::setFieldColor(QStringView, const QColor &)
+{ }
+void HeadlessForm::setFieldFocus(QStringView)
+{ }
 
 QDate HeadlessForm::fieldDate(QStringView control) const
 {

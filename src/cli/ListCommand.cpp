@@ -15,8 +15,8 @@ namespace ListCommand {
 
 namespace {
 
-constexpr std::array<QStringView, 11> Header{u"Nº Fabricação", u"CRZ", u"Data", u"Modelo", u"Cód Usuário",
-    u"CRO", u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma sem OPNF"};
+constexpr std::array<QStringView, 11> Header{u"Nº Fabricação", u"CRZ", u"Data", u"Modelo", u"Cód Usuário", u"CRO",
+    u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma sem OPNF"};
 
 // An amount with a decimal comma, two decimals and no thousands points.
 QString amount(double value)

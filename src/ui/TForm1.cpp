@@ -560,7 +560,7 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
         };
         const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, chooseFile, options);
         if (summary.showsChooser()) {
-            setFixedSize(FiscalMemoryReader::ChooserWindowWidth, FiscalMemoryReader::ChooserWindowHeight);
+            setFixedSize(width(), FiscalMemoryReader::ChooserWindowHeight);
             GroupBox1->setVisible(true);
         }
     });
