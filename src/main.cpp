@@ -1,20 +1,75 @@
+#include "cli/CommandLine.h"
 #include "core/TextConventions.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTextStream>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(u"Gera XML Redução Z"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(REDUCAOZ_VERSION));
+}
+
+#ifdef Q_OS_WIN
+// A program built for the window has no console of its own: a command run from a
+// prompt writes to the prompt's console, unless its output was redirected.
+void useParentConsole()
+{
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!GetStdHandle(STD_OUTPUT_HANDLE))
+        std::freopen("CONOUT$", "w", stdout);
+    if (!GetStdHandle(STD_ERROR_HANDLE))
+        std::freopen("CONOUT$", "w", stderr);
+    SetConsoleOutputCP(CP_UTF8);
+}
+#endif
+
+// The commands that need no window run on the core application alone, which loads
+// no windowing plugin, so they work where no display is.
+int runWithoutWindow(int argc, char *argv[])
+{
+#ifdef Q_OS_WIN
+    useParentConsole();
+#endif
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    installToolkitTranslations(app);
+    return CommandLine::run(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // The same number and date forms on every machine, set before any widget exists.
+    // The same number and date forms on every machine, set before anything reads them.
     TextForms::useProgramLocale();
+    if (CommandLine::runsWithoutWindow(argc, argv))
+        return runWithoutWindow(argc, argv);
+
     QApplication app(argc, argv);
+    nameApplication();
     installToolkitTranslations(app);
-    QApplication::setApplicationName(u"Gera XML Redução Z"_s);
-    QApplication::setApplicationVersion(QStringLiteral(REDUCAOZ_VERSION));
+    CommandLine::Request request;
+    try {
+        request = CommandLine::parse(QCoreApplication::arguments());
+    } catch (const CommandLine::UsageError &error) {
+        QTextStream(stderr) << error.message() << Qt::endl;
+        return CommandLine::Failed;
+    }
     QGuiApplication::setDesktopFileName(u"gera-xml-reducao-z"_s);
     // One look on every desktop, and one that honours the fields' background colours.
     QApplication::setStyle(u"Fusion"_s);
@@ -26,5 +81,9 @@ int main(int argc, char *argv[])
 
     TForm1 Form1;
     Form1.show();
+    // A file named to the program is imported as the import button imports it,
+    // once the window is up to carry its messages.
+    if (!request.file.isEmpty())
+        QTimer::singleShot(0, &Form1, [&Form1, file = request.file] { Form1.importFile(file); });
     return QApplication::exec();
 }

@@ -94,17 +94,46 @@ private Q_SLOTS:
         form = nullptr;
     }
 
+    // A file named to the program is imported without the dialog, as the button
+    // would import it; one that cannot be read leaves the window as it starts.
+    void fileNamedToTheProgram_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("reductions");
+        QTest::addColumn<int>("errorCount");
+        QTest::newRow("read") << fiscalMemoryFile(u"two-reductions.txt"_s) << QSize(931, 742) << 2 << 0;
+        QTest::newRow("cannot be read") << u"/nenhum/arquivo.txt"_s << QSize(931, 337) << 0 << 1;
+    }
+    void fileNamedToTheProgram()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QFETCH(int, reductions);
+        QFETCH(int, errorCount);
+        form->importFile(file);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(errors.size(), errorCount);
+        QCOMPARE(form->size(), size);
+        QCOMPARE(form->GroupBox1->isVisible(), reductions > 0);
+        QCOMPARE(form->cds_import_E12->recordCount(), reductions);
+    }
+
     void importShowsTheReductions()
     {
         QVERIFY(!form->PNGButton5->isVisible());
         import(u"two-reductions.txt"_s);
         QVERIFY(errors.isEmpty());
         QCOMPARE(dialogs, 1);
-        QCOMPARE(form->size(), QSize(880, 742));
+        QCOMPARE(form->size(), QSize(931, 742));
         QVERIFY(form->GroupBox1->isVisible());
         QVERIFY(form->DBGrid2->isVisible());
         QVERIFY(!form->PNGButton5->isVisible());
-        QCOMPARE(form->Panel3->geometry(), QRect(0, 701, 880, 41));
+        QCOMPARE(form->Panel3->geometry(), QRect(0, 701, 931, 41));
+        // The commands at the window's right edge stay in view.
+        for (QWidget *button : {static_cast<QWidget *>(form->PNGButton1), static_cast<QWidget *>(form->PNGButton3),
+                 static_cast<QWidget *>(form->PNGButton4)})
+            QVERIFY(form->rect().contains(QRect(button->mapTo(form, QPoint()), button->size())));
 
         QAbstractItemModel *model = form->DBGrid2->model();
         QCOMPARE(model->rowCount(), 2);
@@ -212,7 +241,7 @@ private Q_SLOTS:
     void fileOfOneLineStillShowsTheGrid()
     {
         import(u"one-line.txt"_s);
-        QCOMPARE(form->size(), QSize(880, 742));
+        QCOMPARE(form->size(), QSize(931, 742));
         QVERIFY(form->GroupBox1->isVisible());
         QCOMPARE(form->cds_import_E12->recordCount(), 1); // its only line is read too
     }

@@ -28,8 +28,9 @@ class QIODevice;
 // types read are decoded and kept, each up to the last column read.
 namespace FiscalMemoryReader {
 
-// The window's size once a file has been read: room for the grid of reductions.
-inline constexpr int ChooserWindowWidth = 880;
+// The window's height once a file has been read: room for the grid of reductions.
+// It keeps its width, so the buttons at its right edge (close, delete, export) stay
+// in view.
 inline constexpr int ChooserWindowHeight = 742;
 
 // The hidden box that keeps the brand of the last E01 line read.

@@ -26,7 +26,6 @@ namespace {
 
 // The panels' painted background: the colour of an application's workspace.
 const QColor WorkspaceColour(171, 171, 171);
-const QDate LayoutDate(2018, 7, 26);
 
 struct FontSetting
 {
@@ -94,7 +93,7 @@ QWidget *create(const Control &c, QWidget *parent)
     case Kind::ListCombo:
         return new TComboBox(parent);
     case Kind::DatePicker: {
-        auto *picker = new TDateTimePicker(LayoutDate, parent);
+        auto *picker = new TDateTimePicker(StartDate, parent);
         picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         picker->setCalendarPopup(true);
         return picker;

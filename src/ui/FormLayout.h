@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -50,6 +51,8 @@ struct Control
 };
 
 inline constexpr int FormWidth = 931;
+// The date both pickers show at start, stored with the layout.
+inline const QDate StartDate(2018, 7, 26);
 inline constexpr int FormHeight = 337;
 
 // clang-format off

@@ -526,7 +526,18 @@ void TForm1::PNGButton4Click()
 
 void TForm1::PNGButton5Click()
 {
-    guarded([this] {
+    runImport(m_chooseFile);
+}
+
+void TForm1::importFile(const QString &path)
+{
+    runImport([path] { return path; });
+}
+
+// The import command with the file chosen by chooseFile.
+void TForm1::runImport(const std::function<QString()> &chooseFile)
+{
+    guarded([this, &chooseFile] {
         // Made once the file is chosen, so that its half second counts from the
         // start of the reading.
         std::unique_ptr<QProgressDialog> progress;
@@ -547,9 +558,9 @@ void TForm1::PNGButton5Click()
             return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
                                            : FiscalMemoryReader::Progress::Continue;
         };
-        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, m_chooseFile, options);
+        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, chooseFile, options);
         if (summary.showsChooser()) {
-            setFixedSize(FiscalMemoryReader::ChooserWindowWidth, FiscalMemoryReader::ChooserWindowHeight);
+            setFixedSize(width(), FiscalMemoryReader::ChooserWindowHeight);
             GroupBox1->setVisible(true);
         }
     });

@@ -123,6 +123,8 @@ public:
     // How the fiscal memory file is chosen: an open-file dialog unless replaced; an
     // empty text when the operator cancels.
     void setFileChooser(std::function<QString()> chooser);
+    // The import command on a file named to the program, without the dialog.
+    void importFile(const QString &path);
     void showError(const QString &message);
 
 public Q_SLOTS:
@@ -167,6 +169,7 @@ private:
     void bindControls();
     void connectHandlers();
     template <typename Command> void guarded(Command &&command);
+    void runImport(const std::function<QString()> &chooseFile);
     void paintWhite(QWidget *control);
     void reformat(QLineEdit *box);
     QWidget *control(QStringView name) const;

@@ -8,9 +8,12 @@
 #    error box and adds one row;
 #  - Escape in the time box on a later visit keeps the time accepted earlier;
 #  - a value typed into a cell of the list and followed by a click on export is
-#    the value the file carries.
+#    the value the file carries;
+#  - a fiscal memory file named to the program opens in the window enlarged to
+#    show its reductions; one
+#    that cannot be read shows its error and the window as it starts.
 #
-# usage: desktop.sh <program>
+# usage: desktop.sh <program> <fiscal memory file>
 set -euo pipefail
 source "$(dirname "$0")/operator.sh"
 trap e2e_cleanup EXIT
@@ -105,3 +108,25 @@ grep -q '<DataHora>2018-07-26T14:05:00</DataHora>' <<<"$document" || fail "the t
 click 915 19        # PNGButton1: close
 expect_exit_code 0
 echo "PASS: one key press, one row and one box; Escape kept the time; the edited cell was exported"
+
+start_program "$program" "$2"
+for _ in $(seq 30); do
+    [ "$(window_size "$(main_window)")" = "931x742" ] && break
+    sleep 0.1
+done
+[ "$(window_size "$(main_window)")" = "931x742" ] || fail "a file named to the program: window of $(window_size "$(main_window)")"
+click 915 19        # PNGButton1: close
+expect_exit_code 0
+
+start_program "$program" "$e2e_work/nenhum-arquivo.txt"
+for _ in $(seq 30); do
+    [ "$(visible_windows)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(visible_windows)" -eq 2 ] || fail "no error box for a file that cannot be read"
+key Return
+sleep 0.3
+[ "$(window_size "$(main_window)")" = "931x337" ] || fail "after a failed import: window of $(window_size "$(main_window)")"
+click 915 19
+expect_exit_code 0
+echo "PASS: a file named to the program opens in the enlarged window; a file that cannot be read is told"

@@ -45,12 +45,12 @@ start_window_manager() {
     fail "openbox did not start"
 }
 
-# Starts the program and waits for its window. The language is that of an operator
+# Starts the program (with the arguments given) and waits for its window. The language is that of an operator
 # in Brazil unless E2E_LANG names another (C: no language set at all).
 start_program() {
     local lang=${E2E_LANG:-pt_BR.UTF-8}
     env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_TIME -u LC_MESSAGES -u LC_CTYPE \
-        LANG="$lang" QT_QPA_PLATFORM=xcb "$1" 2>"$e2e_work/program.log" &
+        LANG="$lang" QT_QPA_PLATFORM=xcb "$@" 2>"$e2e_work/program.log" &
     app_pid=$!
     win_x=350
     win_y=100
@@ -62,7 +62,8 @@ start_program() {
 main_window() { xdotool search --onlyvisible --name '^Gera XML Redu' | head -1; }
 visible_windows() { xdotool search --onlyvisible --name '^Gera XML Redu' | wc -l; }
 
-# "x,y" of a window's top-left corner on the screen.
+# "x,y" of a window's top-left corner on the screen, and "WxH" of its size.
+window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p'; }
 window_position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
 
 # Presses on the title bar's own surface and drags by (dx, dy) in two steps.

@@ -20,7 +20,7 @@ desktop-file-validate "$folder/gera-xml-reducao-z.desktop"
 XDG_DATA_HOME="$scratch/data" "$folder/criar-atalho" >/dev/null
 entry="$scratch/data/applications/gera-xml-reducao-z.desktop"
 desktop-file-validate "$entry"
-grep -qx "Exec=\"$folder/gera-xml-reducao-z\"" "$entry" || { echo "FAIL: menu entry does not start the unpacked program" >&2; exit 1; }
+grep -qx "Exec=\"$folder/gera-xml-reducao-z\" %f" "$entry" || { echo "FAIL: menu entry does not start the unpacked program" >&2; exit 1; }
 
 "$here/../e2e/type_and_export.sh" --in-place "$folder/gera-xml-reducao-z" "$here/../data/export-taxed-opnf-discount.xml"
 echo "PASS: the package unpacks, starts and writes its file into its own folder"

@@ -185,3 +185,22 @@ write("value-with-blank.txt", bad_value("000000 012345"))
 write("value-with-sign.txt", bad_value("-000000012345"))
 write("value-too-short.txt", bad_value("12345"))
 write("value-missing.txt", bad_value(""))
+
+# For the command line: the export's checks, and one CRZ on two ECFs. Reductions 1
+# to 3 carry an exempt totalizer equal to their gross sales, so only the check named
+# fails: 1 an hour past the day, 2 a serial number with "/", 3 a non-fiscal
+# operation the gross sales leave out; CRZ 5 is on two serial numbers.
+OTHER_SERIAL = "QB0911BR000000299999"
+write("command-line-checks.txt",
+      [e01(), e10(700, 790),
+       e12(1, 4, 710, "20180801", "20180801", "250000", 1000),
+       e13(1, "I1", 1000),
+       e12(2, 4, 720, "20180802", "20180802", "090000", 2000, serial="QB0911/R000000275968"),
+       e13(2, "I1", 2000, serial="QB0911/R000000275968"),
+       e12(3, 4, 730, "20180803", "20180803", "090000", 3000),
+       e13(3, "I1", 3000), e13(3, "OPNF", 500),
+       e12(5, 4, 750, "20180805", "20180805", "090000", 5000),
+       e13(5, "I1", 5000),
+       e12(5, 9, 750, "20180805", "20180805", "091500", 5500, serial=OTHER_SERIAL),
+       e13(5, "I1", 5500, serial=OTHER_SERIAL),
+       ead()])

@@ -1,0 +1,90 @@
+#include "cli/ListCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/StagedFile.h"
+#include "core/TextConventions.h"
+#include "core/Totalizers.h"
+
+#include <QTextStream>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace ListCommand {
+
+namespace {
+
+constexpr std::array<QStringView, 11> Header{u"Nº Fabricação", u"CRZ", u"Data", u"Modelo", u"Cód Usuário", u"CRO",
+    u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma sem OPNF"};
+
+// An amount with a decimal comma, two decimals and no thousands points.
+QString amount(double value)
+{
+    return TextForms::TiraPonto(TextForms::FormatAmount(value));
+}
+
+// The gross sales of the E12 line: digits with two implied decimals. Anything else
+// is shown as it stands.
+QString grossSalesDigits(const QString &digits)
+{
+    bool ok = !digits.isEmpty();
+    qint64 cents = 0;
+    for (const QChar c : digits) {
+        ok = ok && c >= u'0' && c <= u'9' && cents < (qint64(1) << 58);
+        cents = cents * 10 + (c.unicode() - u'0');
+    }
+    if (!ok)
+        return digits;
+    return u"%1,%2"_s.arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+// Fixed-width texts of the file lose the blanks that pad them.
+QString unpadded(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
+// One line of tab-separated cells; a tab inside a cell would start another.
+QString cells(QStringList texts)
+{
+    for (QString &text : texts)
+        text.replace(u'\t', u' ');
+    return texts.join(u'\t');
+}
+
+} // namespace
+
+int execute(const QString &file, QTextStream &out, QTextStream &)
+{
+    StagedFile staged(file);
+    QStringList header;
+    for (const QStringView title : Header)
+        header << title.toString();
+    out << cells(header) << u'\n';
+
+    HeadlessForm &form = staged.form();
+    for (int row = 0; row < staged.reductionCount(); ++row) {
+        staged.choose(row);
+        const QStringList line{
+            unpadded(staged.reductionText(row, u"nfabricacao")),
+            staged.reductionText(row, u"crz"),
+            staged.reductionText(row, u"datahora"),
+            unpadded(staged.reductionText(row, u"modelo")),
+            staged.reductionText(row, u"coduser"),
+            staged.reductionText(row, u"cro"),
+            staged.reductionText(row, u"coo_inicial"),
+            staged.reductionText(row, u"coo_final"),
+            grossSalesDigits(staged.reductionText(row, u"vendabruta")),
+            QString::number(form.Cds_Aliq.recordCount()),
+            amount(Totalizers::grossSales(form.Cds_Aliq)),
+        };
+        out << cells(line) << u'\n';
+    }
+    out.flush();
+    return CommandLine::Done;
+}
+
+} // namespace ListCommand
