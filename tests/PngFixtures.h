@@ -12,17 +12,6 @@
 // depth, palette and transparency chunk exactly (QImage's writer picks its own).
 namespace PngFixtures {
 
-inline quint32 crc32(QByteArrayView bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 inline void appendBigEndian(QByteArray &out, quint32 value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -34,7 +23,7 @@ inline void appendChunk(QByteArray &out, QByteArrayView type, const QByteArray &
     appendBigEndian(out, quint32(data.size()));
     const QByteArray body = type.toByteArray() + data;
     out.append(body);
-    appendBigEndian(out, crc32(body));
+    appendBigEndian(out, pngChunkCrc(body));
 }
 
 // samples: the packed pixel bytes of every row, rows one after another.

@@ -50,16 +50,6 @@ PngError notAPng()
     return PngError(u"The data is not a valid PNG image."_s);
 }
 
-quint32 crc32(QByteArrayView bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // The transparent colour of a grey (one sample) or RGB (red, green, blue) file, at the
 // file's bit depth.
@@ -89,7 +79,7 @@ std::optional<ColourKey> takeColourKey(QByteArray &data, int colorType)
         }
         const QByteArray body = data.sliced(at + 4, 4 + qsizetype(length));
         // The first intact chunk counts; the reader drops any later one as a duplicate.
-        if (!key && length == keySize && crc32(body) == bigEndian32(data, at + 8 + qsizetype(length))) {
+        if (!key && length == keySize && pngChunkCrc(body) == bigEndian32(data, at + 8 + qsizetype(length))) {
             key.emplace();
             for (quint32 i = 0; i < keySize; i += 2)
                 key->append(quint16(quint8(body[4 + i]) << 8 | quint8(body[5 + i])));
@@ -125,6 +115,17 @@ QImage applyColourKey(const QImage &decoded, const ColourKey &key, int depth)
 }
 
 } // namespace
+
+quint32 pngChunkCrc(QByteArrayView bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
 
 void TPngImage::loadFromData(const QByteArray &data)
 {

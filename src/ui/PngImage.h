@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -16,6 +17,9 @@ class PngError : public ReducaoError
 public:
     using ReducaoError::ReducaoError;
 };
+
+// The CRC of a PNG chunk, computed over its type and data.
+quint32 pngChunkCrc(QByteArrayView bytes);
 
 // A PNG picture as the image buttons need it: the colour type of the file it came
 // from, an alpha channel that can be added and edited row by row, and drawing with
