@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,17 +103,11 @@ QString FormatAmount(double v)
     // Cents: the digits up to the second decimal place, then the next digit rounds.
     const int integerDigits = exponent + 1; // may be zero or negative
     const int kept = integerDigits + 2;
-    std::string cents;
-    bool roundUp = false;
-    if (kept > 0) {
-        cents = digits.substr(0, std::min<std::size_t>(kept, digits.size()));
-        cents.append(std::max<int>(0, kept - int(cents.size())), '0');
-        roundUp = std::size_t(kept) < digits.size() && digits[kept] >= '5';
-    } else {
-        roundUp = kept == 0 && digits.front() >= '5';
-    }
-    if (cents.empty())
-        cents = "0";
+    // At least one digit, zero when the value lies below a cent.
+    std::string cents(std::size_t(std::max(kept, 1)), '0');
+    if (kept > 0)
+        std::copy_n(digits.begin(), std::min<std::size_t>(kept, digits.size()), cents.begin());
+    const bool roundUp = kept >= 0 && std::size_t(kept) < digits.size() && digits[kept] >= '5';
     if (roundUp) {
         int i = int(cents.size()) - 1;
         while (i >= 0 && cents[i] == '9')
