@@ -23,13 +23,6 @@ std::optional<qint64> crzNumber(QStringView text)
     return ok && number >= 0 ? std::optional(number) : std::nullopt;
 }
 
-QString unpadded(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 // The staged reduction the request names; throws UsageError naming what is missing.
 int chosenRow(StagedFile &staged, const CommandLine::Request &request)
 {
@@ -46,8 +39,8 @@ int chosenRow(StagedFile &staged, const CommandLine::Request &request)
     if (rows.isEmpty())
         throw CommandLine::UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2."_s.arg(file, request.crz));
     if (request.serie) {
-        const QString serie = unpadded(*request.serie);
-        rows.removeIf([&](int row) { return unpadded(staged.reductionText(row, u"nfabricacao")) != serie; });
+        const QString serie = StagedFile::unpadded(*request.serie);
+        rows.removeIf([&](int row) { return staged.serialNumber(row) != serie; });
         if (rows.isEmpty())
             throw CommandLine::UsageError(
                 u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
@@ -56,7 +49,7 @@ int chosenRow(StagedFile &staged, const CommandLine::Request &request)
     if (rows.size() > 1) {
         QStringList serials;
         for (const int row : std::as_const(rows))
-            serials << unpadded(staged.reductionText(row, u"nfabricacao"));
+            serials << staged.serialNumber(row);
         throw CommandLine::UsageError(
             u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
                 request.crz, serials.join(u", "_s)));

@@ -39,14 +39,6 @@ QString grossSalesDigits(const QString &digits)
     return u"%1,%2"_s.arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
 }
 
-// Fixed-width texts of the file lose the blanks that pad them.
-QString unpadded(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 // One line of tab-separated cells; a tab inside a cell would start another.
 QString cells(QStringList texts)
 {
@@ -69,10 +61,10 @@ int execute(const QString &file, QTextStream &out, QTextStream &)
     for (int row = 0; row < staged.reductionCount(); ++row) {
         staged.choose(row);
         const QStringList line{
-            unpadded(staged.reductionText(row, u"nfabricacao")),
+            staged.serialNumber(row),
             staged.reductionText(row, u"crz"),
             staged.reductionText(row, u"datahora"),
-            unpadded(staged.reductionText(row, u"modelo")),
+            StagedFile::unpadded(staged.reductionText(row, u"modelo")),
             staged.reductionText(row, u"coduser"),
             staged.reductionText(row, u"cro"),
             staged.reductionText(row, u"coo_inicial"),

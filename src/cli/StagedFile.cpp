@@ -14,6 +14,13 @@ QString StagedFile::reductionText(int row, QStringView field) const
     return table.textAt(row, table.field(field));
 }
 
+QString StagedFile::unpadded(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 void StagedFile::choose(int row)
 {
     m_form.cds_import_E12.setCurrentRow(row);

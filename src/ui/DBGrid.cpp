@@ -112,11 +112,7 @@ bool TDBGrid::commitEdit()
     if (!editor)
         return true;
     commitData(editor);
-    if (m_refused) {
-        m_refused = false;
-        editor->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
+    const bool stored = !m_refused;
+    closeEditor(editor, QAbstractItemDelegate::NoHint); // keeps a refused value open
+    return stored;
 }
