@@ -15,13 +15,11 @@
 // the window's tables and grid exist, the peak the largest size reached by the end.
 // The choices are timed after the file was imported a second time, whose freed
 // rows the allocator still has to sort on the first allocations that follow.
-#include "core/FieldAccess.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
-#include "core/Totalizers.h"
-#include "import/FiscalMemoryReader.h"
+#include "core/Reduction.h"
 #include "import/ReductionChoice.h"
-#include "support/FakeFields.h"
+#include "import/Staging.h"
 
 #include <QApplication>
 #include <QDate>
@@ -216,15 +214,12 @@ double barePass(const QString &path, qint64 *lines)
 struct Window
 {
     Window()
-        : grid(&cds_import_E12,
+        : grid(&reduction.cds_import_E12,
             {{u"marca"_s, u"Marca"_s}, {u"modelo"_s, u"Modelo"_s}, {u"nfabricacao"_s, u"Nº Fabricação"_s},
                 {u"coduser"_s, u"Cód Usuário"_s}, {u"datahora"_s, u"Data"_s}, {u"cro"_s, u"Cro"_s},
                 {u"crz"_s, u"Crz"_s}, {u"coo_inicial"_s, u"Coo Inicial"_s}, {u"coo_final"_s, u"Coo Final"_s},
                 {u"vendabruta"_s, u"Venda Bruta"_s}, {u"numero_ecf"_s, u"Nº do ECF"_s}})
     {
-        cds_import_E12.open();
-        cdsTemp.open();
-        Cds_Aliq.open();
         view.setModel(&grid);
         view.resize(860, 300);
         view.show();
@@ -233,29 +228,26 @@ struct Window
 
     FiscalMemoryReader::ImportSummary import(const QString &path)
     {
-        return FiscalMemoryReader::importFile(path, cds_import_E12, cdsTemp, controls);
+        return FiscalMemoryReader::importFile(path, reduction);
     }
 
     // The median and the slowest of choices spread over the grid.
     std::pair<double, double> choose()
     {
         std::vector<double> times;
-        const int rows = cds_import_E12.recordCount();
+        const int rows = reduction.cds_import_E12.recordCount();
         for (const int row : {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3}) {
-            cds_import_E12.setCurrentRow(row);
+            reduction.cds_import_E12.setCurrentRow(row);
             QElapsedTimer timer;
             timer.start();
-            ReductionChoice::ObtemTotalizadores(controls, cds_import_E12, cdsTemp, Cds_Aliq, totals);
+            header = ReductionChoice::ObtemTotalizadores(reduction, header);
             times.push_back(milliseconds(timer));
         }
         return {median(times), *std::max_element(times.begin(), times.end())};
     }
 
-    FakeFields controls;
-    ReductionTotals totals;
-    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
-    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
-    MemTable Cds_Aliq{u"Cds_Aliq"_s, Totalizers::listFields()};
+    Reduction reduction;
+    ReductionHeader header;
     MemTableModel grid;
     QTableView view;
 };
@@ -284,7 +276,7 @@ int measureReductions(const QString &path)
     const auto [chooseMs, slowestMs] = window.choose();
     std::printf("%11lld %10lld %8.1f %10.1f %9.1f %9.1f %10.3f %10.3f %7d %8.0f %8.0f\n", qlonglong(summary.reductions),
         qlonglong(summary.lineCount), double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, chooseMs, slowestMs,
-        window.Cds_Aliq.recordCount(), baseMb, residentMegabytes("VmHWM:"));
+        window.reduction.Cds_Aliq.recordCount(), baseMb, residentMegabytes("VmHWM:"));
     return 0;
 }
 
@@ -310,7 +302,7 @@ int measureLarge(const QString &path)
     const double bareMs = median(bare);
     std::printf("  size %.1f MB, %lld lines (%lld LF), %lld reductions, %lld totalizers staged\n",
         double(QFile(path).size()) / 1e6, qlonglong(summary.lineCount), qlonglong(breaks),
-        qlonglong(summary.reductions), qlonglong(window.cdsTemp.recordCount()));
+        qlonglong(summary.reductions), qlonglong(window.reduction.cdsTemp.recordCount()));
     std::printf(
         "  import %.1f ms, bare pass %.1f ms, ratio %.2f (medians of 3 rounds)\n", importMs, bareMs, importMs / bareMs);
     std::printf("  choice %.3f ms (slowest %.3f ms); peak %.0f MB (base %.0f MB)\n", chooseMs, slowestMs,

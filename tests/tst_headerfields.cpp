@@ -1,6 +1,6 @@
-#include "core/HeaderFields.h"
-#include "support/FakeFields.h"
+#include "core/ReductionHeader.h"
 #include "support/Locale.h"
+#include "support/ReductionFixture.h"
 
 #include <QTest>
 
@@ -8,19 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using TextChanges = QHash<QString, QString>;
-
-// Every required control holding a typical value.
-FakeFields filledFields()
-{
-    FakeFields fields;
-    for (const QStringView control : HeaderFields::RequiredControls)
-        fields.texts.insert(control.toString(), u"1"_s);
-    fields.texts.insert(u"medt_HoraEmissao"_s, u"14:05:00"_s);
-    return fields;
-}
+using TextChanges = QList<std::pair<HeaderField, QString>>;
 
 } // namespace
+
+Q_DECLARE_METATYPE(TextChanges)
+Q_DECLARE_METATYPE(QList<HeaderField>)
 
 class TestHeaderFields : public QObject
 {
@@ -29,55 +22,71 @@ class TestHeaderFields : public QObject
 private Q_SLOTS:
     void initTestCase() { pinBrazilianLocale(); }
 
-    void countsAndHighlightsEmptyControls_data()
+    void findsTheEmptyRequiredValues_data()
     {
         QTest::addColumn<TextChanges>("changes");
-        QTest::addColumn<QStringList>("highlighted");
-        QTest::newRow("all filled") << TextChanges{} << QStringList{};
+        QTest::addColumn<QList<HeaderField>>("empty");
+        QTest::newRow("all filled") << TextChanges{} << QList<HeaderField>{};
         QTest::newRow("only first COO empty")
-            << TextChanges{{u"ed_cooInicial"_s, QString()}} << QStringList{u"ed_cooInicial"_s};
-        QTest::newRow("a blank is not empty") << TextChanges{{u"ed_Cro"_s, u" "_s}} << QStringList{};
-        QTest::newRow("blank time mask") << TextChanges{{u"medt_HoraEmissao"_s, u"  :  :  "_s}}
-                                         << QStringList{u"medt_HoraEmissao"_s};
-        QTest::newRow("empty time text") << TextChanges{{u"medt_HoraEmissao"_s, QString()}}
-                                         << QStringList{u"medt_HoraEmissao"_s};
-        QTest::newRow("partly typed time") << TextChanges{{u"medt_HoraEmissao"_s, u"14:05:  "_s}} << QStringList{};
-        QTest::newRow("brand and ECF number") << TextChanges{{u"Cb_Marca"_s, QString()}, {u"ed_nECF"_s, QString()}}
-                                              << QStringList{u"Cb_Marca"_s, u"ed_nECF"_s};
+            << TextChanges{{HeaderField::CooInicial, QString()}} << QList<HeaderField>{HeaderField::CooInicial};
+        QTest::newRow("a blank is not empty") << TextChanges{{HeaderField::Cro, u" "_s}} << QList<HeaderField>{};
+        QTest::newRow("blank time mask") << TextChanges{{HeaderField::HoraEmissao, u"  :  :  "_s}}
+                                         << QList<HeaderField>{HeaderField::HoraEmissao};
+        QTest::newRow("empty time text") << TextChanges{{HeaderField::HoraEmissao, QString()}}
+                                         << QList<HeaderField>{HeaderField::HoraEmissao};
+        QTest::newRow("partly typed time")
+            << TextChanges{{HeaderField::HoraEmissao, u"14:05:  "_s}} << QList<HeaderField>{};
+        QTest::newRow("in the order tested")
+            << TextChanges{{HeaderField::NEcf, QString()}, {HeaderField::Marca, QString()},
+                   {HeaderField::Crz, QString()}, {HeaderField::CooInicial, QString()}}
+            << QList<HeaderField>{HeaderField::Marca, HeaderField::CooInicial, HeaderField::Crz, HeaderField::NEcf};
     }
-    void countsAndHighlightsEmptyControls()
+    void findsTheEmptyRequiredValues()
     {
         QFETCH(TextChanges, changes);
-        QFETCH(QStringList, highlighted);
-        FakeFields fields = filledFields();
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-            fields.texts.insert(it.key(), it.value());
-        QCOMPARE(HeaderFields::ValidaCampos(fields), highlighted.size());
-        QStringList painted = fields.colours.keys();
-        painted.sort();
-        highlighted.sort();
-        QCOMPARE(painted, highlighted);
-        for (const QColor &colour : std::as_const(fields.colours))
-            QCOMPARE(colour, QColor(255, 221, 221));
+        QFETCH(QList<HeaderField>, empty);
+        ReductionHeader header = filledHeader();
+        for (const auto &[field, text] : changes)
+            HeaderFields::setText(header, field, text);
+        QCOMPARE(HeaderFields::ValidaCampos(header), empty);
     }
 
-    void everyControlEmptyGivesTwelve()
+    // A fresh header leaves every required value empty but the gross sales, which
+    // start at 0,00; with that emptied too, all twelve and nothing else.
+    void everyValueEmptyGivesTwelve()
     {
-        FakeFields fields;
-        fields.texts.insert(u"medt_HoraEmissao"_s, u"  :  :  "_s);
-        QCOMPARE(HeaderFields::ValidaCampos(fields), 12);
-        QCOMPARE(fields.colours.size(), 12);
-        // Other controls are not tested.
-        QVERIFY(!fields.colours.contains(u"ed_valor"_s));
-        QVERIFY(!fields.colours.contains(u"DateTimePicker1"_s));
+        ReductionHeader header;
+        QCOMPARE(HeaderFields::ValidaCampos(header).size(), 11);
+        header.vendaBruta.clear();
+        const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
+        QCOMPARE(empty.size(), 12);
+        QVERIFY(!empty.contains(HeaderField::DataHora) && !empty.contains(HeaderField::DataEmissao));
     }
 
-    void neverPaintsBack()
+    // Every field reads and writes its own member.
+    void fieldsNameTheirMembers()
     {
-        FakeFields fields = filledFields();
-        fields.colours.insert(u"ed_Cro"_s, QColor(255, 221, 221));
-        QCOMPARE(HeaderFields::ValidaCampos(fields), 0);
-        QCOMPARE(fields.colours.value(u"ed_Cro"_s), QColor(255, 221, 221));
+        const QList<HeaderField> fields{HeaderField::Marca, HeaderField::Modelo, HeaderField::CodUser,
+            HeaderField::DataHora, HeaderField::Cro, HeaderField::Crz, HeaderField::DataEmissao,
+            HeaderField::HoraEmissao, HeaderField::VendaBruta, HeaderField::GtFinal, HeaderField::CooInicial,
+            HeaderField::CooFinal, HeaderField::NFabricacao, HeaderField::NEcf};
+        ReductionHeader header;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (HeaderFields::isDate(fields[i]))
+                HeaderFields::setDate(header, fields[i], QDate(2000, 1, int(i) + 1));
+            else
+                HeaderFields::setText(header, fields[i], QString::number(i));
+        }
+        QCOMPARE(header.marca, u"0"_s);
+        QCOMPARE(header.dataHora, QDate(2000, 1, 4));
+        QCOMPARE(header.dataEmissao, QDate(2000, 1, 7));
+        QCOMPARE(header.nEcf, u"13"_s);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (HeaderFields::isDate(fields[i]))
+                QCOMPARE(HeaderFields::date(header, fields[i]), QDate(2000, 1, int(i) + 1));
+            else
+                QCOMPARE(HeaderFields::text(header, fields[i]), QString::number(i));
+        }
     }
 };
 

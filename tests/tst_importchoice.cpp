@@ -97,8 +97,8 @@ private Q_SLOTS:
 
         f.choose(row);
         QCOMPARE(tableRows(f.rows), list);
-        QCOMPARE(f.fields.texts.value(u"ed_VendaBruta"_s), grossSales);
-        QCOMPARE(f.totals.TotalGeral, totalGeral);
+        QCOMPARE(f.header.vendaBruta, grossSales);
+        QCOMPARE(f.reduction.TotalGeral(), totalGeral);
         QCOMPARE(f.cdsTemp.currentRow(), f.cdsTemp.recordCount() > 0 ? 0 : -1);
 
         // Choosing the same row again gives the same list.
@@ -106,40 +106,32 @@ private Q_SLOTS:
         QCOMPARE(tableRows(f.rows), list);
     }
 
-    // The header controls take the staged texts as they stand; the controls the
-    // reduction does not hold are left alone.
+    // The header takes the staged texts as they stand; the values the reduction
+    // does not hold are left alone.
     void copiesTheHeader()
     {
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        f.fields.texts.insert(u"Label21"_s, u"mensagem anterior"_s);
-        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
-        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
-        FakeFields before = f.fields;
+        f.header.dataHora = QDate(2000, 1, 1);
+        f.header.dataEmissao = QDate(2000, 1, 2);
+        ReductionHeader expected = f.header;
 
         f.choose(1);
-        const QHash<QString, QString> expected{
-            {u"Cb_Marca"_s, u"QUILLBROOK AUTOMACAO"_s},
-            {u"Cb_Modelo"_s, u"ECF-IF QB4000 VERS 2"_s},
-            {u"ed_codUser"_s, u"01"_s},
-            {u"ed_Cro"_s, u"000003"_s},
-            {u"ed_Crz"_s, u"000123"_s},
-            {u"ed_nFabricacao"_s, u"QB0911BR000000275968"_s},
-            {u"ed_cooInicial"_s, u"004400"_s},
-            {u"ed_CooFinal"_s, u"004521"_s},
-            {u"ed_nECF"_s, QString()},
-            {u"medt_HoraEmissao"_s, u"14:30:25"_s},
-            {u"ed_VendaBruta"_s, u"253,84"_s},
-        };
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            QCOMPARE(f.fields.texts.value(it.key()), it.value());
-            before.texts.insert(it.key(), it.value());
-        }
-        QCOMPARE(f.fields.texts, before.texts);
-        before.dates.insert(u"DateTimePicker1"_s, QDate(2018, 7, 26));
-        before.dates.insert(u"DateTimePicker2"_s, QDate(2018, 7, 26));
-        QCOMPARE(f.fields.dates, before.dates);
-        QCOMPARE(f.fields.colours, before.colours);
+        expected.marca = u"QUILLBROOK AUTOMACAO"_s;
+        expected.modelo = u"ECF-IF QB4000 VERS 2"_s;
+        expected.codUser = u"01"_s;
+        expected.cro = u"000003"_s;
+        expected.crz = u"000123"_s;
+        expected.nFabricacao = u"QB0911BR000000275968"_s;
+        expected.cooInicial = u"004400"_s;
+        expected.cooFinal = u"004521"_s;
+        expected.nEcf = QString();
+        expected.horaEmissao = u"14:30:25"_s;
+        expected.vendaBruta = u"253,84"_s;
+        expected.dataHora = QDate(2018, 7, 26);
+        expected.dataEmissao = QDate(2018, 7, 26);
+        QCOMPARE(f.header, expected);
+        QCOMPARE(f.header.gtFinal, u"1.234.567,89"_s); // left as typed
     }
 
     // The staged dates, as the grid may have left them, set the pickers when they
@@ -171,13 +163,13 @@ private Q_SLOTS:
 
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        f.fields.dates.insert(u"DateTimePicker1"_s, QDate(2000, 1, 1));
-        f.fields.dates.insert(u"DateTimePicker2"_s, QDate(2000, 1, 2));
+        f.header.dataHora = QDate(2000, 1, 1);
+        f.header.dataEmissao = QDate(2000, 1, 2);
         f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"datahora"), datahora);
         f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"dataemissao"), dataemissao);
         f.choose(1);
-        QCOMPARE(f.fields.dates.value(u"DateTimePicker1"_s), reductionDate);
-        QCOMPARE(f.fields.dates.value(u"DateTimePicker2"_s), issueDate);
+        QCOMPARE(f.header.dataHora, reductionDate);
+        QCOMPARE(f.header.dataEmissao, issueDate);
     }
 
     // The choice finds its rows through an index that follows every change of the
@@ -209,12 +201,13 @@ private Q_SLOTS:
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s);
         f.choose(0);
         QCOMPARE(tableRows(f.rows), QStringList{});
-        for (const char *control : {"Cb_Marca", "Cb_Modelo", "ed_codUser", "ed_Cro", "ed_Crz", "ed_nFabricacao",
-                 "ed_cooInicial", "ed_CooFinal", "ed_nECF"})
-            QCOMPARE(f.fields.texts.value(QString::fromLatin1(control)), QString());
-        QCOMPARE(f.fields.texts.value(u"medt_HoraEmissao"_s), u"::"_s);
-        QCOMPARE(f.fields.texts.value(u"ed_VendaBruta"_s), u"0,00"_s);
-        QCOMPARE(f.totals.TotalGeral, u"0"_s);
+        for (const HeaderField field :
+            {HeaderField::Marca, HeaderField::Modelo, HeaderField::CodUser, HeaderField::Cro, HeaderField::Crz,
+                HeaderField::NFabricacao, HeaderField::CooInicial, HeaderField::CooFinal, HeaderField::NEcf})
+            QCOMPARE(HeaderFields::text(f.header, field), QString());
+        QCOMPARE(f.header.horaEmissao, u"::"_s);
+        QCOMPARE(f.header.vendaBruta, u"0,00"_s);
+        QCOMPARE(f.reduction.TotalGeral(), u"0"_s);
     }
 
     // Import, choose, complete the fields the file does not hold, export: the sum
@@ -242,19 +235,15 @@ private Q_SLOTS:
         ImportFixture f;
         f.import(file);
         f.choose(row);
-        f.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
+        f.header.nEcf = u"001"_s;
 
         QTemporaryDir folder;
-        XmlExport::Environment environment{folder.path(), [](const QString &) {}};
-        const auto outcome = XmlExport::GeraXml(f.fields, f.rows, f.cds, f.totals, environment);
-        QCOMPARE(outcome, message.isEmpty() ? XmlExport::Outcome::Written : XmlExport::Outcome::Refused);
-        QCOMPARE(f.fields.texts.value(u"Label21"_s), message);
+        const auto outcome = XmlExport::GeraXml(f.reduction, f.header, folder.path());
+        QCOMPARE(outcome.refusal ? outcome.refusal->message : QString(), message);
         const QStringList written = QDir(folder.path()).entryList(QDir::Files);
         QCOMPARE(written, fileName.isEmpty() ? QStringList{} : QStringList{fileName});
         if (!fileName.isEmpty()) {
-            QFile file(QDir(folder.path()).filePath(fileName));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), golden("export-imported-crz124.xml"));
+            QCOMPARE(readBytes(QDir(folder.path()).filePath(fileName)), golden("export-imported-crz124.xml"));
         }
     }
 };

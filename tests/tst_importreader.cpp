@@ -1,5 +1,8 @@
 #include "core/Errors.h"
 #include "core/MemTableModel.h"
+#include "import/LineReader.h"
+#include "import/RecordLayout.h"
+#include "import/TotalizerCodes.h"
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 
@@ -508,7 +511,7 @@ private Q_SLOTS:
                                       shares << share;
                                       return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
                                   }};
-        const ImportSummary summary = importFile(path, f.cds_import_E12, f.cdsTemp, f.fields, options);
+        const ImportSummary summary = f.keepBrand(importFile(path, f.reduction, options));
 
         QCOMPARE(shares.size(), cancelAt == 0 ? blocks : cancelling);
         QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
@@ -535,7 +538,7 @@ private Q_SLOTS:
         QSignalSpy removals(&grid, &QAbstractItemModel::rowsRemoved);
         QSignalSpy tempResets(&f.cdsTemp, &MemTable::reset);
 
-        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.cds_import_E12, f.cdsTemp, f.fields);
+        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.reduction);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(inserts.size(), 0);
         QCOMPARE(removals.size(), 0);
@@ -585,8 +588,7 @@ private Q_SLOTS:
         ImportSummary summary;
         QString path;
         try {
-            summary = FiscalMemoryReader::importCommand(
-                f.fields, f.cds_import_E12, f.cdsTemp, [&] { return path = choose(dir); });
+            summary = FiscalMemoryReader::importCommand(f.reduction, [&] { return path = choose(dir); });
             QVERIFY2(!fails, "no error raised");
         } catch (const ReducaoError &raised) {
             QVERIFY(fails);

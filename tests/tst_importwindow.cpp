@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(form->ed_nECF->text(), QString());
         // The box counts every copied row; the export's sum leaves the non-fiscal 50 out.
         QCOMPARE(form->ed_VendaBruta->text(), u"253,84"_s);
-        QCOMPARE(form->TotalGeral, u"203,84"_s);
+        QCOMPARE(form->TotalGeral(), u"203,84"_s);
 
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
@@ -318,12 +318,12 @@ private Q_SLOTS:
     {
         import(u"two-reductions.txt"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"18:05:12"_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"18:05:12"_s);
         QVERIFY(!form->medt_HoraEmissao->inputMask().isEmpty());
         form->medt_HoraEmissao->setFocus();
         form->medt_HoraEmissao->selectAll();
         QTest::keyClicks(form->medt_HoraEmissao, u"ab"_s);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"18:05:12"_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"18:05:12"_s);
     }
 
     void emptyGridClearsTheFields()
@@ -340,7 +340,7 @@ private Q_SLOTS:
         form->DBGrid2->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Down);
         QCOMPARE(form->ed_Cro->text(), QString());
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"0,00"_s);
     }
 

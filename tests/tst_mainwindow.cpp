@@ -6,6 +6,7 @@
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
+#include "ui/TitleBar.h"
 #include "ui/Translations.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(HeaderField)
+
 namespace {
 
 const QColor Highlight(255, 221, 221);
@@ -34,6 +37,20 @@ const QColor Highlight(255, 221, 221);
 QColor background(QWidget *w)
 {
     return w->palette().color(QPalette::Base);
+}
+
+// What a control shows, as the operator reads it.
+QString controlText(QWidget *w)
+{
+    if (auto *mask = qobject_cast<TMaskEdit *>(w))
+        return mask->maskedText();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *picker = qobject_cast<QDateEdit *>(w))
+        return picker->text();
+    return {};
 }
 
 } // namespace
@@ -170,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(form->Cb_TotParcial->count(), 15);
         QVERIFY(!form->Cb_TotParcial->isEditable());
         QCOMPARE(form->Cb_TotParcial->currentIndex(), -1);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
         QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
         for (const char *name : {"Panel1", "PNGButton1", "PNGButton2", "PNGButton3"})
             QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::PointingHandCursor);
@@ -183,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(form->Label5->font().weight(), QFont::Light);
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
-        QVERIFY(form->TotalGeral.isEmpty());
+        QVERIFY(form->TotalGeral().isEmpty());
     }
 
     // The toolkit's own texts read in Portuguese; the program's stay as they are.
@@ -282,7 +299,7 @@ private Q_SLOTS:
             QCOMPARE(w->geometry(), geometry);
         }
         if (!text.isEmpty() && !qobject_cast<QLabel *>(w))
-            QCOMPARE(form->fieldText(name), text);
+            QCOMPARE(controlText(w), text);
         QCOMPARE(w->isEnabled(), enabled);
         QCOMPARE(w->isVisible(), visible);
     }
@@ -319,6 +336,66 @@ private Q_SLOTS:
         QCOMPARE(owner(QApplication::focusWidget()), u"ed_VendaBruta"_s);
     }
 
+    // Every header value is read from its own control and shown in it.
+    void headerValuesBindToTheirControls_data()
+    {
+        QTest::addColumn<HeaderField>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed"); // as the operator types it; empty for a date
+        QTest::addColumn<QString>("value"); // as the header holds it
+        QTest::addColumn<QString>("shown"); // a value the program shows
+        auto row = [](const char *name, HeaderField field, const QString &typed, const QString &value,
+                       const QString &shown) {
+            QTest::newRow(name) << field << QString::fromLatin1(name) << typed << value << shown;
+        };
+        row("Cb_Marca", HeaderField::Marca, u"Daru"_s, u"Daruma"_s, u"QUILLBROOK AUTOMACAO"_s);
+        row("Cb_Modelo", HeaderField::Modelo, u"MACH "_s, u"MACH "_s, u"ECF-IF QB4000 VERS 2"_s);
+        row("ed_codUser", HeaderField::CodUser, u"12"_s, u"12"_s, u"01"_s);
+        row("DateTimePicker1", HeaderField::DataHora, QString(), u"2018-07-26"_s, u"2019-01-31"_s);
+        row("ed_Cro", HeaderField::Cro, u"3"_s, u"3"_s, u"000003"_s);
+        row("ed_Crz", HeaderField::Crz, u"0123"_s, u"0123"_s, u"000123"_s);
+        row("DateTimePicker2", HeaderField::DataEmissao, QString(), u"2018-07-26"_s, u"2019-02-01"_s);
+        row("medt_HoraEmissao", HeaderField::HoraEmissao, u"1405"_s, u"14:05:  "_s, u"18:05:12"_s);
+        row("ed_VendaBruta", HeaderField::VendaBruta, QString(), u"0,00"_s, u"253,84"_s);
+        row("ed_gtFinal", HeaderField::GtFinal, u"1234,5"_s, u"1234,5"_s, u"1.234.567,89"_s);
+        row("ed_cooInicial", HeaderField::CooInicial, u"004400"_s, u"004400"_s, u"004401"_s);
+        row("ed_CooFinal", HeaderField::CooFinal, u"004521"_s, u"004521"_s, u"004522"_s);
+        row("ed_nFabricacao", HeaderField::NFabricacao, u"DR0911"_s, u"DR0911"_s, u"QB0911BR000000275968"_s);
+        row("ed_nECF", HeaderField::NEcf, u"001"_s, u"001"_s, QString());
+    }
+    void headerValuesBindToTheirControls()
+    {
+        QFETCH(HeaderField, field);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QWidget *w = child(name);
+        const ReductionHeader before = form->readHeader();
+        if (!typed.isEmpty())
+            typeInto(w, typed);
+        ReductionHeader read = form->readHeader();
+        if (HeaderFields::isDate(field)) {
+            QCOMPARE(HeaderFields::date(read, field), QDate::fromString(value, Qt::ISODate));
+        } else {
+            QCOMPARE(HeaderFields::text(read, field), value);
+            HeaderFields::setText(read, field, HeaderFields::text(before, field));
+        }
+        QCOMPARE(read, before); // no other value changed
+
+        ReductionHeader header = form->readHeader();
+        if (HeaderFields::isDate(field))
+            HeaderFields::setDate(header, field, QDate::fromString(shown, Qt::ISODate));
+        else
+            HeaderFields::setText(header, field, shown);
+        form->showHeader(header);
+        QCOMPARE(form->readHeader(), header);
+        if (auto *picker = qobject_cast<QDateEdit *>(w))
+            QCOMPARE(picker->date(), QDate::fromString(shown, Qt::ISODate));
+        else
+            QCOMPARE(controlText(w), shown);
+    }
+
     // Every change of an edit box's text paints it white, also one made by the program.
     void changedFieldTurnsWhite_data()
     {
@@ -340,7 +417,7 @@ private Q_SLOTS:
         QWidget *w = child(name);
         QCOMPARE(background(w), Highlight);
         if (byProgram)
-            form->setFieldText(name, u"1"_s);
+            qobject_cast<QLineEdit *>(w)->setText(u"1"_s);
         else
             typeInto(w, u"1"_s);
         QCOMPARE(background(w), QColor(Qt::white));
@@ -360,7 +437,9 @@ private Q_SLOTS:
 
     void choosingACategoryTurnsWhite()
     {
-        form->setFieldColor(u"Cb_TotParcial", Highlight);
+        QPalette palette = form->Cb_TotParcial->palette();
+        palette.setColor(QPalette::Base, Highlight);
+        form->Cb_TotParcial->setPalette(palette);
         choose(form->Cb_TotParcial, u"OPNF"_s);
         QCOMPARE(background(form->Cb_TotParcial), QColor(Qt::white));
     }
@@ -440,7 +519,7 @@ private Q_SLOTS:
     {
         choose(form->Cb_Marca, u"Daruma"_s);
         choose(form->Cb_Modelo, u"MACH "_s);
-        QCOMPARE(form->fieldText(u"Cb_Modelo"), u"MACH "_s);
+        QCOMPARE(form->Cb_Modelo->currentText(), u"MACH "_s);
     }
 
     void brandChosenWithTheKeys()
@@ -479,7 +558,10 @@ private Q_SLOTS:
     void brandSetByTheProgramLeavesTheModels()
     {
         choose(form->Cb_Marca, u"Zpm"_s);
-        form->setFieldText(u"Cb_Marca", u"Bematech"_s);
+        ReductionHeader header = form->readHeader();
+        header.marca = u"Bematech"_s;
+        form->showHeader(header);
+        QCOMPARE(form->Cb_Marca->currentText(), u"Bematech"_s);
         QCOMPARE(form->Cb_Modelo->count(), 2);
     }
 
@@ -553,7 +635,7 @@ private Q_SLOTS:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form->Cds_Aliq->recordCount(), adds ? 1 : 0);
         if (adds) {
-            QCOMPARE(form->TotalGeral, u"12,5"_s);
+            QCOMPARE(form->TotalGeral(), u"12,5"_s);
             QCOMPARE(form->ed_valor->text(), u"0,00"_s);
         }
     }
@@ -610,9 +692,9 @@ private Q_SLOTS:
         typeInto(form->medt_HoraEmissao, QString());
         form->medt_HoraEmissao->end(false);
         QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Backspace);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"14:05:0 "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"14:05:0 "_s);
         QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Escape);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"14:05:00"_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"14:05:00"_s);
         leave();
         QTest::qWait(10);
         QVERIFY(errors.isEmpty());
@@ -621,14 +703,14 @@ private Q_SLOTS:
     void timeBoxRefusesAnIncompleteTime()
     {
         typeInto(form->medt_HoraEmissao, u"1"_s);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"1 :  :  "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"1 :  :  "_s);
         leave();
         QTRY_COMPARE(errors, QStringList{u"Invalid input value.  Use escape key to abandon changes"_s});
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->medt_HoraEmissao));
 
         // Escape abandons the change; then the box may be left.
         QTest::keyClick(form->medt_HoraEmissao, Qt::Key_Escape);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"  :  :  "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
         leave();
         QTest::qWait(10);
         QCOMPARE(errors.size(), 1);
@@ -638,10 +720,10 @@ private Q_SLOTS:
     void timeBoxTakesDigitsOnly()
     {
         typeInto(form->medt_HoraEmissao, u"ab1x2-"_s);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"12:  :  "_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"12:  :  "_s);
         form->medt_HoraEmissao->clear();
         typeInto(form->medt_HoraEmissao, u"235959"_s);
-        QCOMPARE(form->fieldText(u"medt_HoraEmissao"), u"23:59:59"_s);
+        QCOMPARE(form->medt_HoraEmissao->maskedText(), u"23:59:59"_s);
         leave();
         QTest::qWait(10);
         QVERIFY(errors.isEmpty());
@@ -727,7 +809,7 @@ private Q_SLOTS:
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(form->Cds_Aliq->recordCount(), 1);
         // The grid's own deletion does not sum again.
-        QCOMPARE(form->TotalGeral, u"3"_s);
+        QCOMPARE(form->TotalGeral(), u"3"_s);
     }
 
     void gridEditsInPlace()
@@ -770,7 +852,7 @@ private Q_SLOTS:
             QVERIFY(written.open(QIODevice::ReadOnly));
             QVERIFY(written.readAll().contains("<Tipo>IcmsIsento1</Tipo><Valor>7.5</Valor>"));
         } else {
-            QCOMPARE(form->TotalGeral, u"9,5"_s);
+            QCOMPARE(form->TotalGeral(), u"9,5"_s);
         }
     }
 
@@ -814,17 +896,21 @@ private Q_SLOTS:
     // Texts the program writes are shown from their beginning, however long.
     void programTextsShowTheirStart_data()
     {
+        QTest::addColumn<HeaderField>("field");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("brand with blanks") << u"Cb_Marca"_s << u"BEMATECH            "_s;
-        QTest::newRow("model") << u"Cb_Modelo"_s << u"MP-4200 TH FI II    "_s;
-        QTest::newRow("serial number") << u"ed_nFabricacao"_s << u"BE091410100011234567"_s;
+        QTest::newRow("brand with blanks") << HeaderField::Marca << u"Cb_Marca"_s << u"BEMATECH            "_s;
+        QTest::newRow("model") << HeaderField::Modelo << u"Cb_Modelo"_s << u"MP-4200 TH FI II    "_s;
+        QTest::newRow("serial number") << HeaderField::NFabricacao << u"ed_nFabricacao"_s << u"BE091410100011234567"_s;
     }
     void programTextsShowTheirStart()
     {
+        QFETCH(HeaderField, field);
         QFETCH(QString, name);
         QFETCH(QString, text);
-        form->setFieldText(name, text);
+        ReductionHeader header = form->readHeader();
+        HeaderFields::setText(header, field, text);
+        form->showHeader(header);
         QWidget *w = child(name);
         auto *edit = qobject_cast<QLineEdit *>(w);
         if (!edit)

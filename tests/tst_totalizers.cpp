@@ -5,8 +5,6 @@
 
 #include <QTest>
 
-using Totalizers::CalculaTotais;
-
 namespace {
 
 struct Entry
@@ -57,27 +55,27 @@ private Q_SLOTS:
         for (const Entry &e : entries)
             r.add(e.category, e.rate, e.value);
         QCOMPARE(r.rows.recordCount(), entries.size());
-        QCOMPARE(r.totals.TotalGeral, sum);
-        QCOMPARE(r.fields.texts.value(u"ed_VendaBruta"_s), sum);
+        QCOMPARE(r.reduction.TotalGeral(), sum);
+        QCOMPARE(r.reduction.TotalTot(), sum);
     }
 
     void noRowsSumToZero()
     {
         ReductionFixture r;
-        QCOMPARE(Totalizers::TotalTot(r.fields, r.rows, r.totals), u"0"_s);
-        QCOMPARE(r.totals.TotalGeral, u"0"_s);
-        QCOMPARE(r.fields.texts.value(u"ed_VendaBruta"_s), u"0"_s);
+        QVERIFY(r.reduction.TotalGeral().isEmpty());
+        QCOMPARE(r.reduction.TotalTot(), u"0"_s);
+        QCOMPARE(r.reduction.TotalGeral(), u"0"_s);
     }
 
     void nonFiscalRowDoesNotSumAgain()
     {
         ReductionFixture r;
-        r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s);
-        r.fields.texts.insert(u"ed_VendaBruta"_s, u"99,00"_s); // typed by hand after unlocking
-        r.add(u"OPNF"_s, u"0,00"_s, u"50"_s);
+        QCOMPARE(r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s).grossSales, u"100"_s);
+        const AddOutcome outcome = r.add(u"OPNF"_s, u"0,00"_s, u"50"_s);
+        QVERIFY(outcome.added);
+        QCOMPARE(outcome.grossSales, std::nullopt);
         QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Isento ICMS"_s}));
-        QCOMPARE(r.fields.texts.value(u"ed_VendaBruta"_s), u"99,00"_s);
-        QCOMPARE(r.totals.TotalGeral, u"100"_s);
+        QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
     }
 
     void rateRule_data()
@@ -98,28 +96,25 @@ private Q_SLOTS:
         QFETCH(QString, rate);
         QFETCH(bool, added);
         ReductionFixture r;
-        r.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
-        r.add(category, rate, u"10"_s);
+        const AddOutcome outcome = r.add(category, rate, u"10"_s);
+        QCOMPARE(outcome.added, added);
         QCOMPARE(r.rows.recordCount(), added ? 1 : 0);
         if (added) {
             QCOMPARE(r.rows.text(u"Totalizador"), category);
             QCOMPARE(r.rows.text(u"Aliquota"), rate);
-            QCOMPARE(r.fields.texts.value(u"Label21"_s), QString());
+            QCOMPARE(outcome.refusal, QString());
         } else {
-            QCOMPARE(r.fields.texts.value(u"Label21"_s), Totalizers::RateRequiredMessage.toString());
-            QCOMPARE(r.fields.texts.value(u"ed_valor"_s), u"10"_s); // nothing was reset
+            QCOMPARE(outcome.refusal, Totalizers::RateRequiredMessage.toString());
+            QVERIFY(r.reduction.TotalGeral().isEmpty()); // nothing was summed
         }
     }
 
-    void addResetsTheEntryControls()
+    void thousandsPointsOfTheValueAreRemoved()
     {
         ReductionFixture r;
-        r.add(u"Tributado ICMS"_s, u"18,00"_s, u"1.234.567,89"_s);
+        const AddOutcome outcome = r.add(u"Tributado ICMS"_s, u"18,00"_s, u"1.234.567,89"_s);
         QCOMPARE(r.rows.number(u"valor"), 1234567.89);
-        QCOMPARE(r.fields.focus, u"Cb_TotParcial"_s);
-        QCOMPARE(r.fields.texts.value(u"Cb_TotParcial"_s), u"Tributado ICMS"_s);
-        QCOMPARE(r.fields.texts.value(u"ed_aliq"_s), u"0,00"_s);
-        QCOMPARE(r.fields.texts.value(u"ed_valor"_s), u"0,00"_s);
+        QCOMPARE(outcome.grossSales, u"1234567,89"_s);
     }
 
     void rateIsCutToItsField()
@@ -132,10 +127,8 @@ private Q_SLOTS:
     void unreadableRateAddsNothing()
     {
         ReductionFixture r;
-        r.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
         QVERIFY_THROWS_EXCEPTION(ConversionError, r.add(u"Isento ICMS"_s, QString(), u"10"_s));
         QCOMPARE(r.rows.recordCount(), 0);
-        QCOMPARE(r.fields.texts.value(u"Label21"_s), u"earlier message"_s);
     }
 
     // A value the table refuses must leave the list as it was; no half-made row
@@ -155,7 +148,7 @@ private Q_SLOTS:
 
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
         QCOMPARE(r.labels(), (QStringList{u"Isento ISSQN"_s, u"Isento ICMS"_s}));
-        QCOMPARE(r.totals.TotalGeral, u"105"_s);
+        QCOMPARE(r.reduction.TotalGeral(), u"105"_s);
     }
 
     void rowOrder()
@@ -172,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
 
         // The export's totals leave the last row current: the next row lands before it.
-        CalculaTotais(r.rows, r.totals);
+        r.reduction.CalculaTotais();
         r.add(u"Acrescimo ICMS"_s, u"0,00"_s, u"5"_s);
         QCOMPARE(r.labels(),
             (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Acrescimo ICMS"_s, u"Isento ICMS"_s}));
@@ -183,20 +176,19 @@ private Q_SLOTS:
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"20"_s);
-        r.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
-        Totalizers::deleteCommand(r.fields, r.rows, r.totals);
+        QCOMPARE(r.reduction.deleteRow(), u"100"_s);
         QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});
-        QCOMPARE(r.totals.TotalGeral, u"100"_s);
-        QCOMPARE(r.fields.texts.value(u"Label21"_s), u"earlier message"_s);
+        QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
 
-        Totalizers::deleteCommand(r.fields, r.rows, r.totals);
+        QCOMPARE(r.reduction.deleteRow(), u"0"_s);
         QCOMPARE(r.rows.recordCount(), 0);
-        QCOMPARE(r.totals.TotalGeral, u"0"_s);
-        QCOMPARE(r.fields.texts.value(u"ed_VendaBruta"_s), u"0"_s);
+        QCOMPARE(r.reduction.TotalGeral(), u"0"_s);
 
-        r.totals.TotalGeral = u"untouched"_s;
-        QVERIFY_THROWS_EXCEPTION(TableError, Totalizers::deleteCommand(r.fields, r.rows, r.totals));
-        QCOMPARE(r.totals.TotalGeral, u"untouched"_s);
+        // A delete on the empty list fails before anything is summed.
+        r.add(u"Isento ICMS"_s, u"0,00"_s, u"7"_s);
+        r.rows.deleteCurrent(); // the list is empty, the last sum stays
+        QVERIFY_THROWS_EXCEPTION(TableError, r.reduction.deleteRow());
+        QCOMPARE(r.reduction.TotalGeral(), u"7"_s);
     }
 
     void adjustmentTotals()
@@ -218,13 +210,14 @@ private Q_SLOTS:
 
         for (const int current : {0, 4}) {
             r.rows.setCurrentRow(current);
-            CalculaTotais(r.rows, r.totals);
-            QCOMPARE(r.totals.DescontoIcms, 3.5);
-            QCOMPARE(r.totals.CancelamentoICMS, 3.0);
-            QCOMPARE(r.totals.AcrescimoIcms, 4.0);
-            QCOMPARE(r.totals.CancelamentoIss, 5.0);
-            QCOMPARE(r.totals.DescontoIss, 6.0);
-            QCOMPARE(r.totals.AcrescimoIss, 7.25);
+            r.reduction.CalculaTotais();
+            const AdjustmentTotals &totals = r.reduction.adjustments();
+            QCOMPARE(totals.DescontoIcms, 3.5);
+            QCOMPARE(totals.CancelamentoICMS, 3.0);
+            QCOMPARE(totals.AcrescimoIcms, 4.0);
+            QCOMPARE(totals.CancelamentoIss, 5.0);
+            QCOMPARE(totals.DescontoIss, 6.0);
+            QCOMPARE(totals.AcrescimoIss, 7.25);
             QCOMPARE(r.rows.currentRow(), r.rows.recordCount() - 1);
         }
     }

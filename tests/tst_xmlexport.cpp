@@ -13,21 +13,15 @@
 
 #include <functional>
 
-using XmlExport::Outcome;
+using XmlExport::ExportOutcome;
 
 namespace {
 
 const QString FileName = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
 
-// A reduction with every header field filled, exported into a scratch folder.
+// A reduction with every header value filled, exported into a scratch folder.
 struct Export : ReductionFixture
 {
-    Export()
-    {
-        environment.programFolder = folder.path();
-        environment.openFolder = [this](const QString &f) { opened << f; };
-    }
-
     // The rows of the worked example, listed as "Tributado ICMS", "OPNF", "Desconto ICMS".
     void addExampleRows()
     {
@@ -36,7 +30,8 @@ struct Export : ReductionFixture
         add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
     }
 
-    Outcome run() { return XmlExport::GeraXml(fields, rows, cds, totals, environment); }
+    ExportOutcome run() { return XmlExport::GeraXml(reduction, header, target); }
+    bool written(const ExportOutcome &outcome) const { return !outcome.refusal && outcome.path == path(); }
     QString path(const QString &name = FileName) const { return QDir(folder.path()).filePath(name); }
     QByteArray written() const { return readBytes(path()); }
     QStringList filesInFolder() const
@@ -45,13 +40,13 @@ struct Export : ReductionFixture
     }
 
     QTemporaryDir folder;
-    XmlExport::Environment environment;
-    QStringList opened;
+    QString target = folder.path();
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(Export &)>)
+Q_DECLARE_METATYPE(QList<HeaderField>)
 
 class TestXmlExport : public QObject
 {
@@ -65,16 +60,15 @@ private Q_SLOTS:
         Export e;
         e.addExampleRows();
         QCOMPARE(e.labels(), (QStringList{u"Tributado ICMS"_s, u"OPNF"_s, u"Desconto ICMS"_s}));
-        QCOMPARE(e.run(), Outcome::Written);
+        const ExportOutcome outcome = e.run();
+        QVERIFY(e.written(outcome));
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
         QCOMPARE(e.filesInFolder(), QStringList{FileName});
-        QCOMPARE(e.opened, QStringList{QDir::toNativeSeparators(e.folder.path() + u'/')});
-        QCOMPARE(e.fields.texts.value(u"Label21"_s), QString());
 
         // What the export leaves behind: the copy, the totalizer lines, the totals, the last row current.
         QCOMPARE(e.cds.recordCount(), 3);
-        QCOMPARE(e.fields.texts.value(u"Memo1"_s).count(u"\r\n"_s), 2);
-        QCOMPARE(e.totals.DescontoIcms, 5.0);
+        QCOMPARE(outcome.totalizadores.size(), 2);
+        QCOMPARE(e.reduction.adjustments().DescontoIcms, 5.0);
         QCOMPARE(e.rows.currentRow(), 2);
     }
 
@@ -82,10 +76,11 @@ private Q_SLOTS:
     {
         Export e;
         e.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
-        Totalizers::deleteCommand(e.fields, e.rows, e.totals);
-        QCOMPARE(e.run(), Outcome::Written);
+        e.header.vendaBruta = e.reduction.deleteRow();
+        const ExportOutcome outcome = e.run();
+        QVERIFY(e.written(outcome));
         QCOMPARE(e.written(), golden("export-no-rows.xml"));
-        QCOMPARE(e.fields.texts.value(u"Memo1"_s), QString());
+        QCOMPARE(outcome.totalizadores, QStringList{});
     }
 
     void typeCodes_data()
@@ -132,7 +127,7 @@ private Q_SLOTS:
     void fileNameFromDateSerialAndCrz()
     {
         Export e;
-        QCOMPARE(XmlExport::NomeXml(e.fields), FileName.chopped(4));
+        QCOMPARE(XmlExport::NomeXml(e.header), FileName.chopped(4));
     }
 
     // Each check stops the export with its message; nothing is written or opened.
@@ -140,68 +135,67 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::function<void(Export &)>>("change");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("highlighted");
+        QTest::addColumn<QList<HeaderField>>("highlighted");
 
         QTest::newRow("no sum computed since start")
-            << std::function<void(Export &)>([](Export &e) { e.fields.texts.insert(u"ed_VendaBruta"_s, u"0"_s); })
-            << XmlExport::SumMessage.toString() << QStringList{};
+            << std::function<void(Export &)>([](Export &e) { e.header.vendaBruta = u"0"_s; })
+            << XmlExport::SumMessage.toString() << QList<HeaderField>{};
         QTest::newRow("one empty field") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_Cro"_s, QString());
+            e.header.cro = QString();
         }) << XmlExport::OneFieldMessage.toString()
-                                         << QStringList{u"ed_Cro"_s};
+                                         << QList<HeaderField>{HeaderField::Cro};
         QTest::newRow("two empty fields") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_Cro"_s, QString());
-            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"  :  :  "_s);
+            e.header.cro = QString();
+            e.header.horaEmissao = u"  :  :  "_s;
         }) << XmlExport::FieldsMessage.toString()
-                                          << QStringList{u"ed_Cro"_s, u"medt_HoraEmissao"_s};
+                                          << QList<HeaderField>{HeaderField::Cro, HeaderField::HoraEmissao};
         QTest::newRow("time 25:00:00") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"25:00:00"_s);
+            e.header.horaEmissao = u"25:00:00"_s;
         }) << XmlExport::TimeMessage.toString()
-                                       << QStringList{};
+                                       << QList<HeaderField>{};
         QTest::newRow("partly typed time") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"medt_HoraEmissao"_s, u"14:05:  "_s);
+            e.header.horaEmissao = u"14:05:  "_s;
         }) << XmlExport::TimeMessage.toString()
-                                           << QStringList{};
+                                           << QList<HeaderField>{};
         QTest::newRow("gross sales changed by hand") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_VendaBruta"_s, u"104,99"_s);
-        }) << XmlExport::SumMessage.toString() << QStringList{};
+            e.header.vendaBruta = u"104,99"_s;
+        }) << XmlExport::SumMessage.toString() << QList<HeaderField>{};
         QTest::newRow("gross sales unreadable") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_VendaBruta"_s, u"abc"_s);
-        }) << XmlExport::SumMessage.toString() << QStringList{};
+            e.header.vendaBruta = u"abc"_s;
+        }) << XmlExport::SumMessage.toString() << QList<HeaderField>{};
         QTest::newRow("slash in the serial number") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_nFabricacao"_s, u"../../etc/x"_s);
-        }) << XmlExport::FileNameMessage.toString() << QStringList{};
+            e.header.nFabricacao = u"../../etc/x"_s;
+        }) << XmlExport::FileNameMessage.toString() << QList<HeaderField>{};
         QTest::newRow("colon in the CRZ") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_Crz"_s, u"C:0123"_s);
+            e.header.crz = u"C:0123"_s;
         }) << XmlExport::FileNameMessage.toString()
-                                          << QStringList{};
+                                          << QList<HeaderField>{};
         QTest::newRow("control character in the CRZ") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.fields.texts.insert(u"ed_Crz"_s, u"01\n23"_s);
-        }) << XmlExport::FileNameMessage.toString() << QStringList{};
+            e.header.crz = u"01\n23"_s;
+        }) << XmlExport::FileNameMessage.toString() << QList<HeaderField>{};
     }
     void checksRefuseInOrder()
     {
         QFETCH(std::function<void(Export &)>, change);
         QFETCH(QString, message);
-        QFETCH(QStringList, highlighted);
+        QFETCH(QList<HeaderField>, highlighted);
         Export e;
         change(e);
-        QCOMPARE(e.run(), Outcome::Refused);
-        QCOMPARE(e.fields.texts.value(u"Label21"_s), message);
-        QStringList painted = e.fields.colours.keys();
-        painted.sort();
-        QCOMPARE(painted, highlighted);
+        const ExportOutcome outcome = e.run();
+        QVERIFY(outcome.refusal);
+        QCOMPARE(outcome.refusal->message, message);
+        QCOMPARE(outcome.refusal->highlight, highlighted);
+        QCOMPARE(outcome.path, QString());
         QCOMPARE(e.filesInFolder(), QStringList{});
-        QCOMPARE(e.opened, QStringList{});
     }
 
     void grossSalesCompareAsAmounts_data()
@@ -229,8 +223,8 @@ private Q_SLOTS:
     {
         Export e;
         e.add(u"Isento ICMS"_s, u"0,00"_s, u"1234,5"_s);
-        e.fields.texts.insert(u"ed_VendaBruta"_s, u"1.234,50"_s);
-        QCOMPARE(e.run(), Outcome::Written);
+        e.header.vendaBruta = u"1.234,50"_s;
+        QVERIFY(e.written(e.run()));
         QVERIFY(e.written().contains("<VendaBruta>1234.5</VendaBruta>"));
     }
 
@@ -238,17 +232,16 @@ private Q_SLOTS:
     {
         Export e;
         e.addExampleRows();
-        e.fields.texts.insert(u"ed_nECF"_s, QString());
-        QCOMPARE(e.run(), Outcome::Refused);
-        e.fields.texts.insert(u"ed_nECF"_s, u"001"_s);
-        QCOMPARE(e.run(), Outcome::Written);
+        e.header.nEcf = QString();
+        QVERIFY(e.run().refusal);
+        e.header.nEcf = u"001"_s;
+        QVERIFY(e.written(e.run()));
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
 
         // A second export with unchanged data writes the same file again.
         QFile::remove(e.path());
-        QCOMPARE(e.run(), Outcome::Written);
+        QVERIFY(e.written(e.run()));
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
-        QCOMPARE(e.opened.size(), 2);
     }
 
     void overwritesAnEarlierFile()
@@ -259,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier, longer export of the same reduction ............................................");
         earlier.close();
-        QCOMPARE(e.run(), Outcome::Written);
+        QVERIFY(e.written(e.run()));
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
     }
 
@@ -268,9 +261,9 @@ private Q_SLOTS:
     {
         Export e;
         e.addExampleRows();
-        e.fields.texts.insert(u"Cb_Marca"_s, u"Ação & <Cia>"_s);
-        e.fields.texts.insert(u"Cb_Modelo"_s, u"Ω \U0001F600"_s);
-        QCOMPARE(e.run(), Outcome::Written);
+        e.header.marca = u"Ação & <Cia>"_s;
+        e.header.modelo = u"Ω \U0001F600"_s;
+        QVERIFY(e.written(e.run()));
         const QByteArray bytes = e.written();
         QVERIFY(bytes.contains("<Marca>A&#231;&#227;o &amp; &lt;Cia&gt;</Marca>"));
         QVERIFY(bytes.contains("<Modelo>&#937; &#128512;</Modelo>"));
@@ -291,13 +284,12 @@ private Q_SLOTS:
         QCOMPARE(modelo, u"Ω \U0001F600"_s);
     }
 
-    // The file cannot be written: the error names the file and the reason, the
-    // folder is not opened, the status line stays, and no stray file is left.
+    // The file cannot be written: the error names the file and the reason, and no
+    // stray file is left.
     void unwritableTargetFails()
     {
         Export e;
         e.addExampleRows();
-        e.fields.texts.insert(u"Label21"_s, u"earlier message"_s);
         // A folder standing where the file should go: the final rename cannot replace it.
         QVERIFY(QDir(e.folder.path()).mkpath(FileName + u"/kept"_s));
         try {
@@ -308,8 +300,6 @@ private Q_SLOTS:
                 u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
                     FileName, QDir::toNativeSeparators(e.folder.path()), u"Filename refers to a directory"_s));
         }
-        QCOMPARE(e.opened, QStringList{});
-        QCOMPARE(e.fields.texts.value(u"Label21"_s), u"earlier message"_s);
         QCOMPARE(e.filesInFolder(), QStringList{FileName});
         QVERIFY(QFileInfo(e.path() + u"/kept"_s).isDir());
     }
@@ -318,7 +308,7 @@ private Q_SLOTS:
     {
         Export e;
         e.addExampleRows();
-        e.environment.programFolder = e.folder.path() + u"/missing"_s;
+        e.target = e.folder.path() + u"/missing"_s;
         try {
             e.run();
             QFAIL("no error raised");
@@ -326,7 +316,6 @@ private Q_SLOTS:
             QVERIFY2(
                 error.message().endsWith(u"/missing\": No such file or directory."_s), qPrintable(error.message()));
         }
-        QCOMPARE(e.opened, QStringList{});
     }
 };
 

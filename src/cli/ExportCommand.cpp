@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StagedFile.h"
 #include "core/Errors.h"
+#include "core/TextConventions.h"
 #include "export/XmlExport.h"
 
 #include <QCoreApplication>
@@ -57,11 +58,11 @@ int chosenRow(StagedFile &staged, const CommandLine::Request &request)
     return rows.constFirst();
 }
 
-// Types a value into its box and leaves it, as the operator does in the window.
-void type(HeadlessForm &form, QStringView box, const QString &option, const QString &value)
+// An amount as the window's box rewrites it when the operator leaves it.
+QString amount(const QString &option, const QString &value)
 {
     try {
-        form.typeAndLeave(box, value);
+        return TextForms::ReformatAmountText(value);
     } catch (const ConversionError &) {
         throw CommandLine::UsageError(
             u"O valor de --%1, \"%2\", não é um número na forma 98765,43."_s.arg(option, value));
@@ -73,22 +74,20 @@ void type(HeadlessForm &form, QStringView box, const QString &option, const QStr
 int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
 {
     StagedFile staged(request.file);
-    staged.choose(chosenRow(staged, request));
-
-    HeadlessForm &form = staged.form();
-    type(form, u"ed_gtFinal", u"gt-final"_s, request.gtFinal);
-    type(form, u"ed_nECF", u"ecf"_s, request.ecf);
+    ReductionHeader header = staged.choose(chosenRow(staged, request));
+    header.gtFinal = amount(u"gt-final"_s, request.gtFinal);
+    header.nEcf = request.ecf;
     if (request.vendaBruta)
-        type(form, u"ed_VendaBruta", u"venda-bruta"_s, *request.vendaBruta);
+        header.vendaBruta = amount(u"venda-bruta"_s, *request.vendaBruta);
 
     const QString folder = request.pasta ? QDir(*request.pasta).absolutePath() : QCoreApplication::applicationDirPath();
     // The command line writes the file and says where; it opens no folder.
-    const XmlExport::Environment environment{folder, [](const QString &) {}};
-    if (XmlExport::GeraXml(form, form.Cds_Aliq, form.Cds, form, environment) == XmlExport::Outcome::Refused) {
-        err << form.fieldText(u"Label21") << Qt::endl;
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(staged.reduction(), header, folder);
+    if (outcome.refusal) {
+        err << outcome.refusal->message << Qt::endl;
         return CommandLine::Refused;
     }
-    out << QDir::toNativeSeparators(QDir(folder).filePath(XmlExport::NomeXml(form) + u".xml"_s)) << Qt::endl;
+    out << QDir::toNativeSeparators(outcome.path) << Qt::endl;
     return CommandLine::Done;
 }
 

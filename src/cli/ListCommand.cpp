@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StagedFile.h"
 #include "core/TextConventions.h"
-#include "core/Totalizers.h"
+#include "import/ReductionChoice.h"
 
 #include <QTextStream>
 
@@ -57,9 +57,8 @@ int execute(const QString &file, QTextStream &out, QTextStream &)
         header << title.toString();
     out << cells(header) << u'\n';
 
-    HeadlessForm &form = staged.form();
     for (int row = 0; row < staged.reductionCount(); ++row) {
-        staged.choose(row);
+        const auto totals = ReductionChoice::stagedTotals(staged.reduction(), row);
         const QStringList line{
             staged.serialNumber(row),
             staged.reductionText(row, u"crz"),
@@ -70,8 +69,8 @@ int execute(const QString &file, QTextStream &out, QTextStream &)
             staged.reductionText(row, u"coo_inicial"),
             staged.reductionText(row, u"coo_final"),
             grossSalesDigits(staged.reductionText(row, u"vendabruta")),
-            QString::number(form.Cds_Aliq.recordCount()),
-            amount(Totalizers::grossSales(form.Cds_Aliq)),
+            QString::number(totals.totalizers),
+            amount(totals.grossSales),
         };
         out << cells(line) << u'\n';
     }

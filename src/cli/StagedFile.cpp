@@ -1,16 +1,16 @@
 #include "cli/StagedFile.h"
 
-#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "import/Staging.h"
 
 StagedFile::StagedFile(const QString &path)
 {
-    FiscalMemoryReader::importFile(path, m_form.cds_import_E12, m_form.cdsTemp, m_form);
+    FiscalMemoryReader::importFile(path, m_reduction);
 }
 
 QString StagedFile::reductionText(int row, QStringView field) const
 {
-    const MemTable &table = m_form.cds_import_E12;
+    const MemTable &table = m_reduction.cds_import_E12;
     return table.textAt(row, table.field(field));
 }
 
@@ -21,8 +21,8 @@ QString StagedFile::unpadded(QString text)
     return text;
 }
 
-void StagedFile::choose(int row)
+ReductionHeader StagedFile::choose(int row)
 {
-    m_form.cds_import_E12.setCurrentRow(row);
-    ReductionChoice::ObtemTotalizadores(m_form, m_form.cds_import_E12, m_form.cdsTemp, m_form.Cds_Aliq, m_form);
+    m_reduction.cds_import_E12.setCurrentRow(row);
+    return ReductionChoice::ObtemTotalizadores(m_reduction, ReductionHeader());
 }

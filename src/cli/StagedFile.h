@@ -1,20 +1,21 @@
 #pragma once
 
-#include "cli/HeadlessForm.h"
+#include "core/Reduction.h"
+#include "core/ReductionHeader.h"
 
 #include <QString>
 
-// A fiscal memory file staged as the window's import stages it, into the tables of
-// a form without a window, where a reduction is chosen as a click in the grid of
-// reductions chooses it. Throws ReducaoError, as the import does, when the file
-// cannot be read or holds a bad line.
+// A fiscal memory file staged as the window's import stages it, where a reduction
+// is chosen as a click in the window's grid of reductions chooses it. Throws
+// ReducaoError, as the import does, when the file cannot be read or holds a bad
+// line.
 class StagedFile
 {
 public:
     explicit StagedFile(const QString &path);
 
-    HeadlessForm &form() { return m_form; }
-    int reductionCount() const { return m_form.cds_import_E12.recordCount(); }
+    Reduction &reduction() { return m_reduction; }
+    int reductionCount() const { return m_reduction.cds_import_E12.recordCount(); }
     QString reductionText(int row, QStringView field) const;
     // The serial number as the operator writes it, without the blanks that pad the
     // file's column.
@@ -23,9 +24,10 @@ public:
     // A text of a fixed-width column without the blanks that pad it.
     static QString unpadded(QString text);
 
-    // Copies a staged reduction into the form's header fields and list.
-    void choose(int row);
+    // Takes a staged reduction into the list and into a header as a fresh window
+    // shows it.
+    ReductionHeader choose(int row);
 
 private:
-    HeadlessForm m_form;
+    Reduction m_reduction;
 };

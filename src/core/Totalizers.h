@@ -8,16 +8,9 @@
 
 #include <array>
 
-class FieldAccess;
-
-// What the totalizer list computes for the export besides its rows.
-struct ReductionTotals
+// The six adjustment totals that the document carries besides its totalizers.
+struct AdjustmentTotals
 {
-    // The gross-sales sum of the rows as last computed (general number text);
-    // empty until the first computation.
-    QString TotalGeral;
-
-    // The adjustment totals of the document.
     double CancelamentoICMS = 0;
     double DescontoIcms = 0;
     double AcrescimoIcms = 0;
@@ -61,25 +54,11 @@ bool isTaxed(QStringView category);
 QList<FieldDef> listFields();
 QList<FieldDef> copyFields();
 
-// The add command: reads the rate box, refuses a zero rate for a taxed category
-// with a message in the status line, else adds the row.
-void addCommand(FieldAccess &fields, MemTable &rows, ReductionTotals &totals);
-
-// Adds one row, before the current one, from the three entry controls, and sums the
-// gross sales again unless the row is a non-fiscal one. A value that does not read
-// as a number leaves the list as it was and throws.
-void SetaValorNoCds_Aliq(FieldAccess &fields, MemTable &rows, ReductionTotals &totals);
-
-// The delete command: removes the current row and sums the gross sales again.
-void deleteCommand(FieldAccess &fields, MemTable &rows, ReductionTotals &totals);
-
-// The sum of every row but the non-fiscal ones, each addition rounded to a double.
+// The sum of every row but the non-fiscal ones, in table order, each addition
+// rounded to a double.
 double grossSales(const MemTable &rows);
 
-// Writes the gross-sales sum into TotalGeral and into the gross-sales box; returns it.
-QString TotalTot(FieldAccess &fields, const MemTable &rows, ReductionTotals &totals);
-
-// Fills the six adjustment totals from the rows; leaves the last row current.
-void CalculaTotais(MemTable &rows, ReductionTotals &totals);
+// The six adjustment totals of the rows; leaves the last row current.
+AdjustmentTotals CalculaTotais(MemTable &rows);
 
 } // namespace Totalizers

@@ -1,16 +1,13 @@
 #include "export/XmlExport.h"
 
 #include "core/Errors.h"
-#include "core/FieldAccess.h"
-#include "core/HeaderFields.h"
 #include "core/MemTable.h"
+#include "core/Reduction.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <array>
 #include <cmath>
@@ -62,19 +59,20 @@ QString amount(double value)
     return TiraPontoeColocaVirgula(FloatToText(value));
 }
 
-QString buildDocument(const FieldAccess &fields, const QString &dataHora, double valorVendaBruta,
-    const ReductionTotals &totals, const QStringList &totalizadores)
-{
-    auto text = [&](QStringView control) { return fields.fieldText(control); };
+} // namespace
 
+QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
+{
+    const QString dataHora = IsoDate(header.dataHora) + u'T' + header.horaEmissao;
     const std::array<std::pair<QStringView, QString>, 25> elements{{
         {u"DataHora", dataHora},
-        {u"Coo", text(u"ed_CooFinal")},
+        {u"Coo", header.cooFinal},
         {u"DataMovimento", dataHora},
-        {u"Cro", text(u"ed_Cro")},
-        {u"Crz", text(u"ed_Crz")},
-        {u"GrandeTotal", TiraPontoeColocaVirgula(TiraPonto(text(u"ed_gtFinal")))},
-        {u"VendaBruta", amount(valorVendaBruta)},
+        {u"Cro", header.cro},
+        {u"Crz", header.crz},
+        {u"GrandeTotal", TiraPontoeColocaVirgula(TiraPonto(header.gtFinal))},
+        // A gross sales that is no number is written as 0; the sum check refuses it.
+        {u"VendaBruta", amount(TryTextToFloat(TiraPonto(header.vendaBruta)).value_or(0))},
         {u"CancelamentoIcms", amount(totals.CancelamentoICMS)},
         {u"DescontoIcms", amount(totals.DescontoIcms)},
         {u"AcrescimoIcms", amount(totals.AcrescimoIcms)},
@@ -84,44 +82,29 @@ QString buildDocument(const FieldAccess &fields, const QString &dataHora, double
         {u"CancelamentoNf", u"0.00"_s},
         {u"DescontoNf", u"0.00"_s},
         {u"AcrescimoNf", u"0.00"_s},
-        {u"NumeroFabricacao", text(u"ed_nFabricacao")},
-        {u"Marca", text(u"Cb_Marca")},
-        {u"NumeroUsuario", text(u"ed_codUser")},
-        {u"NumeroEcf", text(u"ed_nECF")},
+        {u"NumeroFabricacao", header.nFabricacao},
+        {u"Marca", header.marca},
+        {u"NumeroUsuario", header.codUser},
+        {u"NumeroEcf", header.nEcf},
         {u"VersaoSB", u"010101"_s},
-        {u"Modelo", text(u"Cb_Modelo")},
+        {u"Modelo", header.modelo},
         {u"PermiteDescontoIss", u"true"_s},
         {u"MfAdicional", QString()}, // written as an empty element
-        {u"PrimeiroCoo", text(u"ed_cooInicial")},
+        {u"PrimeiroCoo", header.cooInicial},
     }};
 
-    QString document = u"<?xml version=\"1.0\"?>"
-                       u"<EcfDadosReducaoZ xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-                       u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s;
+    QString xml = u"<?xml version=\"1.0\"?>"
+                  u"<EcfDadosReducaoZ xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                  u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s;
     for (const auto &[name, content] : elements)
-        document += name == u"MfAdicional" ? u"<MfAdicional/>"_s : element(name, content);
+        xml += name == u"MfAdicional" ? u"<MfAdicional/>"_s : element(name, content);
     for (const QString &line : totalizadores)
-        document += line + u"\r\n"_s;
-    document += u"</EcfDadosReducaoZ>\r\n"_s;
-    return document;
+        xml += line + u"\r\n"_s;
+    xml += u"</EcfDadosReducaoZ>\r\n"_s;
+    return xml;
 }
 
-// The first check that fails, as its status-line message; empty when all pass.
-QString failedCheck(FieldAccess &fields, const ReductionTotals &totals)
-{
-    const int empty = HeaderFields::ValidaCampos(fields);
-    if (empty > 1)
-        return FieldsMessage.toString();
-    if (empty == 1)
-        return OneFieldMessage.toString();
-    if (!ValidaHora(fields.fieldText(u"medt_HoraEmissao")))
-        return TimeMessage.toString();
-    if (!grossSalesAgree(fields.fieldText(u"ed_VendaBruta"), totals.TotalGeral))
-        return SumMessage.toString();
-    if (!isFileNameSafe(fields.fieldText(u"ed_nFabricacao")) || !isFileNameSafe(fields.fieldText(u"ed_Crz")))
-        return FileNameMessage.toString();
-    return {};
-}
+namespace {
 
 // Written whole or not at all: a failure leaves an earlier file of that name as it was.
 void writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
@@ -164,14 +147,6 @@ QStringList GeraTotalizadores(MemTable &cds)
     return lines;
 }
 
-void fillMemo(FieldAccess &fields, const QStringList &totalizadores)
-{
-    QString memo;
-    for (const QString &line : totalizadores)
-        memo += line + u"\r\n"_s;
-    fields.setFieldText(u"Memo1", memo);
-}
-
 QString escapeText(QStringView text)
 {
     QString result;
@@ -191,17 +166,16 @@ QString escapeText(QStringView text)
     return result;
 }
 
-QString NomeXml(const FieldAccess &fields)
+QString NomeXml(const ReductionHeader &header)
 {
-    return FileNamePrefix.toString() + ShortDateDigits(fields.fieldDate(u"DateTimePicker1"))
-        + fields.fieldText(u"ed_nFabricacao") + u'_' + fields.fieldText(u"ed_Crz");
+    return FileNamePrefix.toString() + ShortDateDigits(header.dataHora) + header.nFabricacao + u'_' + header.crz;
 }
 
-bool grossSalesAgree(const QString &boxText, const QString &totalGeral)
+bool grossSalesAgree(const QString &vendaBruta, const QString &totalGeral)
 {
     if (totalGeral.isEmpty())
         return false;
-    const auto box = TryTextToFloat(TiraPonto(boxText));
+    const auto box = TryTextToFloat(TiraPonto(vendaBruta));
     const auto sum = TryTextToFloat(totalGeral);
     return box && sum && std::round(*box * 100) == std::round(*sum * 100);
 }
@@ -215,36 +189,37 @@ bool isFileNameSafe(QStringView text)
     return true;
 }
 
-void openInFileManager(const QString &folder)
+std::optional<Refusal> failedCheck(const ReductionHeader &header, const QString &totalGeral)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
+    if (!empty.isEmpty())
+        return Refusal{(empty.size() > 1 ? FieldsMessage : OneFieldMessage).toString(), empty};
+    if (!ValidaHora(header.horaEmissao))
+        return Refusal{TimeMessage.toString(), {}};
+    if (!grossSalesAgree(header.vendaBruta, totalGeral))
+        return Refusal{SumMessage.toString(), {}};
+    if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))
+        return Refusal{FileNameMessage.toString(), {}};
+    return std::nullopt;
 }
 
-Outcome GeraXml(
-    FieldAccess &fields, MemTable &cdsAliq, MemTable &cds, ReductionTotals &totals, const Environment &environment)
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
 {
-    cds.copyFrom(cdsAliq);
-    const double valorVendaBruta = TryTextToFloat(TiraPonto(fields.fieldText(u"ed_VendaBruta"))).value_or(0);
-    const QString nomeXml = NomeXml(fields);
-    const QString dataHora
-        = IsoDate(fields.fieldDate(u"DateTimePicker1")) + u'T' + fields.fieldText(u"medt_HoraEmissao");
+    reduction.Cds.copyFrom(reduction.Cds_Aliq);
+    ExportOutcome outcome;
+    outcome.totalizadores = GeraTotalizadores(reduction.Cds);
+    reduction.CalculaTotais();
+    const QString text = document(header, reduction.adjustments(), outcome.totalizadores);
 
-    const QStringList totalizadores = GeraTotalizadores(cds);
-    fillMemo(fields, totalizadores);
-
-    Totalizers::CalculaTotais(cdsAliq, totals);
-    const QString document = buildDocument(fields, dataHora, valorVendaBruta, totals, totalizadores);
-
-    if (const QString message = failedCheck(fields, totals); !message.isEmpty()) {
-        fields.setFieldText(u"Label21", message);
-        return Outcome::Refused;
-    }
+    outcome.refusal = failedCheck(header, reduction.TotalGeral());
+    if (outcome.refusal)
+        return outcome;
 
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    writeFile(environment.programFolder, nomeXml + u".xml"_s, document.toLatin1());
-    if (environment.openFolder)
-        environment.openFolder(QDir::toNativeSeparators(environment.programFolder + u'/'));
-    return Outcome::Written;
+    const QString name = NomeXml(header) + u".xml"_s;
+    writeFile(folder, name, text.toLatin1());
+    outcome.path = QDir(folder).filePath(name);
+    return outcome;
 }
 
 } // namespace XmlExport

@@ -1,15 +1,20 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/ReductionHeader.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
-#include <functional>
+#include <optional>
 
-class FieldAccess;
 class MemTable;
-struct ReductionTotals;
+class Reduction;
+struct AdjustmentTotals;
 
+// The Z-reduction XML document: its text, its checks, its file name, and the
+// export command that writes it.
 namespace XmlExport {
 
 inline constexpr QStringView FileNamePrefix = u"Atualizado_Quillbrook_DadosReducaoZ_";
@@ -31,43 +36,46 @@ QString RetornaTotalizadorCorreto(QStringView label);
 // table order; the copy is left on its last row.
 QStringList GeraTotalizadores(MemTable &cds);
 
-// Puts the totalizer elements into the hidden memo, each line followed by CR LF.
-void fillMemo(FieldAccess &fields, const QStringList &totalizadores);
-
 // A text as document content: markup characters escaped and every character
 // outside ASCII written as a numeric character reference, so the file reads the
 // same whatever encoding its reader assumes.
 QString escapeText(QStringView text);
 
-// The file name without its extension, from the date, serial number and CRZ.
-QString NomeXml(const FieldAccess &fields);
+// The whole document, each totalizer line followed by CR LF, and CR LF at its end.
+QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores);
 
-// True when the gross-sales box and the last computed sum are the same amount to
-// the cent. An empty sum or a box that does not read as a number never agrees.
-bool grossSalesAgree(const QString &boxText, const QString &totalGeral);
+// The file name without its extension, from the date, serial number and CRZ.
+QString NomeXml(const ReductionHeader &header);
+
+// True when the gross-sales text and the last computed sum are the same amount to
+// the cent. An empty sum or a text that does not read as a number never agrees.
+bool grossSalesAgree(const QString &vendaBruta, const QString &totalGeral);
 
 // True when a text can stand in a file name without changing the path.
 bool isFileNameSafe(QStringView text);
 
-struct Environment
+// A check that stopped the export.
+struct Refusal
 {
-    QString programFolder; // where the file is written
-    std::function<void(const QString &folder)> openFolder; // shows it afterwards
+    QString message; // the status line's sentence
+    QList<HeaderField> highlight; // the required values found empty
 };
 
-// Opens a folder in the desktop's file manager; a failure is ignored.
-void openInFileManager(const QString &folder);
+// The checks in order (required values, time, gross sales, file name); the first
+// that fails, or none.
+std::optional<Refusal> failedCheck(const ReductionHeader &header, const QString &totalGeral);
 
-enum class Outcome {
-    Written,
-    Refused, // a check failed: its message is in the status line
+struct ExportOutcome
+{
+    std::optional<Refusal> refusal; // empty when the file was written
+    QString path; // the file written
+    QStringList totalizadores; // the totalizer lines of the document
 };
 
-// The export command. Copies the rows into `cds`, builds the document, runs the
-// checks in order (required fields, time, gross sales, file name) and writes the
-// file beside the program, replacing one of the same name. Throws ReducaoError
-// when the file cannot be written; an earlier file of that name then stays as it was.
-Outcome GeraXml(
-    FieldAccess &fields, MemTable &cdsAliq, MemTable &cds, ReductionTotals &totals, const Environment &environment);
+// The export command. Copies the list into Cds, computes the adjustment totals,
+// builds the document and runs the checks; when all pass, writes the file into the
+// folder, replacing one of the same name. Throws ReducaoError when the file cannot
+// be written; an earlier file of that name then stays as it was.
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
 
 } // namespace XmlExport

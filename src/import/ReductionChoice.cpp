@@ -1,10 +1,9 @@
 #include "import/ReductionChoice.h"
 
-#include "core/FieldAccess.h"
 #include "core/MemTable.h"
+#include "core/Reduction.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
-#include "import/FiscalMemoryReader.h"
 
 #include <QDate>
 
@@ -17,23 +16,23 @@ namespace ReductionChoice {
 
 namespace {
 
-// Staged field and the header control it fills, in the order they are set.
-constexpr std::array<std::pair<QStringView, QStringView>, 9> HeaderCopy{{
-    {u"marca", u"Cb_Marca"},
-    {u"modelo", u"Cb_Modelo"},
-    {u"coduser", u"ed_codUser"},
-    {u"cro", u"ed_Cro"},
-    {u"crz", u"ed_Crz"},
-    {u"nfabricacao", u"ed_nFabricacao"},
-    {u"coo_inicial", u"ed_cooInicial"},
-    {u"coo_final", u"ed_CooFinal"},
-    {u"numero_ecf", u"ed_nECF"},
+// Staged field and the header value it sets, in the order they are set.
+constexpr std::array<std::pair<QStringView, HeaderField>, 9> HeaderCopy{{
+    {u"marca", HeaderField::Marca},
+    {u"modelo", HeaderField::Modelo},
+    {u"coduser", HeaderField::CodUser},
+    {u"cro", HeaderField::Cro},
+    {u"crz", HeaderField::Crz},
+    {u"nfabricacao", HeaderField::NFabricacao},
+    {u"coo_inicial", HeaderField::CooInicial},
+    {u"coo_final", HeaderField::CooFinal},
+    {u"numero_ecf", HeaderField::NEcf},
 }};
 
-// Staged date field and the date picker it sets.
-constexpr std::array<std::pair<QStringView, QStringView>, 2> DateCopy{{
-    {u"datahora", u"DateTimePicker1"},
-    {u"dataemissao", u"DateTimePicker2"},
+// Staged date field and the date it sets.
+constexpr std::array<std::pair<QStringView, HeaderField>, 2> DateCopy{{
+    {u"datahora", HeaderField::DataHora},
+    {u"dataemissao", HeaderField::DataEmissao},
 }};
 
 // Six digits hhmmss give "hh:mm:ss"; shorter text gives shorter pieces.
@@ -58,6 +57,18 @@ QDate stagedDate(QStringView text)
     return QDate(text.sliced(0, 4).toInt(), text.sliced(5, 2).toInt(), text.sliced(8, 2).toInt());
 }
 
+// The staged totalizers of a reduction, in table order.
+QList<int> totalizerRows(Reduction &reduction, int row)
+{
+    // Every field of an empty table reads as the empty text, which no staged
+    // totalizer carries.
+    const MemTable &e12 = reduction.cds_import_E12;
+    const bool staged = row >= 0 && row < e12.recordCount();
+    const QString serial = staged ? e12.textAt(row, e12.field(u"nfabricacao")) : QString();
+    const QString crz = staged ? e12.textAt(row, e12.field(u"crz")) : QString();
+    return reduction.stagedTotalizers.rows(serial, crz);
+}
+
 } // namespace
 
 void ClientDataSet(MemTable &table)
@@ -68,46 +79,58 @@ void ClientDataSet(MemTable &table)
     table.open();
 }
 
-void ObtemTotalizadores(
-    FieldAccess &fields, MemTable &cds_import_E12, MemTable &cdsTemp, MemTable &Cds_Aliq, ReductionTotals &totals)
+ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header)
 {
-    // Every field of an empty table reads as the empty text, which no staged
-    // totalizer carries.
-    const QString serial = cds_import_E12.text(u"nfabricacao");
-    const QString crz = cds_import_E12.text(u"crz");
-
-    const QList<int> staged = FiscalMemoryReader::TotalizerIndex::of(cdsTemp).rows(serial, crz);
+    MemTable &e12 = reduction.cds_import_E12;
+    MemTable &cdsTemp = reduction.cdsTemp;
+    MemTable &list = reduction.Cds_Aliq;
+    const QList<int> staged = totalizerRows(reduction, e12.currentRow());
     const int tempLabel = cdsTemp.field(u"Totalizador");
     const int tempRate = cdsTemp.field(u"Aliquota");
     const int tempValue = cdsTemp.field(u"valor");
 
     double valor = 0;
     {
-        const TableBatch batch(Cds_Aliq);
-        ClientDataSet(Cds_Aliq);
+        const TableBatch batch(list);
+        ClientDataSet(list);
         for (const int row : staged) {
             const QVariant value = cdsTemp.valueAt(row, tempValue);
             valor += value.toDouble();
-            Cds_Aliq.insert();
-            Cds_Aliq.setValue(u"Totalizador", cdsTemp.valueAt(row, tempLabel));
-            Cds_Aliq.setValue(u"Aliquota", cdsTemp.valueAt(row, tempRate));
-            Cds_Aliq.setValue(u"valor", value);
-            Cds_Aliq.post();
+            list.insert();
+            list.setValue(u"Totalizador", cdsTemp.valueAt(row, tempLabel));
+            list.setValue(u"Aliquota", cdsTemp.valueAt(row, tempRate));
+            list.setValue(u"valor", value);
+            list.post();
         }
     }
     cdsTemp.first();
 
-    const QString hora = timeText(cds_import_E12.text(u"hora"));
-    for (const auto &[field, control] : HeaderCopy)
-        fields.setFieldText(control, cds_import_E12.text(field));
-    for (const auto &[field, picker] : DateCopy) {
-        const QDate date = stagedDate(cds_import_E12.text(field));
+    for (const auto &[field, value] : HeaderCopy)
+        HeaderFields::setText(header, value, e12.text(field));
+    for (const auto &[field, value] : DateCopy) {
+        const QDate date = stagedDate(e12.text(field));
         if (date.isValid())
-            fields.setFieldDate(picker, date);
+            HeaderFields::setDate(header, value, date);
     }
-    fields.setFieldText(u"medt_HoraEmissao", hora);
-    fields.setFieldText(u"ed_VendaBruta", TextForms::TiraPonto(TextForms::FormatAmount(valor)));
-    totals.TotalGeral = TextForms::FloatToText(Totalizers::grossSales(Cds_Aliq));
+    header.horaEmissao = timeText(e12.text(u"hora"));
+    header.vendaBruta = TextForms::TiraPonto(TextForms::FormatAmount(valor));
+    reduction.TotalTot();
+    return header;
+}
+
+StagedTotals stagedTotals(Reduction &reduction, int row)
+{
+    const QList<int> rows = totalizerRows(reduction, row);
+    const MemTable &cdsTemp = reduction.cdsTemp;
+    const int label = cdsTemp.field(u"Totalizador");
+    const int value = cdsTemp.field(u"valor");
+    // In the order the list holds them once chosen: the reverse of cdsTemp's.
+    double sum = 0;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (cdsTemp.textAt(*it, label) != Totalizers::Opnf)
+            sum += cdsTemp.valueAt(*it, value).toDouble();
+    }
+    return {rows.size(), sum};
 }
 
 } // namespace ReductionChoice

@@ -1,27 +1,37 @@
 #pragma once
 
-class FieldAccess;
+#include "core/ReductionHeader.h"
+
 class MemTable;
-struct ReductionTotals;
+class Reduction;
 
 // Copies the reduction that the operator picks among the staged ones into the
-// window: its header values into the header controls, its totalizers into the list.
+// reduction being entered: its totalizers into the list, its header values into
+// the header.
 namespace ReductionChoice {
 
 // Empties a table and leaves it open.
 void ClientDataSet(MemTable &table);
 
-// Copies the current row of cds_import_E12 into the header controls and the cdsTemp
-// rows of the same serial number and CRZ, found through the table's
-// TotalizerIndex, into Cds_Aliq, in the order of their lines in the file (cdsTemp
-// holds them reversed; each copy goes before the current row). A staged date and
-// date of issue that read as "yyyy-MM-dd" set DateTimePicker1 and DateTimePicker2;
-// any other text leaves its picker as it was.
-// The gross-sales box gets the sum of all copied rows; TotalGeral is computed from
-// the list as the add and delete commands compute it, so the export's sum check
-// sees the non-fiscal rows that the box counts. The time box gets "hh:mm:ss" from
-// the six staged digits. cdsTemp is left at its first row.
-void ObtemTotalizadores(
-    FieldAccess &fields, MemTable &cds_import_E12, MemTable &cdsTemp, MemTable &Cds_Aliq, ReductionTotals &totals);
+// The staged reduction at the current row of cds_import_E12 taken into a header:
+// the cdsTemp rows of the same serial number and CRZ replace the list, in the order
+// of their lines in the file (cdsTemp holds them reversed; each copy goes before
+// the current row), and the returned header is the given one with the reduction's
+// values set. A staged date and date of issue that read as "yyyy-MM-dd" set the
+// two dates; any other text leaves its date as it was. The time is "hh:mm:ss" from
+// the six staged digits. The gross sales get the sum of all copied rows; TotalGeral
+// is computed from the list as the add and delete commands compute it. cdsTemp is
+// left at its first row.
+ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header);
+
+// The staged reduction at a row of cds_import_E12 without taking it: how many
+// totalizers it has and their gross sales, summed as the list would sum them once
+// it is chosen.
+struct StagedTotals
+{
+    qsizetype totalizers = 0;
+    double grossSales = 0;
+};
+StagedTotals stagedTotals(Reduction &reduction, int row);
 
 } // namespace ReductionChoice

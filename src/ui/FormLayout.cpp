@@ -5,8 +5,10 @@
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/DateTimePicker.h"
+#include "ui/Edit.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/TitleBar.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,8 +52,9 @@ QWidget *create(const Control &c, QWidget *parent)
 {
     const QString text = c.text.toString();
     switch (c.kind) {
+    case Kind::TitleBar:
     case Kind::Panel: {
-        auto *panel = new QFrame(parent);
+        auto *panel = c.kind == Kind::TitleBar ? new TTitleBar(parent) : new QFrame(parent);
         panel->setFrameShape(QFrame::NoFrame);
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
@@ -73,9 +76,9 @@ QWidget *create(const Control &c, QWidget *parent)
         return button;
     }
     case Kind::Edit:
-        return new QLineEdit(text, parent);
+        return new TEdit(text, parent);
     case Kind::DigitsEdit: {
-        auto *edit = new QLineEdit(text, parent);
+        auto *edit = new TEdit(text, parent);
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
         return edit;
     }
@@ -93,7 +96,7 @@ QWidget *create(const Control &c, QWidget *parent)
     case Kind::ListCombo:
         return new TComboBox(parent);
     case Kind::DatePicker: {
-        auto *picker = new TDateTimePicker(StartDate, parent);
+        auto *picker = new TDateTimePicker(parent);
         picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         picker->setCalendarPopup(true);
         return picker;

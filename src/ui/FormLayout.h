@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -15,6 +14,7 @@ class QWidget;
 namespace FormLayout {
 
 enum class Kind {
+    TitleBar, // a panel that moves the window
     Panel,
     Picture,
     Label,
@@ -51,14 +51,16 @@ struct Control
 };
 
 inline constexpr int FormWidth = 931;
-// The date both pickers show at start, stored with the layout.
-inline const QDate StartDate(2018, 7, 26);
 inline constexpr int FormHeight = 337;
+// The window's height once a fiscal memory file has been read: room for the grid
+// of reductions. It keeps its width, so the buttons at its right edge (close,
+// delete, export) stay in view.
+inline constexpr int ChooserHeight = 742;
 
 // clang-format off
 inline constexpr auto Controls = std::to_array<Control>({
     // The title bar
-    {u"Panel1",     Kind::Panel,       {},        0,   0,   931, 41, {}, AlignTop | HandCursor},
+    {u"Panel1",     Kind::TitleBar,    {},        0,   0,   931, 41, {}, AlignTop | HandCursor},
     {u"Image1",     Kind::Picture,     u"Panel1", 3,   1,   40,  40},
     {u"Label16",    Kind::Label,       u"Panel1", 49,  5,   194, 28, u"Gera XML Redução Z", FitText},
     {u"PNGButton1", Kind::ImageButton, u"Panel1", 904, 7,   23,  25, {}, HandCursor},
@@ -90,7 +92,7 @@ inline constexpr auto Controls = std::to_array<Control>({
     {u"Label8",     Kind::Label,       {},        249, 124, 33,  20, u"Hora:", FitText},
     {u"medt_HoraEmissao", Kind::MaskEdit, {},     287, 123, 111, 28},
     {u"Label9",     Kind::Label,       {},        404, 124, 78,  20, u"Venda Bruta:", FitText},
-    {u"ed_VendaBruta", Kind::Edit,     {},        488, 122, 83,  28, u"0,00", Disabled},
+    {u"ed_VendaBruta", Kind::Edit,     {},        488, 122, 83,  28, {}, Disabled},
     {u"PNGButton6", Kind::ImageButton, {},        578, 124, 23,  23},
     // Row 4
     {u"Label10",    Kind::Label,       {},        41,  161, 49,  20, u"Gt Final:", FitText},
@@ -189,7 +191,8 @@ inline constexpr std::array<QStringView, 19> KeyboardOrder{
     u"DBGrid2",
 };
 
-// Creates every control on the form, by name.
+// Creates every control on the form, by name. The header values' controls start
+// empty; the window shows a fresh reduction in them.
 QHash<QString, QWidget *> build(QWidget *form);
 
 // Keeps the controls aligned to an edge of the form at its new size.

@@ -6,9 +6,13 @@
 using namespace Qt::StringLiterals;
 
 TMaskEdit::TMaskEdit(QWidget *parent)
-    : QLineEdit(parent)
+    : TEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this] { m_changedThisVisit = true; });
+    connect(this, &TEdit::exited, this, [this] {
+        if (!m_positions.isEmpty() && m_changedThisVisit && !isComplete())
+            QMetaObject::invokeMethod(this, &TMaskEdit::refuseExit, Qt::QueuedConnection);
+    });
 }
 
 void TMaskEdit::setEditMask(const QString &mask)
@@ -66,17 +70,7 @@ void TMaskEdit::focusInEvent(QFocusEvent *event)
         m_textOnEntry = text();
         m_changedThisVisit = false;
     }
-    QLineEdit::focusInEvent(event);
-}
-
-void TMaskEdit::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Only a move to another control of the window counts as leaving the box.
-    const bool leftForAnotherControl
-        = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && isVisible();
-    if (leftForAnotherControl && !m_positions.isEmpty() && m_changedThisVisit && !isComplete())
-        QMetaObject::invokeMethod(this, &TMaskEdit::refuseExit, Qt::QueuedConnection);
+    TEdit::focusInEvent(event);
 }
 
 void TMaskEdit::refuseExit()
@@ -102,5 +96,5 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         QApplication::beep();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    TEdit::keyPressEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/Edit.h"
 
 // An edit box with an edit mask of digits and literals, such as "!90:00:00;1;_":
 // "0" is a required digit, "9" an optional one, other characters are literals kept
@@ -8,8 +8,8 @@
 // typing. Its text keeps a blank for every empty position ("  :  :  " when blank).
 // Leaving it after a change while a required position is empty is refused: it
 // beeps, takes the focus back and reports the refusal. Escape abandons the changes
-// of the current visit.
-class TMaskEdit : public QLineEdit
+// of the current visit. Leaving is the rule of every box of the window.
+class TMaskEdit : public TEdit
 {
     Q_OBJECT
 
@@ -34,7 +34,6 @@ Q_SIGNALS:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

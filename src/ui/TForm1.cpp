@@ -1,22 +1,32 @@
 #include "ui/TForm1.h"
 
 #include "core/Errors.h"
-#include "core/HeaderFields.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/TextConventions.h"
-#include "import/FiscalMemoryReader.h"
+#include "export/XmlExport.h"
+#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
+#include "import/Staging.h"
+#include "import/TotalizerCodes.h"
 #include "ui/Accessibility.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
+#include "ui/Edit.h"
 #include "ui/FormLayout.h"
+#include "ui/HeaderBinding.h"
+#include "ui/KeyPreview.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/TitleBar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -26,7 +36,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QWindow>
+#include <QUrl>
 
 #include <memory>
 
@@ -44,6 +54,49 @@ QFont formFont()
     return font;
 }
 
+// The text a control holds, as the reduction reads it.
+QString textOf(const QWidget *control)
+{
+    if (const auto *mask = qobject_cast<const TMaskEdit *>(control))
+        return mask->maskedText();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    return {};
+}
+
+// Puts a text into a control, unless it holds that text already (so nothing changes
+// and no change is reported). A text given by the program is shown from its
+// beginning, as the operator reads it, not scrolled to its end where Qt leaves the
+// cursor.
+void showText(QWidget *control, const QString &text)
+{
+    if (textOf(control) == text)
+        return;
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(text);
+        edit->setCursorPosition(0);
+    } else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->isEditable()) {
+        combo->setEditText(text);
+        combo->lineEdit()->setCursorPosition(0);
+    } else if (combo) {
+        combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+// A date the picker cannot show would be moved to its nearest end; it is left out.
+void showDate(QDateEdit *picker, const QDate &date)
+{
+    if (date >= picker->minimumDate() && date <= picker->maximumDate() && date != picker->date())
+        picker->setDate(date);
+}
+
+void openInFileManager(const QString &folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -58,28 +111,31 @@ TForm1::TForm1(QWidget *parent)
     m_controls = FormLayout::build(this);
     bindControls();
     FormCreate();
+    showHeader(ReductionHeader());
     connectHandlers();
 
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
-    m_exportEnvironment = {QCoreApplication::applicationDirPath(), XmlExport::openInFileManager};
+    m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager};
     m_chooseFile = [this] {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 
-    // Every key press is seen by the window before the control that has the focus.
-    qApp->installEventFilter(this);
     Cb_Marca->setFocus();
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
     // Closing the window moves the focus once more; no handler may run on a window
     // that is going away.
     for (QWidget *widget : std::as_const(m_controls))
         widget->blockSignals(true);
+    // The grids and their models go before the reduction whose tables they show.
+    delete DBGrid1;
+    delete DBGrid2;
+    delete Ds_Aliq;
+    delete Ds_import_mf;
 }
 
 QWidget *TForm1::control(QStringView name) const
@@ -150,14 +206,10 @@ void TForm1::bindControls()
 // The tables live as long as the window and are open from the start.
 void TForm1::FormCreate()
 {
-    Cds_Aliq = new MemTable(u"Cds_Aliq"_s, Totalizers::listFields(), this);
-    Cds_Aliq->open();
-    Cds = new MemTable(u"Cds"_s, Totalizers::copyFields(), this);
-    Cds->open();
-    cds_import_E12 = new MemTable(u"cds_import_E12"_s, FiscalMemoryReader::e12Fields(), this);
-    cds_import_E12->open();
-    cdsTemp = new MemTable(u"cdsTemp"_s, FiscalMemoryReader::tempFields(), this);
-    cdsTemp->open();
+    Cds_Aliq = &m_reduction.Cds_Aliq;
+    Cds = &m_reduction.Cds;
+    cds_import_E12 = &m_reduction.cds_import_E12;
+    cdsTemp = &m_reduction.cdsTemp;
 
     Ds_Aliq = new MemTableModel(Cds_Aliq,
         {{u"Totalizador"_s, u"Totalizador"_s}, {u"Aliquota"_s, u"Aliquota"_s}, {u"valor"_s, u"Valor"_s, true}}, this);
@@ -192,6 +244,7 @@ void TForm1::FormCreate()
 
 void TForm1::connectHandlers()
 {
+    connect(Panel1, &TTitleBar::mouseDown, this, &TForm1::Panel1MouseDown);
     connect(PNGButton1, &TPNGButton::clicked, this, &TForm1::PNGButton1Click);
     connect(PNGButton2, &TPNGButton::clicked, this, &TForm1::PNGButton2Click);
     connect(PNGButton3, &TPNGButton::clicked, this, &TForm1::PNGButton3Click);
@@ -217,80 +270,99 @@ void TForm1::connectHandlers()
     connect(medt_HoraEmissao, &QLineEdit::textChanged, this, &TForm1::medt_HoraEmissaoChange);
     connect(medt_HoraEmissao, &TMaskEdit::inputRefused, this, &TForm1::showError);
 
+    connect(ed_aliq, &TEdit::exited, this, &TForm1::ed_aliqExit);
+    connect(ed_gtFinal, &TEdit::exited, this, &TForm1::ed_gtFinalExit);
+    connect(ed_valor, &TEdit::exited, this, &TForm1::ed_valorExit);
+    connect(ed_VendaBruta, &TEdit::exited, this, &TForm1::ed_VendaBrutaExit);
+
     connect(DBGrid2, &QAbstractItemView::clicked, this, &TForm1::DBGrid2CellClick);
+
+    // Every key is seen by the window before the control with the focus, also while
+    // one of its lists or calendars is open.
+    m_keyPreview = new TKeyPreview(this);
+    for (TComboBox *combo : {Cb_Marca, Cb_Modelo, Cb_TotParcial})
+        m_keyPreview->watchPopup(combo->view());
+    for (QDateEdit *picker : {DateTimePicker1, DateTimePicker2})
+        m_keyPreview->watchPopup(picker->calendarWidget());
+    connect(m_keyPreview, &TKeyPreview::keyPressed, this, [this](QKeyEvent *event) {
+        // The import grid copies its row before it acts on a key and after.
+        const bool inChooser = keyGoesToChooser();
+        FormKeyDown(event);
+        if (inChooser)
+            DBGrid2KeyDown();
+    });
+    connect(m_keyPreview, &TKeyPreview::keyReleased, this, [this] {
+        if (keyGoesToChooser())
+            DBGrid2KeyUp();
+    });
 }
 
-// ---- The controls as the reduction logic sees them
-
-QString TForm1::fieldText(QStringView name) const
+bool TForm1::keyGoesToChooser() const
 {
-    QWidget *widget = control(name);
-    if (auto *mask = qobject_cast<TMaskEdit *>(widget))
-        return mask->maskedText();
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->currentText();
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
-        return memo->toPlainText();
-    if (auto *picker = qobject_cast<QDateEdit *>(widget))
-        return picker->text();
-    return {};
+    const QWidget *target = focusWidget();
+    return target && (target == DBGrid2 || DBGrid2->isAncestorOf(target));
 }
 
-void TForm1::setFieldText(QStringView name, const QString &text)
+// ---- The controls and the reduction's values
+
+ReductionHeader TForm1::readHeader() const
 {
-    QWidget *widget = control(name);
-    // A text given by the program is shown from its beginning, as the operator
-    // reads it, not scrolled to its end where Qt leaves the cursor.
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        edit->setText(text);
-        edit->setCursorPosition(0);
-    } else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isEditable()) {
-        combo->setEditText(text);
-        combo->lineEdit()->setCursorPosition(0);
-    } else if (combo)
-        combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(text);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
-        memo->setPlainText(text);
+    ReductionHeader header;
+    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
+        if (HeaderFields::isDate(field))
+            HeaderFields::setDate(header, field, qobject_cast<const QDateEdit *>(control(name))->date());
+        else
+            HeaderFields::setText(header, field, textOf(control(name)));
+    }
+    return header;
 }
 
-void TForm1::setFieldColor(QStringView name, const QColor &colour)
+void TForm1::showHeader(const ReductionHeader &header)
 {
-    QWidget *widget = control(name);
+    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
+        if (HeaderFields::isDate(field))
+            showDate(qobject_cast<QDateEdit *>(control(name)), HeaderFields::date(header, field));
+        else
+            showText(control(name), HeaderFields::text(header, field));
+    }
+}
+
+TotalizerEntry TForm1::readEntry() const
+{
+    TotalizerEntry entry;
+    for (const auto &[member, name] : HeaderBinding::EntryControls)
+        entry.*member = textOf(control(name));
+    return entry;
+}
+
+void TForm1::highlight(const QList<HeaderField> &fields)
+{
+    for (const HeaderField field : fields)
+        paint(control(HeaderBinding::controlOf(field)), HighlightColour);
+}
+
+void TForm1::paint(QWidget *widget, const QColor &colour)
+{
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, colour);
     widget->setPalette(palette);
 }
 
-void TForm1::setFieldFocus(QStringView name)
+void TForm1::showTotalizerLines(const QStringList &lines)
 {
-    control(name)->setFocus(Qt::OtherFocusReason);
-}
-
-QDate TForm1::fieldDate(QStringView name) const
-{
-    auto *picker = qobject_cast<QDateEdit *>(control(name));
-    return picker ? picker->date() : QDate();
-}
-
-void TForm1::setFieldDate(QStringView name, const QDate &date)
-{
-    // A date the picker cannot show would be moved to its nearest end; it is left out.
-    auto *picker = qobject_cast<QDateEdit *>(control(name));
-    if (picker && date >= picker->minimumDate() && date <= picker->maximumDate())
-        picker->setDate(date);
+    QString memo;
+    for (const QString &line : lines)
+        memo += line + u"\r\n"_s;
+    Memo1->setPlainText(memo);
 }
 
 // ---- Operations
 
 int TForm1::ValidaCampos()
 {
-    return HeaderFields::ValidaCampos(*this);
+    const QList<HeaderField> empty = HeaderFields::ValidaCampos(readHeader());
+    highlight(empty);
+    return int(empty.size());
 }
 
 bool TForm1::ValidaHora(const QString &v) const
@@ -310,27 +382,53 @@ QString TForm1::TiraPontoeColocaVirgula(const QString &valor) const
 
 void TForm1::SetaValorNoCds_Aliq()
 {
-    Totalizers::SetaValorNoCds_Aliq(*this, *Cds_Aliq, *this);
+    showAdded(m_reduction.SetaValorNoCds_Aliq(readEntry()));
+}
+
+// After an add: the category keeps its choice and takes the focus, the rate and the
+// value start again from zero, and the gross sales show the new sum.
+void TForm1::showAdded(const AddOutcome &outcome)
+{
+    if (!outcome.added) {
+        Label21->setText(outcome.refusal);
+        return;
+    }
+    Cb_TotParcial->setFocus(Qt::OtherFocusReason);
+    showText(ed_aliq, u"0,00"_s);
+    showText(ed_valor, u"0,00"_s);
+    if (outcome.grossSales)
+        showText(ed_VendaBruta, *outcome.grossSales);
+    Label21->clear();
 }
 
 QString TForm1::TotalTot()
 {
-    return Totalizers::TotalTot(*this, *Cds_Aliq, *this);
+    const QString sum = m_reduction.TotalTot();
+    showText(ed_VendaBruta, sum);
+    return sum;
 }
 
 void TForm1::CalculaTotais()
 {
-    Totalizers::CalculaTotais(*Cds_Aliq, *this);
+    m_reduction.CalculaTotais();
 }
 
 void TForm1::GeraXml()
 {
-    XmlExport::GeraXml(*this, *Cds_Aliq, *Cds, *this, m_exportEnvironment);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, readHeader(), m_exportEnvironment.folder);
+    showTotalizerLines(outcome.totalizadores);
+    if (outcome.refusal) {
+        highlight(outcome.refusal->highlight);
+        Label21->setText(outcome.refusal->message);
+        return;
+    }
+    if (m_exportEnvironment.openFolder)
+        m_exportEnvironment.openFolder(QDir::toNativeSeparators(m_exportEnvironment.folder + u'/'));
 }
 
 void TForm1::GeraTotalizadores()
 {
-    XmlExport::fillMemo(*this, XmlExport::GeraTotalizadores(*Cds));
+    showTotalizerLines(XmlExport::GeraTotalizadores(*Cds));
 }
 
 QString TForm1::RetornaTotalizadorCorreto(const QString &v) const
@@ -360,7 +458,7 @@ void TForm1::ClientDataSet(MemTable &table)
 
 void TForm1::ObtemTotalizadores()
 {
-    ReductionChoice::ObtemTotalizadores(*this, *cds_import_E12, *cdsTemp, *Cds_Aliq, *this);
+    showHeader(ReductionChoice::ObtemTotalizadores(m_reduction, readHeader()));
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -368,7 +466,7 @@ void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
     m_reportError = std::move(reporter);
 }
 
-void TForm1::setExportEnvironment(XmlExport::Environment environment)
+void TForm1::setExportEnvironment(ExportEnvironment environment)
 {
     m_exportEnvironment = std::move(environment);
 }
@@ -417,62 +515,6 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // A key reaches the window's native window once, before it is passed to the
-        // control with the focus; every later hop of the same key (to that control,
-        // then to its parents when ignored) is not a new key, even when a message
-        // box in between has left no control with the focus.
-        if (watched != windowHandle())
-            break;
-        QWidget *target = focusWidget() ? focusWidget() : this;
-        // The import grid copies its row before it acts on a key and after.
-        const bool inChooser = target == DBGrid2 || DBGrid2->isAncestorOf(target);
-        if (event->type() == QEvent::KeyRelease) {
-            if (inChooser)
-                DBGrid2KeyUp();
-            break;
-        }
-        FormKeyDown(static_cast<QKeyEvent *>(event));
-        if (inChooser)
-            DBGrid2KeyDown();
-        break;
-    }
-    case QEvent::MouseButtonPress:
-        if (watched == Panel1)
-            Panel1MouseDown(static_cast<QMouseEvent *>(event));
-        break;
-    case QEvent::MouseMove:
-        if (watched == Panel1 && m_dragging)
-            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == Panel1)
-            m_dragging = false;
-        break;
-    case QEvent::FocusOut: {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            break;
-        if (watched == ed_aliq)
-            ed_aliqExit();
-        else if (watched == ed_gtFinal)
-            ed_gtFinalExit();
-        else if (watched == ed_valor)
-            ed_valorExit();
-        else if (watched == ed_VendaBruta)
-            ed_VendaBrutaExit();
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TForm1::FormKeyDown(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -484,11 +526,7 @@ void TForm1::FormKeyDown(QKeyEvent *event)
 
 void TForm1::Panel1MouseDown(QMouseEvent *event)
 {
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    // No window manager to move us: follow the mouse until the button comes up.
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
+    Panel1->startMove(event->globalPosition());
 }
 
 // ---- Commands
@@ -504,7 +542,7 @@ void TForm1::PNGButton2Click()
 {
     guarded([this] {
         if (DBGrid1->commitEdit())
-            Totalizers::addCommand(*this, *Cds_Aliq, *this);
+            showAdded(m_reduction.addRow(readEntry()));
     });
 }
 
@@ -512,7 +550,7 @@ void TForm1::PNGButton3Click()
 {
     guarded([this] {
         if (DBGrid1->commitEdit())
-            Totalizers::deleteCommand(*this, *Cds_Aliq, *this);
+            showText(ed_VendaBruta, m_reduction.deleteRow());
     });
 }
 
@@ -558,9 +596,11 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
             return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
                                            : FiscalMemoryReader::Progress::Continue;
         };
-        const auto summary = FiscalMemoryReader::importCommand(*this, *cds_import_E12, *cdsTemp, chooseFile, options);
+        const auto summary = FiscalMemoryReader::importCommand(m_reduction, chooseFile, options);
+        if (summary.brand)
+            showText(Edit1, *summary.brand);
         if (summary.showsChooser()) {
-            setFixedSize(width(), FiscalMemoryReader::ChooserWindowHeight);
+            setFixedSize(width(), FormLayout::ChooserHeight);
             GroupBox1->setVisible(true);
         }
     });
@@ -573,67 +613,62 @@ void TForm1::PNGButton6Click()
 
 // ---- Data entry
 
-void TForm1::paintWhite(QWidget *widget)
-{
-    setFieldColor(widget->objectName(), Qt::white);
-}
-
 void TForm1::Cb_MarcaChange()
 {
-    paintWhite(Cb_Marca);
+    paint(Cb_Marca, Qt::white);
 }
 void TForm1::Cb_ModeloChange()
 {
-    paintWhite(Cb_Modelo);
+    paint(Cb_Modelo, Qt::white);
 }
 void TForm1::Cb_TotParcialChange()
 {
-    paintWhite(Cb_TotParcial);
+    paint(Cb_TotParcial, Qt::white);
 }
 void TForm1::ed_codUserChange()
 {
-    paintWhite(ed_codUser);
+    paint(ed_codUser, Qt::white);
 }
 void TForm1::ed_CroChange()
 {
-    paintWhite(ed_Cro);
+    paint(ed_Cro, Qt::white);
 }
 void TForm1::ed_CrzChange()
 {
-    paintWhite(ed_Crz);
+    paint(ed_Crz, Qt::white);
 }
 void TForm1::ed_gtFinalChange()
 {
-    paintWhite(ed_gtFinal);
+    paint(ed_gtFinal, Qt::white);
 }
 void TForm1::ed_cooInicialChange()
 {
-    paintWhite(ed_cooInicial);
+    paint(ed_cooInicial, Qt::white);
 }
 void TForm1::ed_CooFinalChange()
 {
-    paintWhite(ed_CooFinal);
+    paint(ed_CooFinal, Qt::white);
 }
 void TForm1::ed_nFabricacaoChange()
 {
-    paintWhite(ed_nFabricacao);
+    paint(ed_nFabricacao, Qt::white);
 }
 void TForm1::ed_nECFChange()
 {
-    paintWhite(ed_nECF);
+    paint(ed_nECF, Qt::white);
 }
 void TForm1::ed_VendaBrutaChange()
 {
-    paintWhite(ed_VendaBruta);
+    paint(ed_VendaBruta, Qt::white);
 }
 void TForm1::medt_HoraEmissaoChange()
 {
-    paintWhite(medt_HoraEmissao);
+    paint(medt_HoraEmissao, Qt::white);
 }
 
-void TForm1::reformat(QLineEdit *box)
+void TForm1::reformat(TEdit *box)
 {
-    guarded([this, box] { setFieldText(box->objectName(), TextForms::ReformatAmountText(box->text())); });
+    guarded([box] { showText(box, TextForms::ReformatAmountText(box->text())); });
 }
 
 void TForm1::ed_aliqExit()

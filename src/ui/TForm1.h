@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/FieldAccess.h"
-#include "core/Totalizers.h"
-#include "export/XmlExport.h"
+#include "core/Reduction.h"
+#include "core/ReductionHeader.h"
 
+#include <QColor>
 #include <QHash>
-#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -17,26 +16,40 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMouseEvent;
 class QPlainTextEdit;
 class TComboBox;
 class TDBGrid;
+class TEdit;
+class TKeyPreview;
 class TMaskEdit;
 class TPNGButton;
+class TTitleBar;
+struct AddOutcome;
 
-// The program's one window: a frameless form that draws its own title bar. It owns
-// the controls that hold the reduction's header values, the totalizer list and
-// its tables, and hands every command to the units that do the work; each handler
-// is a slot named after its control and event.
+// The program's one window: a frameless form that draws its own title bar. It holds
+// the reduction being entered and the controls that show it, and hands every
+// command to the units that do the work: a handler reads the controls into values,
+// calls the reduction's operation and shows what came back. Each handler is a slot
+// named after its control and event.
 //
 // Errors that a command raises end that command and are shown in an error box; the
 // window goes on.
-class TForm1 : public QWidget, public FieldAccess, public ReductionTotals
+class TForm1 : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The light red of a required field left empty.
+    static inline const QColor HighlightColour{255, 221, 221};
+
+    // Where the export writes, and how the folder is shown afterwards.
+    struct ExportEnvironment
+    {
+        QString folder;
+        std::function<void(const QString &folder)> openFolder;
+    };
+
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -44,7 +57,7 @@ public:
     void setVisible(bool visible) override;
 
     // The title bar
-    QFrame *Panel1;
+    TTitleBar *Panel1;
     QLabel *Image1;
     QLabel *Label16;
     TPNGButton *PNGButton1;
@@ -58,23 +71,23 @@ public:
     // The header values
     TComboBox *Cb_Marca;
     TComboBox *Cb_Modelo;
-    QLineEdit *ed_codUser;
+    TEdit *ed_codUser;
     QDateEdit *DateTimePicker1;
-    QLineEdit *ed_Cro;
-    QLineEdit *ed_Crz;
+    TEdit *ed_Cro;
+    TEdit *ed_Crz;
     QDateEdit *DateTimePicker2;
     TMaskEdit *medt_HoraEmissao;
-    QLineEdit *ed_VendaBruta;
+    TEdit *ed_VendaBruta;
     TPNGButton *PNGButton6;
-    QLineEdit *ed_gtFinal;
-    QLineEdit *ed_cooInicial;
-    QLineEdit *ed_CooFinal;
-    QLineEdit *ed_nFabricacao;
-    QLineEdit *ed_nECF;
+    TEdit *ed_gtFinal;
+    TEdit *ed_cooInicial;
+    TEdit *ed_CooFinal;
+    TEdit *ed_nFabricacao;
+    TEdit *ed_nECF;
     // The totalizer entry and list
     TComboBox *Cb_TotParcial;
-    QLineEdit *ed_aliq;
-    QLineEdit *ed_valor;
+    TEdit *ed_aliq;
+    TEdit *ed_valor;
     TDBGrid *DBGrid1;
     QLabel *Label5;
     // The file import, hidden
@@ -82,9 +95,10 @@ public:
     QGroupBox *GroupBox1;
     TDBGrid *DBGrid2;
     QPlainTextEdit *Memo1;
-    QLineEdit *Edit1;
+    TEdit *Edit1;
 
-    // The totalizer list, its copy taken at each export, and the staged import.
+    // The reduction's tables: the totalizer list, its copy taken at each export, and
+    // the staged import; and the models the grids show them through.
     MemTable *Cds_Aliq = nullptr;
     MemTable *Cds = nullptr;
     MemTable *cds_import_E12 = nullptr;
@@ -92,13 +106,14 @@ public:
     MemTableModel *Ds_Aliq = nullptr;
     MemTableModel *Ds_import_mf = nullptr;
 
-    // The controls as the reduction logic reads and writes them.
-    QString fieldText(QStringView control) const override;
-    void setFieldText(QStringView control, const QString &text) override;
-    void setFieldColor(QStringView control, const QColor &colour) override;
-    void setFieldFocus(QStringView control) override;
-    QDate fieldDate(QStringView control) const override;
-    void setFieldDate(QStringView control, const QDate &date) override;
+    Reduction &reduction() { return m_reduction; }
+    const QString &TotalGeral() const { return m_reduction.TotalGeral(); }
+
+    // The header values as the controls hold them now, and shown in the controls.
+    ReductionHeader readHeader() const;
+    void showHeader(const ReductionHeader &header);
+    // The entry boxes of a totalizer row as they stand.
+    TotalizerEntry readEntry() const;
 
     int ValidaCampos();
     bool ValidaHora(const QString &v) const;
@@ -119,7 +134,7 @@ public:
     // How errors are shown (an error box unless replaced) and where the export
     // writes (beside the program, then the folder is opened).
     void setErrorReporter(std::function<void(const QString &message)> reporter);
-    void setExportEnvironment(XmlExport::Environment environment);
+    void setExportEnvironment(ExportEnvironment environment);
     // How the fiscal memory file is chosen: an open-file dialog unless replaced; an
     // empty text when the operator cancels.
     void setFileChooser(std::function<QString()> chooser);
@@ -161,7 +176,6 @@ public Q_SLOTS:
     void DBGrid2KeyUp();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -170,15 +184,18 @@ private:
     void connectHandlers();
     template <typename Command> void guarded(Command &&command);
     void runImport(const std::function<QString()> &chooseFile);
-    void paintWhite(QWidget *control);
-    void reformat(QLineEdit *box);
+    void showAdded(const AddOutcome &outcome);
+    void showTotalizerLines(const QStringList &lines);
+    void highlight(const QList<HeaderField> &fields);
+    void paint(QWidget *control, const QColor &colour);
+    void reformat(TEdit *box);
+    bool keyGoesToChooser() const;
     QWidget *control(QStringView name) const;
 
+    Reduction m_reduction;
     QHash<QString, QWidget *> m_controls;
+    TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
-    XmlExport::Environment m_exportEnvironment;
-    // Moving the window by hand where the window system will not move it.
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    ExportEnvironment m_exportEnvironment;
 };

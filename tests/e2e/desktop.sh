@@ -4,6 +4,9 @@
 #  - in several starts, the window stands at 350,100 and the brand list and the
 #    date picker's calendar open directly below their boxes;
 #  - two drags of the title bar by (+20, +10) move the window to 370,110, 390,120;
+#    a right click on the title bar followed by a mouse move leaves it where it is;
+#  - Ctrl+Enter while the brand list, the category list or the calendar is open
+#    adds one row each time;
 #  - Ctrl+Enter while the box being left holds a text the reformat refuses shows one
 #    error box and adds one row;
 #  - Escape in the time box on a later visit keeps the time accepted earlier;
@@ -20,6 +23,7 @@ trap e2e_cleanup EXIT
 
 cp "$1" "$e2e_work/"
 program="$e2e_work/$(basename "$1")"
+name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
 
 start_display
 start_window_manager
@@ -67,11 +71,40 @@ for start in 1 2 3; do
         [ "$(window_position "$main")" = "370,110" ] || fail "first drag: window at $(window_position "$main")"
         drag_title_bar 20 10
         [ "$(window_position "$main")" = "390,120" ] || fail "second drag: window at $(window_position "$main")"
+        xdotool mousemove $((win_x + 600)) $((win_y + 20)) sleep 0.2 click 3 sleep 0.3 \
+            mousemove $((win_x + 650)) $((win_y + 60)) sleep 0.3 mousemove $((win_x + 700)) $((win_y + 90))
+        sleep 0.5
+        [ "$(window_position "$main")" = "390,120" ] || fail "a right click moved the window to $(window_position "$main")"
     fi
     click 915 19        # PNGButton1: close
     expect_exit_code 0
 done
-echo "PASS: three starts placed the window and its pop-ups; two drags moved it"
+echo "PASS: three starts placed the window and its pop-ups; two drags moved it, a right click did not"
+
+# Ctrl+Enter adds a row wherever the focus is, also inside a list or the calendar,
+# which are windows of their own: Isento ICMS 5, then twice 0,00.
+start_program "$program"
+main_hex=$(printf '0x%x' "$(main_window)")
+click 528 235; key ctrl+a; type_text '5'            # ed_valor
+click 150 236; key Escape Home Down Down            # Cb_TotParcial: Isento ICMS
+for popup in "199 69 the brand list" "263 236 the category list" "199 103 the calendar"; do
+    read -r x y what <<<"$popup"
+    click "$x" "$y"
+    [ "$(popup_position "$main_hex")" != none ] || fail "$what did not open"
+    key ctrl+Return
+    sleep 0.3
+    [ "$(popup_position "$main_hex")" = none ] || key Escape
+done
+type_header
+click 912 316       # PNGButton4: export
+wait_for_file "$e2e_work/$name"
+document=$(cat "$e2e_work/$name")
+[ "$(grep -o '<Tipo>IcmsIsento1</Tipo>' <<<"$document" | wc -l)" -eq 3 ] || fail "not three rows in: $document"
+grep -q '<VendaBruta>5</VendaBruta>' <<<"$document" || fail "the rows do not sum to 5 in: $document"
+rm "$e2e_work/$name"
+click 915 19        # PNGButton1: close
+expect_exit_code 0
+echo "PASS: Ctrl+Enter added one row each with the brand list, the category list and the calendar open"
 
 start_program "$program"
 type_header             # the time 14:05:00 is typed and accepted on leaving
@@ -98,7 +131,6 @@ click 528 68                                        # on to ed_codUser
 # The value of the list's one row, typed into its cell and left open.
 click 870 92; type_text '7,5'
 click 912 316       # PNGButton4: export
-name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
 wait_for_file "$e2e_work/$name"
 document=$(cat "$e2e_work/$name")
 [ "$(grep -o '<Totalizadores>' <<<"$document" | wc -l)" -eq 1 ] || fail "not one row in: $document"

@@ -5,12 +5,10 @@
 // staged reduction's choice is run. Crashes, sanitizer reports and broken
 // invariants are findings.
 #include "core/Errors.h"
-#include "core/FieldAccess.h"
 #include "core/MemTable.h"
-#include "core/Totalizers.h"
-#include "import/FiscalMemoryReader.h"
+#include "core/Reduction.h"
 #include "import/ReductionChoice.h"
-#include "support/FakeFields.h"
+#include "import/Staging.h"
 #include "support/ImportFixture.h"
 
 #include <QBuffer>
@@ -43,12 +41,6 @@ QStringList byReduction(QStringList rows)
 
 struct Staging
 {
-    Staging()
-    {
-        cds_import_E12.open();
-        cdsTemp.open();
-    }
-
     // The summary, or the error's message when the file is refused.
     std::optional<FiscalMemoryReader::ImportSummary> stage(const QByteArray &bytes, qsizetype blockSize)
     {
@@ -56,16 +48,16 @@ struct Staging
         file.setData(bytes);
         file.open(QIODevice::ReadOnly);
         try {
-            return FiscalMemoryReader::stage(file, cds_import_E12, cdsTemp, controls, {.blockSize = blockSize});
+            return FiscalMemoryReader::stage(file, reduction, {.blockSize = blockSize});
         } catch (const ReducaoError &error) {
             refusal = error.message();
             return std::nullopt;
         }
     }
 
-    FakeFields controls;
-    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
-    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
+    Reduction reduction;
+    MemTable &cds_import_E12{reduction.cds_import_E12};
+    MemTable &cdsTemp{reduction.cdsTemp};
     QString refusal;
 };
 
@@ -91,13 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(first.has_value() == reference.has_value() && inBlocks.refusal == whole.refusal);
     require(tableRows(inBlocks.cds_import_E12) == tableRows(whole.cds_import_E12));
     require(tableRows(inBlocks.cdsTemp) == tableRows(whole.cdsTemp));
-    require(inBlocks.controls.texts == whole.controls.texts);
     if (!first) {
         // The import refuses the file as a whole.
         require(inBlocks.cds_import_E12.recordCount() == 0 && inBlocks.cdsTemp.recordCount() == 0);
         return 0;
     }
-    require(first->lineCount == reference->lineCount);
+    require(first->lineCount == reference->lineCount && first->brand == reference->brand);
     require(inBlocks.cds_import_E12.recordCount() == first->reductions
         && inBlocks.cdsTemp.recordCount() == first->totalizers);
 
@@ -109,15 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(tableRows(inBlocks.cds_import_E12) == reductions);
     require(byReduction(tableRows(inBlocks.cdsTemp)) == totalizers);
 
-    ReductionTotals totals;
-    MemTable Cds_Aliq(u"Cds_Aliq"_s, Totalizers::listFields());
-    Cds_Aliq.open();
     const int rows = inBlocks.cds_import_E12.recordCount();
     for (int row = 0; row < std::max(rows, 1) && row < 16; ++row) {
         inBlocks.cds_import_E12.setCurrentRow(row);
-        ReductionChoice::ObtemTotalizadores(
-            inBlocks.controls, inBlocks.cds_import_E12, inBlocks.cdsTemp, Cds_Aliq, totals);
-        require(Cds_Aliq.recordCount() <= inBlocks.cdsTemp.recordCount());
+        ReductionChoice::ObtemTotalizadores(inBlocks.reduction, ReductionHeader());
+        const auto staged = ReductionChoice::stagedTotals(inBlocks.reduction, row);
+        require(inBlocks.reduction.Cds_Aliq.recordCount() == (rows > 0 ? staged.totalizers : 0));
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "import/Staging.h"
 #include "support/ReductionFixture.h"
 #include "support/TestData.h"
 
@@ -28,34 +28,35 @@ inline QStringList tableRows(const MemTable &table, const QStringList &names = {
     return rows;
 }
 
-// The window with its staging tables as start-up leaves them: both open and empty,
-// the hidden brand box holding its layout text.
+// The reduction with its staging tables, and the brand an import leaves for the
+// window's hidden brand box, which starts with its layout text.
 struct ImportFixture : ReductionFixture
 {
-    ImportFixture()
-    {
-        cds_import_E12.open();
-        cdsTemp.open();
-        fields.texts.insert(FiscalMemoryReader::BrandBox.toString(), u"Edit1"_s);
-    }
-
     // The import command with the file chosen in the dialog.
     FiscalMemoryReader::ImportSummary import(
         const QString &name, qsizetype blockSize = FiscalMemoryReader::DefaultBlockSize)
     {
-        return FiscalMemoryReader::importCommand(
-            fields, cds_import_E12, cdsTemp, [&name] { return fiscalMemoryFile(name); }, {.blockSize = blockSize});
+        return keepBrand(FiscalMemoryReader::importCommand(
+            reduction, [&name] { return fiscalMemoryFile(name); }, {.blockSize = blockSize}));
+    }
+
+    FiscalMemoryReader::ImportSummary keepBrand(const FiscalMemoryReader::ImportSummary &summary)
+    {
+        if (summary.brand)
+            brand = *summary.brand;
+        return summary;
     }
 
     // The operator picks a row of the grid.
     void choose(int row)
     {
         cds_import_E12.setCurrentRow(row);
-        ReductionChoice::ObtemTotalizadores(fields, cds_import_E12, cdsTemp, rows, totals);
+        header = ReductionChoice::ObtemTotalizadores(reduction, header);
     }
 
-    QString brandBox() const { return fields.texts.value(FiscalMemoryReader::BrandBox.toString()); }
+    QString brandBox() const { return brand; }
 
-    MemTable cds_import_E12{u"cds_import_E12"_s, FiscalMemoryReader::e12Fields()};
-    MemTable cdsTemp{u"cdsTemp"_s, FiscalMemoryReader::tempFields()};
+    MemTable &cds_import_E12{reduction.cds_import_E12};
+    MemTable &cdsTemp{reduction.cdsTemp};
+    QString brand = u"Edit1"_s;
 };

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+// The header values of one reduction, as the operator types them: texts throughout
+// (counters and printer numbers are never numbers), the two dates, and the time as
+// the masked box shows it. A default header is the one a fresh window shows.
+struct ReductionHeader
+{
+    // The blank text of the masked time box.
+    static constexpr QStringView BlankTime = u"  :  :  ";
+
+    QString marca;
+    QString modelo;
+    QString codUser;
+    QDate dataHora{2018, 7, 26}; // the reduction's date
+    QString cro;
+    QString crz;
+    QDate dataEmissao{2018, 7, 26}; // read by nothing, kept as shown
+    QString horaEmissao = BlankTime.toString();
+    QString vendaBruta = QStringLiteral("0,00");
+    QString gtFinal;
+    QString cooInicial;
+    QString cooFinal;
+    QString nFabricacao;
+    QString nEcf;
+
+    bool operator==(const ReductionHeader &) const = default;
+};
+
+// Names one value of the header, where a member pointer would not do: in a list of
+// fields to highlight, or in a table that binds a value to a control.
+enum class HeaderField {
+    Marca,
+    Modelo,
+    CodUser,
+    DataHora,
+    Cro,
+    Crz,
+    DataEmissao,
+    HoraEmissao,
+    VendaBruta,
+    GtFinal,
+    CooInicial,
+    CooFinal,
+    NFabricacao,
+    NEcf,
+};
+
+namespace HeaderFields {
+
+// True for the two dates; every other field is a text.
+bool isDate(HeaderField field);
+
+QString text(const ReductionHeader &header, HeaderField field);
+void setText(ReductionHeader &header, HeaderField field, const QString &text);
+QDate date(const ReductionHeader &header, HeaderField field);
+void setDate(ReductionHeader &header, HeaderField field, const QDate &date);
+
+// The header values that must hold a text, in the order they are tested.
+inline constexpr std::array<HeaderField, 12> Required{
+    HeaderField::Marca,
+    HeaderField::Modelo,
+    HeaderField::CodUser,
+    HeaderField::Cro,
+    HeaderField::CooInicial,
+    HeaderField::Crz,
+    HeaderField::HoraEmissao,
+    HeaderField::VendaBruta,
+    HeaderField::GtFinal,
+    HeaderField::CooFinal,
+    HeaderField::NFabricacao,
+    HeaderField::NEcf,
+};
+
+// The required values found empty, in the order they are tested. A text of blanks
+// is not empty; the time is also empty when it is the blank time.
+QList<HeaderField> ValidaCampos(const ReductionHeader &header);
+
+} // namespace HeaderFields

@@ -1,0 +1,307 @@
+#include "import/LineReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+namespace FiscalMemoryReader {
+
+namespace {
+
+// 0x80 to 0x9F; the five bytes the code page leaves undefined stand for the
+// control characters of the same number.
+constexpr std::array<char16_t, 32> Windows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
+};
+
+char16_t windows1252(uchar byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : char16_t(byte);
+}
+
+std::optional<Record> recordType(char16_t a, char16_t b, char16_t c)
+{
+    if (a != u'E')
+        return std::nullopt;
+    if (b == u'0' && c == u'1')
+        return Record::E01;
+    if (b != u'1')
+        return std::nullopt;
+    switch (c) {
+    case u'0':
+        return Record::E10;
+    case u'2':
+        return Record::E12;
+    case u'3':
+        return Record::E13;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The next CR, LF or NUL at or after a place in a block: the end of a line, or of
+// the text. Nearly every byte of a detail download is passed over here: the places
+// of the next CR, LF and NUL in the block are remembered until the cut passes
+// them, so each is searched once, at the speed of memchr.
+template <typename Unit> class Breaks;
+
+template <> class Breaks<char>
+{
+public:
+    Breaks(const char *begin, const char *end)
+        : m_end(end)
+    {
+        for (std::size_t i = 0; i < Stops.size(); ++i)
+            m_found[i] = find(begin, Stops[i]);
+    }
+
+    const char *next(const char *from)
+    {
+        for (std::size_t i = 0; i < Stops.size(); ++i) {
+            if (m_found[i] < from)
+                m_found[i] = find(from, Stops[i]);
+        }
+        return *std::min_element(m_found.begin(), m_found.end());
+    }
+
+private:
+    const char *find(const char *from, char c) const
+    {
+        const void *found = std::memchr(from, c, std::size_t(m_end - from));
+        return found ? static_cast<const char *>(found) : m_end;
+    }
+
+    static constexpr std::array<char, 3> Stops{'\r', '\n', '\0'};
+    const char *m_end;
+    std::array<const char *, 3> m_found;
+};
+
+template <> class Breaks<char16_t>
+{
+public:
+    Breaks(const char16_t *, const char16_t *end)
+        : m_end(end)
+    { }
+
+    const char16_t *next(const char16_t *from) const
+    {
+        return std::find_if(from, m_end, [](char16_t unit) { return unit == u'\r' || unit == u'\n' || unit == u'\0'; });
+    }
+
+private:
+    const char16_t *m_end;
+};
+
+// Where the start of the current line is kept: bytes of an 8-bit file, units of a
+// UTF-16 one.
+template <typename Unit, typename Bytes, typename Units> auto &keptStart(Bytes &bytes, Units &units)
+{
+    if constexpr (std::is_same_v<Unit, char>)
+        return bytes;
+    else
+        return units;
+}
+
+} // namespace
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes)
+        *out++ = windows1252(uchar(byte));
+    return text;
+}
+
+LineReader::LineReader(Sink sink)
+    : m_sink(std::move(sink))
+{ }
+
+bool LineReader::feed(QByteArrayView bytes)
+{
+    if (m_ended)
+        return false;
+    if (m_encoding == Encoding::Undecided) {
+        const qsizetype taken = std::min(3 - m_start.size(), bytes.size());
+        m_start.append(bytes.first(taken));
+        bytes = bytes.sliced(taken);
+        if (m_start.size() < 3)
+            return true;
+        chooseEncoding();
+    }
+    if (!m_ended)
+        consume(bytes);
+    return !m_ended;
+}
+
+void LineReader::finish()
+{
+    if (m_ended)
+        return;
+    if (m_encoding == Encoding::Undecided)
+        chooseEncoding();
+    if (m_ended)
+        return;
+    if (m_halfUnit >= 0) {
+        // A unit cut off at the end of the file still gives a character.
+        m_halfUnit = -1;
+        const char16_t replacement = 0xFFFD;
+        cut(&replacement, &replacement + 1);
+    }
+    endText();
+}
+
+void LineReader::chooseEncoding()
+{
+    struct Mark
+    {
+        QByteArrayView bytes;
+        Encoding encoding;
+    };
+    static constexpr std::array<Mark, 3> Marks{{
+        {"\xEF\xBB\xBF", Encoding::Utf8},
+        {"\xFF\xFE", Encoding::Utf16LE},
+        {"\xFE\xFF", Encoding::Utf16BE},
+    }};
+    const auto mark = std::find_if(
+        Marks.begin(), Marks.end(), [this](const Mark &m) { return QByteArrayView(m_start).startsWith(m.bytes); });
+    m_encoding = mark != Marks.end() ? mark->encoding : Encoding::Windows1252;
+    if (m_encoding == Encoding::Utf8) {
+        // Stateless: a sequence cut off where the kept part of a line ends still
+        // gives a character. ConvertInitialBom: a later mark is text.
+        m_utf8 = QStringDecoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    }
+    const QByteArray rest = m_start.sliced(mark != Marks.end() ? mark->bytes.size() : 0);
+    m_start.clear();
+    consume(rest);
+}
+
+void LineReader::consume(QByteArrayView bytes)
+{
+    if (!isUtf16()) {
+        cut(bytes.data(), bytes.data() + bytes.size());
+        return;
+    }
+
+    const bool littleEndian = m_encoding == Encoding::Utf16LE;
+    const auto unit = [littleEndian](uchar first, uchar second) {
+        return char16_t(littleEndian ? first | second << 8 : first << 8 | second);
+    };
+    qsizetype i = 0;
+    m_units.resize((bytes.size() + (m_halfUnit >= 0 ? 1 : 0)) / 2);
+    char16_t *out = m_units.data();
+    if (m_halfUnit >= 0 && !bytes.isEmpty()) {
+        *out++ = unit(uchar(m_halfUnit), uchar(bytes[0]));
+        m_halfUnit = -1;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2)
+        *out++ = unit(uchar(bytes[i]), uchar(bytes[i + 1]));
+    if (i < bytes.size())
+        m_halfUnit = uchar(bytes[i]);
+
+    cut(m_units.constData(), m_units.constData() + m_units.size());
+}
+
+template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end)
+{
+    Breaks<Unit> breaks(from, end);
+    while (from != end) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (*from == Unit('\n')) {
+                ++from;
+                continue;
+            }
+        }
+        const Unit *lineEnd = breaks.next(from);
+        if (!m_lineStarted && lineEnd != end && *lineEnd != Unit('\0') && lineEnd - from >= 3
+            && !recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))) {
+            // The common case, a whole line of another type within the block.
+            ++m_lines;
+            m_afterCr = *lineEnd == Unit('\r');
+            from = lineEnd + 1;
+            continue;
+        }
+        take(from, lineEnd);
+        if (lineEnd == end)
+            return;
+        if (*lineEnd == Unit('\0')) {
+            endText();
+            return;
+        }
+        m_afterCr = *lineEnd == Unit('\r');
+        endLine();
+        from = lineEnd + 1;
+    }
+}
+
+template <typename Unit> void LineReader::take(const Unit *from, const Unit *const end)
+{
+    if (from == end)
+        return;
+    m_lineStarted = true;
+    if (m_state == LineState::Skipped)
+        return;
+
+    auto &head = keptStart<Unit>(m_headBytes, m_headUnits);
+    if (m_state == LineState::Untyped) {
+        const qsizetype taken = std::min<qsizetype>(3 - head.size(), end - from);
+        head.append(from, taken);
+        from += taken;
+        if (head.size() < 3)
+            return;
+        // The type is in the first three units: UTF-16 units, or bytes, since in
+        // UTF-8 as in Windows-1252 the letters and digits of a tag are single bytes.
+        const auto type = recordType(char16_t(head[0]), char16_t(head[1]), char16_t(head[2]));
+        if (!type) {
+            m_state = LineState::Skipped;
+            return;
+        }
+        m_type = *type;
+        m_state = LineState::Read;
+    }
+    const qsizetype room = (m_encoding == Encoding::Utf8 ? 4 * ReadWidth : ReadWidth) - head.size();
+    head.append(from, std::min<qsizetype>(room, end - from));
+}
+
+void LineReader::endLine()
+{
+    ++m_lines;
+    if (m_state == LineState::Read) {
+        switch (m_encoding) {
+        case Encoding::Windows1252:
+            m_text.resize(m_headBytes.size());
+            std::transform(m_headBytes.cbegin(), m_headBytes.cend(), reinterpret_cast<char16_t *>(m_text.data()),
+                [](char byte) { return windows1252(uchar(byte)); });
+            break;
+        case Encoding::Utf8:
+            m_text = m_utf8.decode(QByteArrayView(m_headBytes.constData(), m_headBytes.size()));
+            m_text.truncate(ReadWidth);
+            break;
+        default:
+            m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
+            break;
+        }
+        m_sink(m_lines, m_type, m_text);
+    }
+    m_state = LineState::Untyped;
+    m_lineStarted = false;
+    m_headBytes.clear();
+    m_headUnits.clear();
+}
+
+void LineReader::endText()
+{
+    if (m_lineStarted)
+        endLine();
+    m_ended = true;
+}
+
+} // namespace FiscalMemoryReader

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <functional>
+
+// Reading the lines of a fiscal memory text file. A line's record type is its first
+// three characters; a detail download holds hundreds of MB of lines of types that
+// are not read, so those are passed over without being decoded or kept.
+namespace FiscalMemoryReader {
+
+// The columns read end here; the rest of a line is passed over.
+inline constexpr qsizetype ReadWidth = 101;
+
+// The record types the import reads.
+enum class Record { E01, E10, E12, E13 };
+
+// Cuts a fiscal memory file into lines as its bytes arrive, in blocks of any size,
+// and hands on the lines of the types read, decoded up to ReadWidth characters.
+// Other lines are passed over without being decoded or kept.
+//
+// A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding (tested in
+// this order; the mark is not part of the text), any other file is Windows-1252.
+// The text ends at its first NUL. Lines are cut at CR LF, lone CR and lone LF; a
+// last line without a break is a line, a break at the very end adds no empty line.
+class LineReader
+{
+public:
+    // number: the line's place in the file, from 1; text: valid during the call.
+    using Sink = std::function<void(qsizetype number, Record type, QStringView text)>;
+
+    explicit LineReader(Sink sink);
+
+    // False once the text has ended at a NUL: the rest of the file need not be read.
+    bool feed(QByteArrayView bytes);
+    // The end of the file.
+    void finish();
+    qsizetype lineCount() const { return m_lines; }
+
+private:
+    enum class Encoding { Undecided, Windows1252, Utf8, Utf16LE, Utf16BE };
+    enum class LineState { Untyped, Read, Skipped };
+
+    void chooseEncoding();
+    void consume(QByteArrayView bytes);
+    template <typename Unit> void cut(const Unit *begin, const Unit *end);
+    template <typename Unit> void take(const Unit *begin, const Unit *end);
+    void endLine();
+    void endText();
+    bool isUtf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
+
+    Sink m_sink;
+    Encoding m_encoding = Encoding::Undecided;
+    QByteArray m_start; // the first bytes, until they show whether a mark is there
+    QStringDecoder m_utf8;
+    // UTF-16: the first byte of a unit whose second byte is in the next block.
+    int m_halfUnit = -1;
+    QList<char16_t> m_units;
+
+    qsizetype m_lines = 0;
+    bool m_ended = false;
+    bool m_afterCr = false;
+    bool m_lineStarted = false;
+    LineState m_state = LineState::Untyped;
+    Record m_type = Record::E01;
+    // The start of the current line: bytes (Windows-1252, UTF-8) or UTF-16 units.
+    QVarLengthArray<char, 4 * ReadWidth> m_headBytes;
+    QVarLengthArray<char16_t, ReadWidth> m_headUnits;
+    QString m_text;
+};
+
+// Windows-1252 as Windows decodes it: Latin-1 but for 0x80 to 0x9F, whose five
+// undefined bytes stand for the control characters of the same number.
+QString fromWindows1252(QByteArrayView bytes);
+
+} // namespace FiscalMemoryReader

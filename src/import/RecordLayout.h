@@ -1,0 +1,62 @@
+#pragma once
+
+#include "import/LineReader.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The columns of the records read, 1-based start and length as the fiscal memory
+// standard numbers them. Numeric fields are zero-filled digits; amounts carry two
+// implied decimals.
+namespace FiscalMemoryReader {
+
+struct Column
+{
+    qsizetype start;
+    qsizetype length;
+};
+
+namespace E01 {
+inline constexpr Column Brand{32, 20};
+}
+namespace E10 {
+inline constexpr Column FirstCoo{59, 6};
+inline constexpr Column LastCoo{65, 6};
+} // namespace E10
+namespace E12 {
+inline constexpr Column Serial{4, 20};
+inline constexpr Column Model{25, 20};
+inline constexpr Column User{45, 2};
+inline constexpr Column Crz{47, 6};
+inline constexpr Column Cro{59, 6};
+inline constexpr Column Date{65, 8};
+inline constexpr Column IssueDate{73, 8};
+inline constexpr Column IssueTime{81, 6};
+inline constexpr Column GrossSales{87, 14};
+} // namespace E12
+namespace E13 {
+inline constexpr Column Serial{4, 20};
+inline constexpr Column Crz{47, 6};
+inline constexpr Column Code{53, 7};
+inline constexpr Column Value{60, 13};
+} // namespace E13
+
+static_assert(E12::GrossSales.start + E12::GrossSales.length - 1 <= ReadWidth);
+
+// A field of a line; a line shorter than the field gives the characters that
+// exist, possibly none.
+inline QStringView field(QStringView line, Column column)
+{
+    return line.mid(column.start - 1, column.length);
+}
+
+// The value of an E13 line: thirteen digits with two implied decimals, read from
+// the digits themselves; nothing for any other text.
+std::optional<double> totalizerValue(QStringView digits);
+
+// "20180726" gives "2018-07-26"; shorter input gives shorter pieces, the empty text "--".
+QString FormataData(QStringView v);
+
+} // namespace FiscalMemoryReader

@@ -1,0 +1,375 @@
+#include "import/Staging.h"
+
+#include "core/Errors.h"
+#include "core/MemTable.h"
+#include "core/Reduction.h"
+#include "import/LineReader.h"
+#include "import/RecordLayout.h"
+#include "import/TotalizerCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace FiscalMemoryReader {
+
+namespace {
+
+QString badValueMessage(qsizetype lineNumber, QStringView value)
+{
+    return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
+        QString::number(lineNumber), value.toString());
+}
+
+// Hands out one shared QString for each distinct text, so the serial number, the CRZ
+// and the other texts repeated on thousands of lines are held once.
+class SharedTexts
+{
+public:
+    QString operator()(QStringView text)
+    {
+        if (text == m_last)
+            return m_last;
+        const auto found = m_texts.constFind(QString::fromRawData(text.data(), text.size()));
+        m_last = found != m_texts.cend() ? *found : *m_texts.insert(text.toString());
+        return m_last;
+    }
+
+private:
+    QSet<QString> m_texts;
+    QString m_last;
+};
+
+struct Code
+{
+    QString code; // trimmed
+    QString category;
+    QString rate;
+};
+
+using ReductionKey = std::pair<QString, QString>; // serial number, CRZ
+
+struct StagedReduction
+{
+    qsizetype reduction; // its place among the file's reductions
+    QString marca;
+    QString modelo;
+    QString coduser;
+    QString cro;
+    QString coo_inicial;
+    QString coo_final;
+    QString vendabruta;
+    QString dataemissao;
+    QString datahora;
+    QString hora;
+    bool latest = true; // no later line of the file holds the same reduction
+};
+
+struct StagedTotalizer
+{
+    qsizetype reduction;
+    qsizetype code; // its place among the file's codes
+    double valor;
+    bool latest = true; // no later line of the file holds the same totalizer
+};
+
+// The rows a file stages, gathered line by line before any table is touched. A
+// reduction or totalizer read again in the same file keeps only its last line.
+// The serial number and CRZ of a file's reductions and its totalizer codes are
+// held once each, and the rows refer to them by place: a file holds hundreds of
+// thousands of totalizers of a few thousand reductions and a few dozen codes.
+class FileRows
+{
+public:
+    void read(qsizetype number, Record type, QStringView line)
+    {
+        switch (type) {
+        case Record::E01:
+            m_brand = m_shared(field(line, E01::Brand));
+            brand = m_brand;
+            break;
+        case Record::E10:
+            m_firstCoo = m_shared(field(line, E10::FirstCoo));
+            m_lastCoo = m_shared(field(line, E10::LastCoo));
+            break;
+        case Record::E12: {
+            const qsizetype at = reductionOf(field(line, E12::Serial), field(line, E12::Crz));
+            if (m_reductionRow[at] >= 0)
+                reductions[m_reductionRow[at]].latest = false;
+            m_reductionRow[at] = reductions.size();
+            reductions.append({
+                .reduction = at,
+                .marca = m_brand,
+                .modelo = m_shared(field(line, E12::Model)),
+                .coduser = m_shared(field(line, E12::User)),
+                .cro = m_shared(field(line, E12::Cro)),
+                .coo_inicial = m_firstCoo,
+                .coo_final = m_lastCoo,
+                .vendabruta = field(line, E12::GrossSales).toString(),
+                .dataemissao = FormataData(field(line, E12::IssueDate)),
+                .datahora = FormataData(field(line, E12::Date)),
+                .hora = field(line, E12::IssueTime).toString(),
+            });
+            break;
+        }
+        case Record::E13: {
+            const QStringView value = field(line, E13::Value);
+            const std::optional<double> valor = totalizerValue(value);
+            if (!valor)
+                throw ReducaoError(badValueMessage(number, value));
+            const qsizetype reduction = reductionOf(field(line, E13::Serial), field(line, E13::Crz));
+            const qsizetype code = codeOf(field(line, E13::Code));
+            // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
+            qsizetype &row = m_totalizerRow[quint64(reduction) << 32 | quint64(code)];
+            if (row > 0)
+                totalizers[row - 1].latest = false;
+            totalizers.append({.reduction = reduction, .code = code, .valor = *valor});
+            row = totalizers.size();
+            break;
+        }
+        }
+    }
+
+    const ReductionKey &key(qsizetype reduction) const { return m_keys.at(reduction); }
+    const Code &code(qsizetype code) const { return m_codes.at(code); }
+    // Whether the file holds the E12 line of a reduction.
+    bool holdsLine(qsizetype reduction) const { return m_reductionRow.at(reduction) >= 0; }
+    qsizetype reductionCount() const { return m_keys.size(); }
+
+    QList<StagedReduction> reductions;
+    QList<StagedTotalizer> totalizers;
+    std::optional<QString> brand; // of the last E01 line
+
+private:
+    qsizetype reductionOf(QStringView serial, QStringView crz)
+    {
+        // The totalizers of a reduction stand together in a file.
+        if (m_lastKey >= 0 && m_keys.at(m_lastKey).first == serial && m_keys.at(m_lastKey).second == crz)
+            return m_lastKey;
+        ReductionKey key{m_shared(serial), m_shared(crz)};
+        auto found = m_keyPlaces.constFind(key);
+        if (found == m_keyPlaces.cend()) {
+            found = m_keyPlaces.insert(key, m_keys.size());
+            m_keys.append(std::move(key));
+            m_reductionRow.append(-1);
+        }
+        return m_lastKey = *found;
+    }
+
+    qsizetype codeOf(QStringView field)
+    {
+        const auto found = m_codePlaces.constFind(QString::fromRawData(field.data(), field.size()));
+        if (found != m_codePlaces.cend())
+            return *found;
+        m_codes.append(
+            {trimmedCode(field).toString(), RetornaTotalizadorCorretoImportado(field), RetornaAliquota(field)});
+        // Two fields that differ only in their blanks are one code.
+        for (qsizetype i = 0; i + 1 < m_codes.size(); ++i) {
+            if (m_codes.at(i).code == m_codes.last().code) {
+                m_codes.removeLast();
+                return *m_codePlaces.insert(field.toString(), i);
+            }
+        }
+        return *m_codePlaces.insert(field.toString(), m_codes.size() - 1);
+    }
+
+    SharedTexts m_shared;
+    // The brand and COO range of the latest E01 and E10 lines read.
+    QString m_brand;
+    QString m_firstCoo;
+    QString m_lastCoo;
+
+    QList<ReductionKey> m_keys;
+    QHash<ReductionKey, qsizetype> m_keyPlaces;
+    qsizetype m_lastKey = -1;
+    QList<qsizetype> m_reductionRow; // by reduction: its latest row, or -1
+    QList<Code> m_codes;
+    QHash<QString, qsizetype> m_codePlaces; // by code field as the line carries it
+    QHash<quint64, qsizetype> m_totalizerRow; // by reduction and code: its latest row + 1
+};
+
+void requireOpen(const MemTable &table)
+{
+    if (!table.isOpen())
+        throw TableError(table.tableName() + u": Cannot perform this operation on a closed dataset"_s);
+}
+
+// Removes every row of a reduction in keys; leaves the first row current.
+qsizetype removeStaged(MemTable &table, const QSet<ReductionKey> &keys)
+{
+    qsizetype removed = 0;
+    if (!keys.isEmpty() && table.recordCount() > 0) {
+        const int serial = table.field(u"nfabricacao");
+        const int crz = table.field(u"crz");
+        // From the last row up, so each removal is next to the previous one.
+        for (int row = table.recordCount() - 1; row >= 0; --row) {
+            if (keys.contains({table.textAt(row, serial), table.textAt(row, crz)})) {
+                table.setCurrentRow(row);
+                table.deleteCurrent();
+                ++removed;
+            }
+        }
+    }
+    table.first();
+    return removed;
+}
+
+QString deviceName(const QIODevice &device)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    return file ? QDir::toNativeSeparators(file->fileName()) : QString();
+}
+
+} // namespace
+
+ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &options)
+{
+    MemTable &cds_import_E12 = reduction.cds_import_E12;
+    MemTable &cdsTemp = reduction.cdsTemp;
+    FileRows file;
+    LineReader reader([&file](qsizetype number, Record type, QStringView line) { file.read(number, type, line); });
+
+    const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
+    QByteArray block(std::max<qsizetype>(1, options.blockSize), Qt::Uninitialized);
+    qint64 read = 0;
+    for (bool more = true; more;) {
+        const qint64 count = source.read(block.data(), block.size());
+        if (count < 0) {
+            throw ReducaoError(
+                u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(deviceName(source), source.errorString()));
+        }
+        if (count == 0)
+            break;
+        read += count;
+        more = reader.feed(QByteArrayView(block.constData(), count));
+        const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
+        if (options.progress && options.progress(share) == Progress::Cancel) {
+            ImportSummary cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+    }
+    reader.finish();
+
+    requireOpen(cds_import_E12);
+    requireOpen(cdsTemp);
+
+    // What the file does to the totalizers staged before: those of a reduction whose
+    // line it holds go; one it names by code alone gets its new value in place.
+    TotalizerIndex &index = reduction.stagedTotalizers;
+    QSet<ReductionKey> replacedKeys;
+    QList<int> removed;
+    for (qsizetype reduction = 0; reduction < file.reductionCount(); ++reduction) {
+        if (file.holdsLine(reduction)) {
+            const ReductionKey &key = file.key(reduction);
+            replacedKeys.insert(key);
+            removed += index.rows(key.first, key.second);
+        }
+    }
+    std::sort(removed.begin(), removed.end(), std::greater<>());
+    QList<std::pair<int, double>> replaced;
+    QList<const StagedTotalizer *> added;
+    const int codeField = cdsTemp.field(u"codigo");
+    for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
+        if (!row.latest)
+            continue;
+        const qsizetype before = replaced.size();
+        if (!file.holdsLine(row.reduction)) {
+            const ReductionKey &key = file.key(row.reduction);
+            for (const int staged : index.rows(key.first, key.second)) {
+                if (cdsTemp.textAt(staged, codeField) == file.code(row.code).code)
+                    replaced.append({staged, row.valor});
+            }
+        }
+        if (replaced.size() == before)
+            added.append(&row);
+    }
+
+    ImportSummary summary;
+    summary.lineCount = reader.lineCount();
+    {
+        const TableBatch reductionsBatch(cds_import_E12);
+        const TableBatch totalizersBatch(cdsTemp);
+
+        for (const auto &[row, valor] : std::as_const(replaced)) {
+            cdsTemp.setCurrentRow(row);
+            cdsTemp.setValue(u"valor", valor);
+        }
+        for (const int row : std::as_const(removed)) {
+            cdsTemp.setCurrentRow(row);
+            cdsTemp.deleteCurrent();
+        }
+        cdsTemp.first();
+        for (const StagedTotalizer *row : std::as_const(added)) {
+            const ReductionKey &key = file.key(row->reduction);
+            const Code &code = file.code(row->code);
+            cdsTemp.insert();
+            cdsTemp.setValue(u"Totalizador", code.category);
+            cdsTemp.setValue(u"Aliquota", code.rate);
+            cdsTemp.setValue(u"valor", row->valor);
+            cdsTemp.setValue(u"nfabricacao", key.first);
+            cdsTemp.setValue(u"crz", key.second);
+            cdsTemp.setValue(u"codigo", code.code);
+            cdsTemp.post();
+        }
+        summary.totalizers = added.size() + replaced.size();
+
+        summary.replacedReductions = removeStaged(cds_import_E12, replacedKeys);
+        for (const StagedReduction &row : std::as_const(file.reductions)) {
+            if (!row.latest)
+                continue;
+            const ReductionKey &key = file.key(row.reduction);
+            cds_import_E12.insert();
+            cds_import_E12.setValue(u"marca", row.marca);
+            cds_import_E12.setValue(u"modelo", row.modelo);
+            cds_import_E12.setValue(u"coduser", row.coduser);
+            cds_import_E12.setValue(u"cro", row.cro);
+            cds_import_E12.setValue(u"crz", key.second);
+            cds_import_E12.setValue(u"coo_inicial", row.coo_inicial);
+            cds_import_E12.setValue(u"coo_final", row.coo_final);
+            cds_import_E12.setValue(u"vendabruta", row.vendabruta);
+            cds_import_E12.setValue(u"nfabricacao", key.first);
+            cds_import_E12.setValue(u"dataemissao", row.dataemissao);
+            cds_import_E12.setValue(u"datahora", row.datahora);
+            cds_import_E12.setValue(u"hora", row.hora);
+            cds_import_E12.post();
+            ++summary.reductions;
+        }
+    }
+    summary.brand = file.brand;
+    // The first choice after an import should not pay for the index.
+    index.refresh();
+    return summary;
+}
+
+ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw ReducaoError(
+            u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return stage(file, reduction, options);
+}
+
+ImportSummary importCommand(
+    Reduction &reduction, const std::function<QString()> &chooseFile, const ReadOptions &options)
+{
+    reduction.cds_import_E12.close();
+    reduction.cds_import_E12.open();
+    const QString path = chooseFile();
+    if (path.isEmpty())
+        return {};
+    return importFile(path, reduction, options);
+}
+
+} // namespace FiscalMemoryReader

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+class Reduction;
+
+// Staging a fiscal memory text file: its E12 lines (one per Z reduction) and E13
+// lines (the partial totalizers of each reduction) become rows of the reduction's
+// staging tables, cds_import_E12 and cdsTemp, from which the operator picks one.
+namespace FiscalMemoryReader {
+
+// The file is read this much at a time: a block stays in the processor's cache
+// while its lines are cut.
+inline constexpr qsizetype DefaultBlockSize = 256 * 1024;
+
+enum class Progress { Continue, Cancel };
+
+struct ReadOptions
+{
+    qsizetype blockSize = DefaultBlockSize;
+    // Told the share of the file read (0 to 1) after each block; Cancel stops the
+    // import, which then stages nothing.
+    std::function<Progress(double share)> progress = {};
+};
+
+// What an import did. The window enlarges itself and shows the grid when the file
+// held at least one line, even if none of them was a reduction.
+struct ImportSummary
+{
+    qsizetype lineCount = 0;
+    qsizetype reductions = 0; // rows added to cds_import_E12
+    qsizetype totalizers = 0; // rows of cdsTemp added or replaced
+    qsizetype replacedReductions = 0; // rows of earlier imports that a reduction read again replaced
+    bool cancelled = false;
+    // The brand of the file's last E01 line, when it has one.
+    std::optional<QString> brand;
+
+    bool showsChooser() const { return lineCount > 0 && !cancelled; }
+};
+
+// Stages a file read from a device open for reading, in blocks. Every line is
+// checked before anything is staged: an E13 value that is not 13 digits throws
+// ReducaoError naming the line and the text found, and a cancel returns a summary
+// marked cancelled; either way the tables stay as they were.
+//
+// A reduction is its serial number and CRZ, a totalizer the serial number, CRZ and
+// code; the last line read wins, within the file and over earlier imports:
+// - a reduction whose E12 line the file holds replaces that reduction's row and
+//   all its totalizer rows staged before;
+// - an E13 line whose reduction has no E12 line in the file replaces, in place,
+//   the staged totalizer with its code, if any, and is added otherwise.
+// Rows added go each before the current row of its table, so they stand in the
+// reverse order of their lines ahead of the rows kept, with the first row current.
+// An attached grid sees one reset per table.
+ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &options = {});
+
+// Stages the file at path. Throws ReducaoError naming the file and the system's
+// reason when it cannot be opened or read.
+ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options = {});
+
+// The import command. cds_import_E12 is closed and opened again, which makes its
+// first row current, before the file is chosen, also when the choice is cancelled.
+// chooseFile returns the chosen path, or an empty text when the operator cancels;
+// a cancel reads nothing and reports no lines.
+ImportSummary importCommand(
+    Reduction &reduction, const std::function<QString()> &chooseFile, const ReadOptions &options = {});
+
+} // namespace FiscalMemoryReader

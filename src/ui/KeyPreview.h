@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+// Sees every key that reaches a window, and the pop-ups it opens (lists, calendars),
+// once, before the control with the focus gets it. A key arrives once at the native
+// window that has the keyboard; that is where it is seen, so the later hops of the
+// same key (to the control, then to its parents) are never taken for new keys.
+class TKeyPreview : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TKeyPreview(QWidget *window);
+
+    // A pop-up of the window, a top-level widget of its own while it is open.
+    void watchPopup(QWidget *popup);
+
+Q_SIGNALS:
+    void keyPressed(QKeyEvent *event);
+    void keyReleased(QKeyEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch(QWidget *topLevel);
+    void watchNativeWindow(QWidget *topLevel);
+};
