@@ -5,6 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,7 +26,8 @@ struct Run
 
 // Runs the real program as a script or a remote shell would: no display and no
 // windowing plugin named.
-Run run(const QStringList &arguments, const QStringList &extraEnvironment = {})
+Run run(
+    const QStringList &arguments, const QStringList &extraEnvironment = {}, const std::function<void()> &inChild = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
@@ -28,6 +37,12 @@ Run run(const QStringList &arguments, const QStringList &extraEnvironment = {})
         environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     QProcess process;
     process.setProcessEnvironment(environment);
+#ifdef Q_OS_UNIX
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
+#endif
     process.start(qEnvironmentVariable("REDUCAOZ_PROGRAM"), arguments);
     if (!process.waitForFinished(60000))
         return {};
@@ -111,8 +126,6 @@ private Q_SLOTS:
             u"--ecf"_s, QString()} << u"Preencha os Campos em Destaque."_s;
         QTest::newRow("time") << QStringList{file, u"--crz"_s, u"1"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
                               << u"Hora Informada é inválida."_s;
-        QTest::newRow("sum with OPNF") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
-            u"1"_s} << u"A Soma dos Totalizadores não bate com o valor da Venda Bruta."_s;
         QTest::newRow("gross sales typed") << QStringList{file, u"--crz"_s, u"5"_s, u"--serie"_s,
             u"QB0911BR000000275968"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--venda-bruta"_s, u"49,99"_s}
                                            << u"A Soma dos Totalizadores não bate com o valor da Venda Bruta."_s;
@@ -185,6 +198,15 @@ private Q_SLOTS:
         QTest::newRow("bad value line")
             << QStringList{u"--listar"_s, fixture("value-with-letter.txt")}
             << u"Linha 7 do arquivo: valor \"00000000123A5\" do totalizador não é um número de 13 dígitos."_s;
+        QTest::newRow("reduction dated on no day")
+            << QStringList{u"--listar"_s, fixture("date-30-february.txt")}
+            << u"Linha 4 do arquivo: data \"20180230\" da redução não é uma data do calendário."_s;
+        const QString noReduction = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12)."_s;
+        QTest::newRow("list of a file without reductions")
+            << QStringList{u"--listar"_s, fixture("identification-only.txt")} << noReduction;
+        QTest::newRow("export of a file without reductions")
+            << QStringList{u"--exportar"_s, fixture("identification-only.txt"), u"--crz"_s, u"1"_s} + values
+            << noReduction;
         QTest::newRow("folder that does not exist")
             << QStringList{u"--exportar"_s, file, u"--crz"_s, u"124"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s,
                    u"--pasta"_s, u"/nenhuma/pasta"_s}
@@ -207,6 +229,102 @@ private Q_SLOTS:
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
     }
+
+    // A reduction whose gross sales leave out its non-fiscal rows exports; one whose
+    // totalizers do not add up to the printer's gross sales exports with a warning.
+    void exportsWithTheListsSum_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("grossSales");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("non-fiscal rows") << QStringList{fixture("command-line-checks.txt"), u"--crz"_s, u"3"_s}
+                                         << QByteArray("<VendaBruta>30</VendaBruta>") << QString();
+        QTest::newRow("totalizer lines missing")
+            << QStringList{fixture("totalizers-cut-short.txt"), u"--crz"_s, u"700"_s}
+            << QByteArray("<VendaBruta>200</VendaBruta>")
+            << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores sem "
+               u"OPNF (200,00).\n"_s;
+    }
+    void exportsWithTheListsSum()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, grossSales);
+        QFETCH(QString, warning);
+        QTemporaryDir folder;
+        const Run result = run(QStringList{u"--exportar"_s} + arguments
+            + QStringList{u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
+        QCOMPARE(QString::fromUtf8(result.err), warning);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(readBytes(QString::fromUtf8(result.out.trimmed())).contains(grossSales));
+    }
+
+#ifdef Q_OS_UNIX
+    // A write that fails (here the file-size limit of the process) is an error: exit
+    // code 2, its sentence, and an earlier file of that name byte for byte as it was.
+    void failedWriteKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QByteArray>("earlier"); // empty: none
+        QTest::newRow("no earlier file") << QByteArray();
+        QTest::newRow("an earlier file") << QByteArray("<?xml version=\"1.0\"?><EcfDadosReducaoZ>anterior");
+    }
+    void failedWriteKeepsTheEarlierFile()
+    {
+        QFETCH(QByteArray, earlier);
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(ExportedCrz124);
+        if (!earlier.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        }
+        const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
+                                   u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()},
+            {}, [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{200, 200};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        const QString err = QString::fromUtf8(result.err);
+        QVERIFY2(err.startsWith(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": "_s.arg(
+                     ExportedCrz124, QDir::toNativeSeparators(folder.path()))),
+            qPrintable(err));
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            earlier.isEmpty() ? QStringList{} : QStringList{ExportedCrz124});
+        if (!earlier.isEmpty())
+            QCOMPARE(readBytes(path), earlier);
+    }
+
+    // A link under the file's name is replaced; the file it points to stays.
+    void linkUnderTheNameIsReplaced()
+    {
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(u"senhas"_s);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("root:x:0:0") == 10);
+        file.close();
+        QVERIFY(QFile::link(target, QDir(folder.path()).filePath(ExportedCrz124)));
+        const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
+            u"1234567,89"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(readBytes(target), QByteArray("root:x:0:0"));
+        QVERIFY(!QFileInfo(QDir(folder.path()).filePath(ExportedCrz124)).isSymLink());
+        QCOMPARE(readBytes(QDir(folder.path()).filePath(ExportedCrz124)), golden("export-imported-crz124.xml"));
+    }
+
+    // A pipe is refused, not waited for.
+    void pipeIsRefused()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"canal"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const Run result = run({u"--listar"_s, path});
+        QCOMPARE(QString::fromUtf8(result.err),
+            u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum.\n"_s.arg(path));
+        QCOMPARE(result.exitCode, 2);
+    }
+#endif
 
     void helpAndVersion()
     {

@@ -51,42 +51,39 @@ class TestImportChoice : public QObject
 private Q_SLOTS:
     void initTestCase() { pinBrazilianLocale(); }
 
-    // The list holds the reduction's totalizers in the order of the file; the box
-    // sums every row, TotalGeral leaves out the non-fiscal ones.
+    // The list holds the reduction's totalizers in the order of the file; the gross
+    // sales and TotalGeral are their sum without the non-fiscal ones, as an add
+    // leaves them.
     void copiesTheTotalizers_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("list");
-        QTest::addColumn<QString>("grossSales");
         QTest::addColumn<QString>("totalGeral");
 
-        QTest::newRow("with non-fiscal rows")
-            << u"two-reductions.txt"_s << 1 << Crz123List << u"253,84"_s << u"203,84"_s;
-        QTest::newRow("without non-fiscal rows")
-            << u"two-reductions.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
+        QTest::newRow("with non-fiscal rows") << u"two-reductions.txt"_s << 1 << Crz123List << u"203,84"_s;
+        QTest::newRow("without non-fiscal rows") << u"two-reductions.txt"_s << 0 << Crz124List << u"1234691,35"_s;
         QTest::newRow("file imported twice")
-            << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"253,84"_s << u"203,84"_s;
+            << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"203,84"_s;
         QTest::newRow("file holding its reductions twice")
-            << u"two-downloads-joined.txt"_s << 0 << Crz124List << u"1234691,35"_s << u"1234691,35"_s;
+            << u"two-downloads-joined.txt"_s << 0 << Crz124List << u"1234691,35"_s;
         QTest::newRow("totalizer lines alone") << u"two-reductions.txt|totalizers-alone.txt"_s << 0
                                                << Crz124List.first(2)
                 + QStringList{listRow(u"Desconto ICMS"_s, u"0,00"_s, u"0,02"_s),
                     listRow(u"Substituição ICMS"_s, u"0,00"_s, u"5"_s)}
-                                               << u"1234696,36"_s << u"1234696,36"_s;
+                                               << u"1234696,36"_s;
         QTest::newRow("reduction read again in another file")
             << u"two-reductions.txt|reduction-read-again.txt"_s << 1
             << QStringList{listRow(u"Tributado ICMS"_s, u"18,00"_s, u"150"_s),
                    listRow(u"Isento ICMS"_s, u"0,00"_s, u"50"_s)}
-            << u"200,00"_s << u"200"_s;
-        QTest::newRow("reduction without totalizers") << u"one-line.txt"_s << 0 << QStringList{} << u"0,00"_s << u"0"_s;
+            << u"200"_s;
+        QTest::newRow("reduction without totalizers") << u"one-line.txt"_s << 0 << QStringList{} << u"0"_s;
     }
     void copiesTheTotalizers()
     {
         QFETCH(QString, file);
         QFETCH(int, row);
         QFETCH(QStringList, list);
-        QFETCH(QString, grossSales);
         QFETCH(QString, totalGeral);
 
         ImportFixture f;
@@ -97,7 +94,7 @@ private Q_SLOTS:
 
         f.choose(row);
         QCOMPARE(tableRows(f.rows), list);
-        QCOMPARE(f.header.vendaBruta, grossSales);
+        QCOMPARE(f.header.vendaBruta, totalGeral);
         QCOMPARE(f.reduction.TotalGeral(), totalGeral);
         QCOMPARE(f.cdsTemp.currentRow(), f.cdsTemp.recordCount() > 0 ? 0 : -1);
 
@@ -127,7 +124,7 @@ private Q_SLOTS:
         expected.cooFinal = u"004521"_s;
         expected.nEcf = QString();
         expected.horaEmissao = u"14:30:25"_s;
-        expected.vendaBruta = u"253,84"_s;
+        expected.vendaBruta = u"203,84"_s;
         expected.dataHora = QDate(2018, 7, 26);
         expected.dataEmissao = QDate(2018, 7, 26);
         QCOMPARE(f.header, expected);
@@ -206,31 +203,34 @@ private Q_SLOTS:
                 HeaderField::NFabricacao, HeaderField::CooInicial, HeaderField::CooFinal, HeaderField::NEcf})
             QCOMPARE(HeaderFields::text(f.header, field), QString());
         QCOMPARE(f.header.horaEmissao, u"::"_s);
-        QCOMPARE(f.header.vendaBruta, u"0,00"_s);
+        QCOMPARE(f.header.vendaBruta, u"0"_s);
         QCOMPARE(f.reduction.TotalGeral(), u"0"_s);
     }
 
-    // Import, choose, complete the fields the file does not hold, export: the sum
-    // check passes for a reduction without non-fiscal rows and stops one with them.
-    // The file name and DataHora take the reduction's date from the choice.
+    // Import, choose, complete the values the file does not hold, export: the sum
+    // check passes with and without non-fiscal rows. The file name and DataHora
+    // take the reduction's date from the choice.
     void importChooseExport_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("golden");
         const QString crz124 = u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s;
-        QTest::newRow("without non-fiscal rows") << u"two-reductions.txt"_s << 0 << crz124 << QString();
+        const QString crz123 = u"Atualizado_Quillbrook_DadosReducaoZ_26072018QB0911BR000000275968_000123.xml"_s;
+        QTest::newRow("without non-fiscal rows")
+            << u"two-reductions.txt"_s << 0 << crz124 << u"export-imported-crz124.xml"_s;
         QTest::newRow("with non-fiscal rows")
-            << u"two-reductions.txt"_s << 1 << QString() << XmlExport::SumMessage.toString();
-        QTest::newRow("from a file holding it twice") << u"two-downloads-joined.txt"_s << 0 << crz124 << QString();
+            << u"two-reductions.txt"_s << 1 << crz123 << u"export-imported-crz123.xml"_s;
+        QTest::newRow("from a file holding it twice")
+            << u"two-downloads-joined.txt"_s << 0 << crz124 << u"export-imported-crz124.xml"_s;
     }
     void importChooseExport()
     {
         QFETCH(QString, file);
         QFETCH(int, row);
         QFETCH(QString, fileName);
-        QFETCH(QString, message);
+        QFETCH(QString, golden);
 
         ImportFixture f;
         f.import(file);
@@ -239,12 +239,45 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         const auto outcome = XmlExport::GeraXml(f.reduction, f.header, folder.path());
-        QCOMPARE(outcome.refusal ? outcome.refusal->message : QString(), message);
-        const QStringList written = QDir(folder.path()).entryList(QDir::Files);
-        QCOMPARE(written, fileName.isEmpty() ? QStringList{} : QStringList{fileName});
-        if (!fileName.isEmpty()) {
-            QCOMPARE(readBytes(QDir(folder.path()).filePath(fileName)), golden("export-imported-crz124.xml"));
-        }
+        QVERIFY2(!outcome.refusal, qPrintable(outcome.refusal ? outcome.refusal->message : QString()));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
+        QCOMPARE(readBytes(QDir(folder.path()).filePath(fileName)), readBytes(testDataPath(golden)));
+    }
+
+    // A reduction whose totalizers, without the non-fiscal ones, do not add up to
+    // the gross sales its E12 line carries is told, with both amounts.
+    void grossSalesMismatchIsTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("crz");
+        QTest::addColumn<QString>("vendabruta"); // as the grid may have left it; empty: as staged
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("a totalizer line missing")
+            << u"totalizers-cut-short.txt"_s << u"000700"_s << QString()
+            << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores "
+               u"sem OPNF (200,00)."_s;
+        QTest::newRow("all there") << u"totalizers-cut-short.txt"_s << u"000701"_s << QString() << QString();
+        QTest::newRow("non-fiscal rows left out") << u"two-reductions.txt"_s << u"000123"_s << QString() << QString();
+        QTest::newRow("thousands") << u"two-reductions.txt"_s << u"000124"_s << u"00000123469136"_s
+                                   << u"A Venda Bruta que o ECF registrou na redução (1.234.691,36) não bate com a "
+                                      u"soma dos seus totalizadores sem OPNF (1.234.691,35)."_s;
+        QTest::newRow("gross sales edited into no number")
+            << u"totalizers-cut-short.txt"_s << u"000700"_s << u"300,00"_s << QString();
+    }
+    void grossSalesMismatchIsTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, crz);
+        QFETCH(QString, vendabruta);
+        QFETCH(QString, sentence);
+        ImportFixture f;
+        f.import(file);
+        int row = 0;
+        while (f.cds_import_E12.textAt(row, f.cds_import_E12.field(u"crz")) != crz)
+            ++row;
+        if (!vendabruta.isEmpty())
+            f.cds_import_E12.setTextAt(row, f.cds_import_E12.field(u"vendabruta"), vendabruta);
+        QCOMPARE(ReductionChoice::grossSalesMismatch(f.reduction, row).value_or(QString()), sentence);
     }
 };
 

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -176,8 +180,8 @@ private Q_SLOTS:
 
         QTest::newRow("short E01, E10 and E12 lines")
             << u"short-lines.txt"_s
-            << QStringList{QStringList{QString(), Model, u"01"_s, QString(), u"0000"_s, QString(), u"0044"_s, QString(),
-                   QString(), Serial, QString(), u"--"_s, u"--"_s, QString()}
+            << QStringList{QStringList{QString(), Model, u"01"_s, u"000001"_s, u"000009"_s, QString(), u"0044"_s,
+                   QString(), QString(), Serial, QString(), u"2018-01-05"_s, u"2018-01-05"_s, u"070000"_s}
                                .join(u'|')}
             << QStringList{} << QString() << 4;
 
@@ -186,7 +190,8 @@ private Q_SLOTS:
             u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s)};
         const QStringList accentedTotalizer{
             totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s, u"NS1"_s)};
-        for (const char *file : {"windows-1252.txt", "utf8-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
+        for (const char *file :
+            {"windows-1252.txt", "utf8-bom.txt", "utf8-no-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
             QTest::newRow(file) << QString::fromLatin1(file) << accentedReduction << accentedTotalizer << accented << 4;
     }
     void stagesTheFile()
@@ -324,8 +329,23 @@ private Q_SLOTS:
 
         QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0xC7, 0xE3, 0x8A, 0x9F, 0x81}) << 4
                                       << QStringList{u"1 E01€ÇãŠŸ\u0081"_s} << 1;
-        QTest::newRow("UTF-8 without a mark is Windows-1252")
-            << "E01"_ba + bytes({0xC3, 0xA7}) << 4 << QStringList{u"1 E01Ã§"_s} << 1;
+        // Without a mark, the bytes tell: UTF-8 when every character outside ASCII is
+        // well formed in it, anywhere before the text ends; Windows-1252 otherwise.
+        QTest::newRow("UTF-8 without a mark") << "E01"_ba + bytes({0xC3, 0xA7}) << 4 << QStringList{u"1 E01ç"_s} << 1;
+        QTest::newRow("UTF-8 without a mark, lines in their order")
+            << "E12x\r\nE01"_ba + QString(u"ç"_s + clef).toUtf8() + "\r\nE13y\r\nE14"_ba + bytes({0xC3, 0xA3}) << 5
+            << QStringList{u"1 E12x"_s, u"2 E01ç"_s + clef, u"3 E13y"_s} << 4;
+        QTest::newRow("a Windows-1252 byte in a line not read")
+            << "E01"_ba + bytes({0xC3, 0xA7}) + "\r\nE14"_ba + bytes({0xC7}) + "\r\nE12"_ba << 4
+            << QStringList{u"1 E01Ã§"_s, u"3 E12"_s} << 3;
+        QTest::newRow("bytes after the NUL do not count")
+            << "E01"_ba + bytes({0xC3, 0xA7, 0x00, 0xC7}) << 3 << QStringList{u"1 E01ç"_s} << 1;
+        QTest::newRow("a sequence cut off by the end")
+            << "E01"_ba + bytes({0xC3, 0xA7, 0xC3}) << 2 << QStringList{u"1 E01Ã§Ã"_s} << 1;
+        QTest::newRow("an overlong form is no UTF-8")
+            << "E01"_ba + bytes({0xC0, 0xAF}) << 2 << QStringList{u"1 E01À¯"_s} << 1;
+        QTest::newRow("a surrogate is no UTF-8")
+            << "E01"_ba + bytes({0xED, 0xA0, 0x80}) << 2 << QStringList{u"1 E01í €"_s} << 1;
         QTest::newRow("UTF-8 mark cut across blocks") << utf8Mark + "E01\r\nE12"_ba + QString(u"ç"_s + clef).toUtf8()
                                                       << 2 << QStringList{u"1 E01"_s, u"2 E12ç"_s + clef} << 2;
         QTest::newRow("UTF-8 character cut across blocks") << utf8Mark + "E01"_ba + clef.toUtf8() + "ç\r\nE12"_ba << 7
@@ -396,22 +416,36 @@ private Q_SLOTS:
         QCOMPARE(fromWindows1252(QByteArray(1, char(byte))), QString(QChar(codePoint)));
     }
 
-    // A value that is not 13 digits stops the import with the line and the text
-    // found; nothing of that file is staged, the brand box included.
-    void badValueStagesNothing_data()
+    // A bad line stops the import with the line and the text found: a value that is
+    // not 13 digits, a date of the reduction or of issue that is no day of the
+    // calendar. Nothing of that file is staged, the brand box included.
+    void badLineStagesNothing_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("value");
-        QTest::newRow("letter") << u"value-with-letter.txt"_s << u"00000000123A5"_s;
-        QTest::newRow("blank inside") << u"value-with-blank.txt"_s << u"000000 012345"_s;
-        QTest::newRow("sign") << u"value-with-sign.txt"_s << u"-000000012345"_s;
-        QTest::newRow("too short") << u"value-too-short.txt"_s << u"12345"_s;
-        QTest::newRow("line ends before the value") << u"value-missing.txt"_s << QString();
+        QTest::addColumn<QString>("message");
+        const auto value = [](const char *text) {
+            return u"Linha 7 do arquivo: valor \"%1\" do totalizador não é um número de 13 dígitos."_s.arg(
+                QLatin1StringView(text));
+        };
+        const auto date = [](const char *what, const char *text) {
+            return u"Linha 4 do arquivo: %1 \"%2\" da redução não é uma data do calendário."_s.arg(
+                QString::fromUtf8(what), QLatin1StringView(text));
+        };
+        QTest::newRow("letter") << u"value-with-letter.txt"_s << value("00000000123A5");
+        QTest::newRow("blank inside") << u"value-with-blank.txt"_s << value("000000 012345");
+        QTest::newRow("sign") << u"value-with-sign.txt"_s << value("-000000012345");
+        QTest::newRow("too short") << u"value-too-short.txt"_s << value("12345");
+        QTest::newRow("line ends before the value") << u"value-missing.txt"_s << value("");
+        QTest::newRow("month 13") << u"date-month-13.txt"_s << date("data", "20181311");
+        QTest::newRow("30 February") << u"date-30-february.txt"_s << date("data", "20180230");
+        QTest::newRow("zeros") << u"date-zeros.txt"_s << date("data", "00000000");
+        QTest::newRow("blank date of issue") << u"issue-date-blanks.txt"_s << date("data de emissão", "        ");
+        QTest::newRow("line ends before the dates") << u"date-missing.txt"_s << date("data", "");
     }
-    void badValueStagesNothing()
+    void badLineStagesNothing()
     {
         QFETCH(QString, file);
-        QFETCH(QString, value);
+        QFETCH(QString, message);
         for (const qsizetype blockSize : {qsizetype(1), DefaultBlockSize}) {
             ImportFixture f;
             f.import(u"one-line.txt"_s);
@@ -421,14 +455,76 @@ private Q_SLOTS:
                 f.import(file, blockSize);
                 QFAIL("no error raised");
             } catch (const ReducaoError &error) {
-                QCOMPARE(error.message(),
-                    u"Linha 7 do arquivo: valor \"%1\" do totalizador não é um número de 13 dígitos."_s.arg(value));
+                QCOMPARE(error.message(), message);
             }
             QCOMPARE(tableRows(f.cds_import_E12), reductions);
             QCOMPARE(tableRows(f.cdsTemp), totalizers);
             QCOMPARE(f.brandBox(), u"Edit1"_s);
         }
     }
+
+    // A file without a single reduction or totalizer line is no fiscal memory file
+    // to take: nothing is staged, the brand box keeps its text, the grid stays.
+    void fileWithoutReductionsStagesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::newRow("empty") << QByteArray() << qsizetype(0);
+        QTest::newRow("binary") << bytes({0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0}) + "E12E13"_ba << qsizetype(1);
+        QTest::newRow("UTF-16 without a mark") << readBytes(fiscalMemoryFile(u"utf16le-no-bom.txt"_s)) << qsizetype(1);
+        QTest::newRow("identification only")
+            << readBytes(fiscalMemoryFile(u"identification-only.txt"_s)) << qsizetype(3);
+    }
+    void fileWithoutReductionsStagesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, lines);
+        ImportFixture f;
+        f.import(u"two-reductions.txt"_s);
+        f.brand = u"Edit1"_s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"arquivo.txt"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+
+        const ImportSummary summary = f.keepBrand(importFile(path, f.reduction));
+        QVERIFY(!summary.holdsReductions);
+        QVERIFY(!summary.showsChooser());
+        QCOMPARE(summary.lineCount, lines);
+        QCOMPARE(tableRows(f.cds_import_E12), TwoReductions);
+        QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
+        QCOMPARE(f.brandBox(), u"Edit1"_s);
+    }
+
+#ifdef Q_OS_UNIX
+    // A pipe or a device is refused before it is opened: a pipe would wait for a
+    // writer forever.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("a named pipe") << true;
+        QTest::newRow("a device") << false;
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        QString path = u"/dev/zero"_s;
+        if (pipe) {
+            path = dir.filePath(u"canal"_s);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        ImportFixture f;
+        try {
+            importFile(path, f.reduction);
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QCOMPARE(error.message(), u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(path));
+        }
+        QCOMPARE(f.cds_import_E12.recordCount(), 0);
+    }
+#endif
 
     // A reduction is its serial number and CRZ, a totalizer those and its code; the
     // last line read wins, in one file and over earlier imports.
@@ -548,7 +644,7 @@ private Q_SLOTS:
     }
 
     // The command: cds_import_E12 is reopened before the file is chosen, also on a
-    // cancel; the window grows when the file held a line.
+    // cancel.
     void commandReopensThenReads_data()
     {
         QTest::addColumn<std::function<QString(const QTemporaryDir &)>>("choose");
@@ -598,7 +694,7 @@ private Q_SLOTS:
                 qPrintable(raised.message()));
         }
         QCOMPARE(summary.lineCount, lines);
-        QCOMPARE(summary.showsChooser(), lines > 0);
+        QVERIFY(!summary.showsChooser()); // none of these holds a reduction
         QCOMPARE(f.cds_import_E12.currentRow(), 0);
         QCOMPARE(tableRows(f.cds_import_E12), TwoReductions);
         QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);

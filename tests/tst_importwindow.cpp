@@ -65,6 +65,7 @@ private:
     }
 
     QString crz() const { return form->ed_Crz->text(); }
+    QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 8).data().toString(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -276,8 +277,8 @@ private Q_SLOTS:
         QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
         QCOMPARE(form->Cds_Aliq->recordCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
-        // The box counts every copied row; the export's sum leaves the non-fiscal 50 out.
-        QCOMPARE(form->ed_VendaBruta->text(), u"253,84"_s);
+        // The gross sales leave the non-fiscal 50 out, as the export's check does.
+        QCOMPARE(form->ed_VendaBruta->text(), u"203,84"_s);
         QCOMPARE(form->TotalGeral(), u"203,84"_s);
 
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
@@ -328,9 +329,10 @@ private Q_SLOTS:
 
     void emptyGridClearsTheFields()
     {
+        // Totalizer lines alone show the grid of reductions, empty.
         QTemporaryFile file;
         QVERIFY(file.open());
-        file.write("E01QB0911BR000000275968 ECF-IF QUILLBROOK AUTOMACAO\r\nEADE367238C3AA1C140B22B28883B07A8\r\n");
+        file.write("E13QB0911BR000000275968 ECF-IF QB4000 VERS 201000999I1     0000000000100\r\n");
         file.close();
         chosen = file.fileName();
         form->PNGButton5Click();
@@ -341,7 +343,35 @@ private Q_SLOTS:
         QTest::keyClick(form->windowHandle(), Qt::Key_Down);
         QCOMPARE(form->ed_Cro->text(), QString());
         QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
-        QCOMPARE(form->ed_VendaBruta->text(), u"0,00"_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"0"_s);
+    }
+
+    // A file without a single reduction is told on the status line; nothing is
+    // staged and the window keeps its size.
+    void fileWithoutReductionsIsTold()
+    {
+        import(u"identification-only.txt"_s);
+        QCOMPARE(form->Label21->text(), u"O arquivo não tem nenhuma redução Z (nenhuma linha E12)."_s);
+        QCOMPARE(form->height(), 337);
+        QVERIFY(!form->GroupBox1->isVisible());
+        QCOMPARE(form->Edit1->text(), u"Edit1"_s);
+        QVERIFY(errors.isEmpty());
+    }
+
+    // A chosen reduction whose totalizers do not add up to the printer's gross
+    // sales is told; choosing one that adds up takes the sentence away.
+    void grossSalesMismatchIsTold()
+    {
+        import(u"totalizers-cut-short.txt"_s);
+        QCOMPARE(crzOfRow(0), u"000701"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QCOMPARE(form->Label21->text(),
+            u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores sem "
+            u"OPNF (200,00)."_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"200"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        QCOMPARE(form->Label21->text(), QString());
+        QVERIFY(errors.isEmpty());
     }
 
     void importedReductionIsExported()

@@ -808,18 +808,64 @@ private Q_SLOTS:
         answer = true;
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(form->Cds_Aliq->recordCount(), 1);
-        // The grid's own deletion does not sum again.
-        QCOMPARE(form->TotalGeral(), u"3"_s);
+        // The grid's own deletion sums again, as the delete button does.
+        QCOMPARE(form->TotalGeral(), u"1"_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
     }
 
+    // A cell edited in place keeps the list's rules and sums again.
     void gridEditsInPlace()
     {
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Tributado ICMS"_s, u"18,00"_s, u"2"_s);
         QAbstractItemModel *model = form->DBGrid1->model();
-        QVERIFY(model->setData(model->index(0, 2), u"7,5"_s));
-        QCOMPARE(form->Cds_Aliq->number(u"valor"), 7.5);
-        QVERIFY(!model->setData(model->index(0, 2), u"x"_s));
+        QVERIFY(model->setData(model->index(1, 2), u"1.007,5"_s));
+        QCOMPARE(form->Cds_Aliq->valueAt(1, form->Cds_Aliq->field(u"valor")).toDouble(), 1007.5);
+        QCOMPARE(form->ed_VendaBruta->text(), u"1009,5"_s);
+        QCOMPARE(form->TotalGeral(), u"1009,5"_s);
+        QVERIFY(!model->setData(model->index(1, 2), u"x"_s));
         QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+
+        // Rates as the rate box takes them, and only for a taxed row.
+        QVERIFY(model->setData(model->index(0, 1), u"7"_s));
+        QCOMPARE(model->index(0, 1).data().toString(), u"7,00"_s);
+        QVERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+        QVERIFY(!(model->flags(model->index(1, 1)) & Qt::ItemIsEditable));
+
+        // The category is chosen from the list's categories; one without a rate drops it.
+        const QModelIndex category = model->index(0, 0);
+        form->DBGrid1->setFocus();
+        form->DBGrid1->setCurrentIndex(category);
+        form->DBGrid1->edit(category);
+        auto *editor = qobject_cast<QComboBox *>(form->DBGrid1->indexWidget(category));
+        QVERIFY(editor);
+        QCOMPARE(editor->count(), 15);
+        QCOMPARE(editor->currentText(), u"Tributado ICMS"_s);
+        editor->setCurrentIndex(editor->findText(u"OPNF"_s));
+        QVERIFY(form->DBGrid1->commitEdit());
+        QCOMPARE(model->index(0, 0).data().toString(), u"OPNF"_s);
+        QCOMPARE(model->index(0, 1).data().toString(), u"0,00"_s);
+        QCOMPARE(form->ed_VendaBruta->text(), u"1007,5"_s);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // The export rewrites an amount box still being typed in, as leaving it would:
+    // the document carries what the check compared.
+    void exportRewritesTheAmountBoxes()
+    {
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1234,5"_s);
+        form->PNGButton6Click();
+        typeInto(form->ed_VendaBruta, QString());
+        form->ed_VendaBruta->selectAll();
+        QTest::keyClicks(form->ed_VendaBruta, u"1234,504"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(form->ed_VendaBruta->text(), u"1.234,50"_s);
+        QCOMPARE(form->ed_gtFinal->text(), u"1.234.567,89"_s);
+        QCOMPARE(
+            readBytes(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
+            golden("export-gross-sales-typed.xml"));
     }
 
     // A value still open in a cell editor is what the list commands read.

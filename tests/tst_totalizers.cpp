@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Reduction.h"
 #include "core/Totalizers.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
@@ -78,30 +79,34 @@ private Q_SLOTS:
         QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
     }
 
+    // A taxed row needs a rate other than zero; any other row is stored with none,
+    // whatever its rate box still shows.
     void rateRule_data()
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("rate");
-        QTest::addColumn<bool>("added");
-        QTest::newRow("taxed ICMS without rate") << u"Tributado ICMS"_s << u"0,00"_s << false;
-        QTest::newRow("taxed ISSQN without rate") << u"Tributado ISSQN"_s << u"0"_s << false;
-        QTest::newRow("taxed with rate") << u"Tributado ICMS"_s << u"18,00"_s << true;
-        QTest::newRow("exempt without rate") << u"Isento ICMS"_s << u"0,00"_s << true;
-        QTest::newRow("exempt keeps a typed rate") << u"Isento ICMS"_s << u"18,00"_s << true;
-        QTest::newRow("no category") << QString() << u"0,00"_s << true;
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("taxed ICMS without rate") << u"Tributado ICMS"_s << u"0,00"_s << QString();
+        QTest::newRow("taxed ISSQN without rate") << u"Tributado ISSQN"_s << u"0"_s << QString();
+        QTest::newRow("taxed with rate") << u"Tributado ICMS"_s << u"18,00"_s << u"18,00"_s;
+        QTest::newRow("exempt without rate") << u"Isento ICMS"_s << u"0,00"_s << u"0,00"_s;
+        QTest::newRow("exempt with a rate left in its box") << u"Isento ICMS"_s << u"18,00"_s << u"0,00"_s;
+        QTest::newRow("non-fiscal after a taxed ISSQN rate") << u"OPNF"_s << u"5,00"_s << u"0,00"_s;
+        QTest::newRow("exempt with its box emptied") << u"Isento ISSQN"_s << QString() << u"0,00"_s;
+        QTest::newRow("no category") << QString() << u"7,00"_s << u"0,00"_s;
     }
     void rateRule()
     {
         QFETCH(QString, category);
         QFETCH(QString, rate);
-        QFETCH(bool, added);
+        QFETCH(QString, stored);
         ReductionFixture r;
         const AddOutcome outcome = r.add(category, rate, u"10"_s);
-        QCOMPARE(outcome.added, added);
-        QCOMPARE(r.rows.recordCount(), added ? 1 : 0);
-        if (added) {
+        QCOMPARE(outcome.added, !stored.isEmpty());
+        QCOMPARE(r.rows.recordCount(), stored.isEmpty() ? 0 : 1);
+        if (!stored.isEmpty()) {
             QCOMPARE(r.rows.text(u"Totalizador"), category);
-            QCOMPARE(r.rows.text(u"Aliquota"), rate);
+            QCOMPARE(r.rows.text(u"Aliquota"), stored);
             QCOMPARE(outcome.refusal, QString());
         } else {
             QCOMPARE(outcome.refusal, Totalizers::RateRequiredMessage.toString());
@@ -127,7 +132,7 @@ private Q_SLOTS:
     void unreadableRateAddsNothing()
     {
         ReductionFixture r;
-        QVERIFY_THROWS_EXCEPTION(ConversionError, r.add(u"Isento ICMS"_s, QString(), u"10"_s));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, r.add(u"Tributado ICMS"_s, QString(), u"10"_s));
         QCOMPARE(r.rows.recordCount(), 0);
     }
 
@@ -189,6 +194,74 @@ private Q_SLOTS:
         r.rows.deleteCurrent(); // the list is empty, the last sum stays
         QVERIFY_THROWS_EXCEPTION(TableError, r.reduction.deleteRow());
         QCOMPARE(r.reduction.TotalGeral(), u"7"_s);
+    }
+
+    // The list's cells keep the rules of the entry boxes and the sums.
+    void listCells_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("row"); // Totalizador|Aliquota|valor after the edit; empty: refused
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("value with thousands points")
+            << u"valor"_s << u"1.234,5"_s << u"Tributado ICMS|18,00|1234,5"_s << u"1244,5"_s;
+        QTest::newRow("value no number") << u"valor"_s << u"abc"_s << QString() << u"110"_s;
+        QTest::newRow("value emptied") << u"valor"_s << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
+        QTest::newRow("rate as its box takes it")
+            << u"Aliquota"_s << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
+        QTest::newRow("zero rate of a taxed row") << u"Aliquota"_s << u"0"_s << QString() << u"110"_s;
+        QTest::newRow("rate no number") << u"Aliquota"_s << u"x"_s << QString() << u"110"_s;
+        QTest::newRow("a category without a rate")
+            << u"Totalizador"_s << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
+        QTest::newRow("a non-fiscal category") << u"Totalizador"_s << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
+        QTest::newRow("another taxed category")
+            << u"Totalizador"_s << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
+        QTest::newRow("a text outside the categories") << u"Totalizador"_s << u"Tributado"_s << QString() << u"110"_s;
+    }
+    void listCells()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, row);
+        QFETCH(QString, sum);
+        ReductionFixture r;
+        r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        r.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s); // row 0
+        const int index = r.rows.field(field);
+        QVERIFY(r.reduction.isListCellEditable(0, index));
+        const QString before = r.labels().constFirst();
+        try {
+            QCOMPARE(r.reduction.setListCell(0, index, text), sum);
+            QVERIFY2(!row.isEmpty(), "not refused");
+        } catch (const ReducaoError &) {
+            QVERIFY2(row.isEmpty(), "refused");
+        }
+        const QString shown = QStringList{r.rows.textAt(0, 0), r.rows.textAt(0, 1), r.rows.textAt(0, 2)}.join(u'|');
+        QCOMPARE(shown, row.isEmpty() ? u"Tributado ICMS|18,00|100"_s : row);
+        QCOMPARE(r.reduction.TotalGeral(), sum);
+    }
+
+    // Only a taxed row's rate can be changed; the copy's own fields never.
+    void listCellsThatCannotChange()
+    {
+        ReductionFixture r;
+        r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        const int rate = r.rows.field(u"Aliquota");
+        QVERIFY(!r.reduction.isListCellEditable(0, rate));
+        QVERIFY_THROWS_EXCEPTION(ReducaoError, r.reduction.setListCell(0, rate, u"5"_s));
+        QCOMPARE(r.rows.textAt(0, rate), u"0,00"_s);
+        QVERIFY(!r.reduction.isListCellEditable(0, r.rows.field(u"nfabricacao")));
+        QVERIFY(!r.reduction.isListCellEditable(1, r.rows.field(u"valor")));
+    }
+
+    void deletingAListRowSumsAgain()
+    {
+        ReductionFixture r;
+        r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
+        QCOMPARE(r.reduction.deleteListRow(1), u"5"_s);
+        QCOMPARE(r.labels(), QStringList{u"Isento ISSQN"_s});
+        QCOMPARE(r.reduction.TotalGeral(), u"5"_s);
     }
 
     void adjustmentTotals()

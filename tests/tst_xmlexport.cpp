@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "core/TextConventions.h"
+#include "core/WholeFile.h"
 #include "export/XmlExport.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
@@ -36,7 +37,7 @@ struct Export : ReductionFixture
     QByteArray written() const { return readBytes(path()); }
     QStringList filesInFolder() const
     {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir folder;
@@ -47,6 +48,7 @@ struct Export : ReductionFixture
 
 Q_DECLARE_METATYPE(std::function<void(Export &)>)
 Q_DECLARE_METATYPE(QList<HeaderField>)
+Q_DECLARE_METATYPE(HeaderField)
 
 class TestXmlExport : public QObject
 {
@@ -165,10 +167,6 @@ private Q_SLOTS:
             e.addExampleRows();
             e.header.vendaBruta = u"104,99"_s;
         }) << XmlExport::SumMessage.toString() << QList<HeaderField>{};
-        QTest::newRow("gross sales unreadable") << std::function<void(Export &)>([](Export &e) {
-            e.addExampleRows();
-            e.header.vendaBruta = u"abc"_s;
-        }) << XmlExport::SumMessage.toString() << QList<HeaderField>{};
         QTest::newRow("slash in the serial number") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.header.nFabricacao = u"../../etc/x"_s;
@@ -178,6 +176,16 @@ private Q_SLOTS:
             e.header.crz = u"C:0123"_s;
         }) << XmlExport::FileNameMessage.toString()
                                           << QList<HeaderField>{};
+        QTest::newRow("right-to-left override in the serial number") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.header.nFabricacao = u"DR0911\u202EBR000000275968"_s;
+        }) << XmlExport::FileNameMessage.toString() << QList<HeaderField>{};
+        QTest::newRow("invisible character outside the basic plane in the CRZ") << std::function<void(Export &)>(
+            [](Export &e) {
+                e.addExampleRows();
+                e.header.crz = u"01\U000E0001"
+                               "23"_s;
+            }) << XmlExport::FileNameMessage.toString() << QList<HeaderField>{};
         QTest::newRow("control character in the CRZ") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.header.crz = u"01\n23"_s;
@@ -217,6 +225,53 @@ private Q_SLOTS:
         QFETCH(QString, totalGeral);
         QFETCH(bool, agree);
         QCOMPARE(XmlExport::grossSalesAgree(box, totalGeral), agree);
+    }
+
+    // The export rewrites the amounts as leaving their boxes would, so the document
+    // carries what the checks compared; an amount that is no number stops it.
+    void amountsAreRewrittenFirst()
+    {
+        Export e;
+        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1234,5"_s);
+        e.header.vendaBruta = u"1234,504"_s;
+        QVERIFY(e.written(e.run()));
+        QCOMPARE(e.written(), golden("export-gross-sales-typed.xml"));
+    }
+
+    void unreadableAmountStopsTheExport_data()
+    {
+        QTest::addColumn<HeaderField>("field");
+        QTest::newRow("grand total") << HeaderField::GtFinal;
+        QTest::newRow("gross sales") << HeaderField::VendaBruta;
+    }
+    void unreadableAmountStopsTheExport()
+    {
+        QFETCH(HeaderField, field);
+        Export e;
+        e.addExampleRows();
+        HeaderFields::setText(e.header, field, u"12a"_s);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, e.run());
+        QCOMPARE(e.filesInFolder(), QStringList{});
+    }
+
+    // The documents of the list's own rules: a non-taxed row carries no rate, and a
+    // cell edited in place is summed again.
+    void listRulesReachTheDocument()
+    {
+        Export nonTaxed;
+        nonTaxed.add(u"Tributado ISSQN"_s, u"5,00"_s, u"100"_s);
+        nonTaxed.add(u"OPNF"_s, u"5,00"_s, u"50"_s); // the disabled rate box still shows 5,00
+        QVERIFY(nonTaxed.written(nonTaxed.run()));
+        QCOMPARE(nonTaxed.written(), golden("export-non-taxed-rate.xml"));
+
+        Export edited;
+        edited.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        edited.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
+        edited.header.vendaBruta = edited.reduction.setListCell(0, edited.rows.field(u"valor"), u"1.000,25"_s);
+        edited.header.vendaBruta
+            = edited.reduction.setListCell(1, edited.rows.field(u"Totalizador"), u"Isento ISSQN"_s);
+        QVERIFY(edited.written(edited.run()));
+        QCOMPARE(edited.written(), golden("export-cell-edited.xml"));
     }
 
     void reformattedGrossSalesExports()
@@ -284,24 +339,81 @@ private Q_SLOTS:
         QCOMPARE(modelo, u"Ω \U0001F600"_s);
     }
 
-    // The file cannot be written: the error names the file and the reason, and no
-    // stray file is left.
+    // The file cannot be written: the error names the file, the folder and the
+    // reason, and no stray file is left.
     void unwritableTargetFails()
     {
         Export e;
         e.addExampleRows();
-        // A folder standing where the file should go: the final rename cannot replace it.
+        // A folder standing where the file should go: the new file cannot take its name.
         QVERIFY(QDir(e.folder.path()).mkpath(FileName + u"/kept"_s));
         try {
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QCOMPARE(error.message(),
-                u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
-                    FileName, QDir::toNativeSeparators(e.folder.path()), u"Filename refers to a directory"_s));
+            const QString sentence = u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": "_s.arg(
+                FileName, QDir::toNativeSeparators(e.folder.path()));
+            QVERIFY2(error.message().startsWith(sentence) && error.message().size() > sentence.size() + 2
+                    && error.message().endsWith(u'.') && !error.message().endsWith(u".."_s),
+                qPrintable(error.message()));
         }
         QCOMPARE(e.filesInFolder(), QStringList{FileName});
         QVERIFY(QFileInfo(e.path() + u"/kept"_s).isDir());
+    }
+
+#ifdef Q_OS_UNIX
+    // The name is taken by a regular file in the folder: a link standing under it is
+    // replaced, and what it pointed to is left as it was.
+    void linkUnderTheNameIsReplaced_data()
+    {
+        QTest::addColumn<QString>("target"); // in another folder
+        QTest::newRow("a file elsewhere") << u"alvo.txt"_s;
+        QTest::newRow("a link to nothing") << u"ausente.txt"_s;
+        QTest::newRow("a folder elsewhere") << u"pasta"_s;
+    }
+    void linkUnderTheNameIsReplaced()
+    {
+        QFETCH(QString, target);
+        Export e;
+        e.addExampleRows();
+        QTemporaryDir elsewhere;
+        const QString pointed = elsewhere.filePath(target);
+        if (target == u"alvo.txt") {
+            QFile file(pointed);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("do not touch");
+        } else if (target == u"pasta") {
+            QVERIFY(QDir(elsewhere.path()).mkdir(target));
+        }
+        QVERIFY(QFile::link(pointed, e.path()));
+
+        QVERIFY(e.written(e.run()));
+        const QFileInfo written(e.path());
+        QVERIFY(!written.isSymLink() && written.isFile());
+        QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
+        QCOMPARE(e.filesInFolder(), QStringList{FileName});
+        if (target == u"alvo.txt")
+            QCOMPARE(readBytes(pointed), QByteArray("do not touch"));
+        else if (target == u"pasta")
+            QCOMPARE(QDir(pointed).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{});
+        else
+            QVERIFY(!QFileInfo::exists(pointed));
+    }
+#endif
+
+    void reasonEndsTheSentenceOnce_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("without a stop") << u"No space left on device"_s << u"No space left on device."_s;
+        QTest::newRow("with one") << u"Acesso negado."_s << u"Acesso negado."_s;
+        QTest::newRow("with a stop and a line break") << u"Disco cheio.\r\n"_s << u"Disco cheio."_s;
+    }
+    void reasonEndsTheSentenceOnce()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, end);
+        QCOMPARE(WholeFile::sentenceEnd(reason), end);
     }
 
     void missingProgramFolderFails()

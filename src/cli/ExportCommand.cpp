@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/TextConventions.h"
 #include "export/XmlExport.h"
+#include "import/ReductionChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +75,11 @@ QString amount(const QString &option, const QString &value)
 int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
 {
     StagedFile staged(request.file);
-    ReductionHeader header = staged.choose(chosenRow(staged, request));
+    const int row = chosenRow(staged, request);
+    ReductionHeader header = staged.choose(row);
+    // Told, and the export goes on: the document carries the totalizers' sum.
+    if (const auto mismatch = ReductionChoice::grossSalesMismatch(staged.reduction(), row))
+        err << *mismatch << Qt::endl;
     header.gtFinal = amount(u"gt-final"_s, request.gtFinal);
     header.nEcf = request.ecf;
     if (request.vendaBruta)

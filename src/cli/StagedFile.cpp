@@ -1,11 +1,14 @@
 #include "cli/StagedFile.h"
 
+#include "core/Errors.h"
 #include "import/ReductionChoice.h"
 #include "import/Staging.h"
 
 StagedFile::StagedFile(const QString &path)
 {
     FiscalMemoryReader::importFile(path, m_reduction);
+    if (reductionCount() == 0)
+        throw ReducaoError(FiscalMemoryReader::NoReductionMessage.toString());
 }
 
 QString StagedFile::reductionText(int row, QStringView field) const

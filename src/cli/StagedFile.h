@@ -8,7 +8,7 @@
 // A fiscal memory file staged as the window's import stages it, where a reduction
 // is chosen as a click in the window's grid of reductions chooses it. Throws
 // ReducaoError, as the import does, when the file cannot be read or holds a bad
-// line.
+// line, or holds no reduction.
 class StagedFile
 {
 public:

@@ -60,7 +60,10 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
     if (field < 0)
         return false;
     try {
-        m_table->setTextAt(index.row(), field, value.toString());
+        if (m_rules.write)
+            m_rules.write(index.row(), field, value.toString());
+        else
+            m_table->setTextAt(index.row(), field, value.toString());
     } catch (const ReducaoError &error) {
         Q_EMIT editRefused(error.message());
         return false;
@@ -72,7 +75,9 @@ Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const bool editable = !m_rules.editable || m_rules.editable(index.row(), fieldOf(index.column()));
+    return editable ? flags | Qt::ItemIsEditable : flags;
 }
 
 QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -90,8 +95,12 @@ bool MemTableModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || count != 1 || row < 0 || row >= rowCount())
         return false;
     try {
-        m_table->setCurrentRow(row);
-        m_table->deleteCurrent();
+        if (m_rules.remove) {
+            m_rules.remove(row);
+        } else {
+            m_table->setCurrentRow(row);
+            m_table->deleteCurrent();
+        }
     } catch (const ReducaoError &error) {
         Q_EMIT editRefused(error.message());
         return false;

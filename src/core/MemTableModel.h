@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class MemTable;
 
 // Shows a MemTable in a grid: the chosen fields as columns, in table order, with
@@ -20,7 +22,19 @@ public:
         bool currency = false; // a number field shown in the locale's currency form
     };
 
+    // How the grid's edits reach the table, where a table has rules of its own;
+    // by default a cell takes any text its field converts, and a row goes as it is.
+    // A function that throws ReducaoError refuses the edit with its message.
+    struct EditRules
+    {
+        std::function<bool(int row, int field)> editable;
+        std::function<void(int row, int field, const QString &text)> write;
+        std::function<void(int row)> remove;
+    };
+
     MemTableModel(MemTable *table, QList<Column> columns, QObject *parent = nullptr);
+
+    void setEditRules(EditRules rules) { m_rules = std::move(rules); }
 
     MemTable *table() const { return m_table; }
     const QList<Column> &columns() const { return m_columns; }
@@ -43,5 +57,6 @@ private:
 
     QPointer<MemTable> m_table;
     QList<Column> m_columns;
+    EditRules m_rules;
     int m_markedRow = -1;
 };

@@ -1,6 +1,9 @@
 #include "core/Reduction.h"
 
+#include "core/Errors.h"
 #include "core/TextConventions.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,8 +46,11 @@ QList<FieldDef> Reduction::stagedTotalizerFields()
 
 AddOutcome Reduction::addRow(const TotalizerEntry &entry)
 {
-    const double rate = TextForms::TextToFloat(entry.rate);
-    if (rate == 0 && Totalizers::isTaxed(entry.category)) {
+    // Only a taxed category has a rate; any other row is stored with none, whatever
+    // the disabled rate box still shows.
+    if (!Totalizers::isTaxed(entry.category))
+        return SetaValorNoCds_Aliq({entry.category, Totalizers::NoRate.toString(), entry.value});
+    if (TextForms::TextToFloat(entry.rate) == 0) {
         AddOutcome refused;
         refused.refusal = Totalizers::RateRequiredMessage.toString();
         return refused;
@@ -78,6 +84,45 @@ QString Reduction::deleteRow()
 {
     Cds_Aliq.deleteCurrent();
     return TotalTot();
+}
+
+bool Reduction::isListCellEditable(int row, int field) const
+{
+    if (row < 0 || row >= Cds_Aliq.recordCount())
+        return false;
+    if (field == Cds_Aliq.field(u"Aliquota"))
+        return Totalizers::isTaxed(Cds_Aliq.textAt(row, Cds_Aliq.field(u"Totalizador")));
+    return field == Cds_Aliq.field(u"Totalizador") || field == Cds_Aliq.field(u"valor");
+}
+
+QString Reduction::setListCell(int row, int field, const QString &text)
+{
+    if (!isListCellEditable(row, field))
+        throw TableError(u"Esta célula da lista não pode ser alterada."_s);
+    const int label = Cds_Aliq.field(u"Totalizador");
+    const int rate = Cds_Aliq.field(u"Aliquota");
+    if (field == label) {
+        if (std::find(Totalizers::Categories.begin(), Totalizers::Categories.end(), text)
+            == Totalizers::Categories.end())
+            throw TableError(u"\"%1\" não é um totalizador da lista."_s.arg(text));
+        Cds_Aliq.setTextAt(row, label, text);
+        if (!Totalizers::isTaxed(text))
+            Cds_Aliq.setTextAt(row, rate, Totalizers::NoRate.toString());
+    } else if (field == rate) {
+        const double value = TextForms::TextToFloat(text);
+        if (value == 0)
+            throw ReducaoError(Totalizers::RateRequiredMessage.toString());
+        Cds_Aliq.setTextAt(row, rate, TextForms::FormatAmount(value));
+    } else {
+        Cds_Aliq.setTextAt(row, field, TextForms::TiraPonto(text));
+    }
+    return TotalTot();
+}
+
+QString Reduction::deleteListRow(int row)
+{
+    Cds_Aliq.setCurrentRow(row);
+    return deleteRow();
 }
 
 QString Reduction::TotalTot()

@@ -60,8 +60,9 @@ public:
     // The adjustment totals as the last export computed them.
     const AdjustmentTotals &adjustments() const { return m_adjustments; }
 
-    // The add command: a rate that is no number throws ConversionError; a zero rate
-    // for a taxed category is refused; otherwise the row is added.
+    // The add command. A taxed category needs a rate other than zero (refused
+    // otherwise; a rate that is no number throws ConversionError); a row of any
+    // other category is stored with the rate "0,00".
     AddOutcome addRow(const TotalizerEntry &entry);
     // Adds one row before the current one and sums the gross sales again unless the
     // row is a non-fiscal one. A value that does not read as a number leaves the
@@ -70,6 +71,17 @@ public:
     // The delete command: removes the current row (throws TableError on an empty
     // list) and returns the gross sales summed again.
     QString deleteRow();
+
+    // The list's cells, edited in place, keep the rules of the entry boxes: the
+    // category is one of the list, a rate is a number and only a taxed row has one
+    // (any other row's rate is "0,00" and cannot be edited), a value is a number
+    // with or without thousands points. After a change the gross sales are summed
+    // again and returned. A refused text throws, leaving the row as it was.
+    bool isListCellEditable(int row, int field) const;
+    QString setListCell(int row, int field, const QString &text);
+    // Removes a row of the list, as the grid's own deletion does, and returns the
+    // gross sales summed again.
+    QString deleteListRow(int row);
 
     // Sums the gross sales of the list into TotalGeral and returns it.
     QString TotalTot();

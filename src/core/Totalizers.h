@@ -43,6 +43,9 @@ inline constexpr std::array<QStringView, 15> Categories{
 // Non-fiscal operations: listed and exported, but outside the gross sales.
 inline constexpr QStringView Opnf = u"OPNF";
 
+// The rate of a row whose category has none.
+inline constexpr QStringView NoRate = u"0,00";
+
 inline constexpr QStringView RateRequiredMessage
     = u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador";
 

@@ -5,9 +5,9 @@
 #include "core/Reduction.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
+#include "core/WholeFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -104,20 +104,6 @@ QString document(const ReductionHeader &header, const AdjustmentTotals &totals, 
     return xml;
 }
 
-namespace {
-
-// Written whole or not at all: a failure leaves an earlier file of that name as it was.
-void writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    QSaveFile file(QDir(folder).filePath(name));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return;
-    throw ReducaoError(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
-        name, QDir::toNativeSeparators(folder), file.errorString()));
-}
-
-} // namespace
-
 bool isExported(QStringView label)
 {
     return typeCode(label) != nullptr;
@@ -182,8 +168,12 @@ bool grossSalesAgree(const QString &vendaBruta, const QString &totalGeral)
 
 bool isFileNameSafe(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || u"\\/:*?\"<>|"_s.contains(c))
+    for (const char32_t c : text.toUcs4()) {
+        // Control characters and invisible format characters (a right-to-left
+        // override would make the name read backwards) stand in no file name.
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || (c < 0x80 && u"\\/:*?\"<>|"_s.contains(QChar(char16_t(c)))))
             return false;
     }
     return true;
@@ -203,8 +193,16 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, const QString 
     return std::nullopt;
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
+void reformatAmounts(ReductionHeader &header)
 {
+    header.gtFinal = ReformatAmountText(header.gtFinal);
+    header.vendaBruta = ReformatAmountText(header.vendaBruta);
+}
+
+ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder)
+{
+    // The amounts the checks compare are the amounts the document carries.
+    reformatAmounts(header);
     reduction.Cds.copyFrom(reduction.Cds_Aliq);
     ExportOutcome outcome;
     outcome.totalizadores = GeraTotalizadores(reduction.Cds);
@@ -217,7 +215,7 @@ ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const
 
     // Every character of the document is ASCII: non-ASCII text went out as references.
     const QString name = NomeXml(header) + u".xml"_s;
-    writeFile(folder, name, text.toLatin1());
+    WholeFile::write(folder, name, text.toLatin1());
     outcome.path = QDir(folder).filePath(name);
     return outcome;
 }

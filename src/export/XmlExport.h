@@ -72,10 +72,15 @@ struct ExportOutcome
     QStringList totalizadores; // the totalizer lines of the document
 };
 
-// The export command. Copies the list into Cds, computes the adjustment totals,
-// builds the document and runs the checks; when all pass, writes the file into the
-// folder, replacing one of the same name. Throws ReducaoError when the file cannot
-// be written; an earlier file of that name then stays as it was.
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
+// The grand total and the gross sales rewritten as leaving their boxes rewrites
+// them ("#,##0.00"). Throws ConversionError for a text that is no number.
+void reformatAmounts(ReductionHeader &header);
+
+// The export command. Rewrites the amounts as reformatAmounts does, copies the list
+// into Cds, computes the adjustment totals, builds the document and runs the
+// checks; when all pass, writes the file into the folder, replacing one of the
+// same name. Throws ReducaoError when the file cannot be written; an earlier file
+// of that name then stays as it was.
+ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder);
 
 } // namespace XmlExport

@@ -170,8 +170,8 @@ void LineReader::chooseEncoding()
     }};
     const auto mark = std::find_if(
         Marks.begin(), Marks.end(), [this](const Mark &m) { return QByteArrayView(m_start).startsWith(m.bytes); });
-    m_encoding = mark != Marks.end() ? mark->encoding : Encoding::Windows1252;
-    if (m_encoding == Encoding::Utf8) {
+    m_encoding = mark != Marks.end() ? mark->encoding : Encoding::Unmarked;
+    if (m_encoding == Encoding::Utf8 || m_encoding == Encoding::Unmarked) {
         // Stateless: a sequence cut off where the kept part of a line ends still
         // gives a character. ConvertInitialBom: a later mark is text.
         m_utf8 = QStringDecoder(
@@ -184,6 +184,14 @@ void LineReader::chooseEncoding()
 
 void LineReader::consume(QByteArrayView bytes)
 {
+    if (m_encoding == Encoding::Unmarked) {
+        // The text ends at its first NUL; the bytes after it say nothing.
+        const void *nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size()));
+        const char *textEnd = nul ? static_cast<const char *>(nul) : bytes.data() + bytes.size();
+        checkUtf8(reinterpret_cast<const uchar *>(bytes.data()), reinterpret_cast<const uchar *>(textEnd));
+        if (!m_utf8Valid)
+            sendDeferred(Encoding::Windows1252);
+    }
     if (!isUtf16()) {
         cut(bytes.data(), bytes.data() + bytes.size());
         return;
@@ -267,7 +275,8 @@ template <typename Unit> void LineReader::take(const Unit *from, const Unit *con
         m_type = *type;
         m_state = LineState::Read;
     }
-    const qsizetype room = (m_encoding == Encoding::Utf8 ? 4 * ReadWidth : ReadWidth) - head.size();
+    const bool mayBeUtf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Unmarked;
+    const qsizetype room = (mayBeUtf8 ? 4 * ReadWidth : ReadWidth) - head.size();
     head.append(from, std::min<qsizetype>(room, end - from));
 }
 
@@ -275,21 +284,20 @@ void LineReader::endLine()
 {
     ++m_lines;
     if (m_state == LineState::Read) {
+        const QByteArrayView bytes(m_headBytes.constData(), m_headBytes.size());
         switch (m_encoding) {
-        case Encoding::Windows1252:
-            m_text.resize(m_headBytes.size());
-            std::transform(m_headBytes.cbegin(), m_headBytes.cend(), reinterpret_cast<char16_t *>(m_text.data()),
-                [](char byte) { return windows1252(uchar(byte)); });
+        case Encoding::Unmarked:
+            readUnmarked(bytes);
             break;
+        case Encoding::Windows1252:
         case Encoding::Utf8:
-            m_text = m_utf8.decode(QByteArrayView(m_headBytes.constData(), m_headBytes.size()));
-            m_text.truncate(ReadWidth);
+            send(m_lines, m_type, bytes, m_encoding);
             break;
         default:
             m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
+            m_sink(m_lines, m_type, m_text);
             break;
         }
-        m_sink(m_lines, m_type, m_text);
     }
     m_state = LineState::Untyped;
     m_lineStarted = false;
@@ -297,10 +305,97 @@ void LineReader::endLine()
     m_headUnits.clear();
 }
 
+// A line of a file without a mark. Until its bytes have shown the encoding, a line
+// of ASCII alone reads the same in both; from the first other line on, every line is
+// kept, in its order, until the encoding is known.
+void LineReader::readUnmarked(QByteArrayView bytes)
+{
+    if (!m_utf8Valid) {
+        send(m_lines, m_type, bytes, Encoding::Windows1252);
+        return;
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+    if (ascii && m_deferred.isEmpty()) {
+        send(m_lines, m_type, bytes, Encoding::Windows1252);
+        return;
+    }
+    m_deferred.append({m_lines, m_type, bytes.toByteArray()});
+}
+
+void LineReader::sendDeferred(Encoding encoding)
+{
+    for (const DeferredLine &line : std::as_const(m_deferred))
+        send(line.number, line.type, line.bytes, encoding);
+    m_deferred.clear();
+}
+
+void LineReader::send(qsizetype number, Record type, QByteArrayView bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8) {
+        m_text = m_utf8.decode(bytes);
+        m_text.truncate(ReadWidth);
+    } else {
+        bytes = bytes.first(std::min(bytes.size(), ReadWidth));
+        m_text.resize(bytes.size());
+        std::transform(bytes.cbegin(), bytes.cend(), reinterpret_cast<char16_t *>(m_text.data()),
+            [](char byte) { return windows1252(uchar(byte)); });
+    }
+    m_sink(number, type, m_text);
+}
+
+// Follows the bytes of a file without a mark as UTF-8 would read them: whether they
+// hold any character outside ASCII, and whether every sequence is well formed (no
+// overlong form, no surrogate, nothing above U+10FFFF).
+void LineReader::checkUtf8(const uchar *from, const uchar *const end)
+{
+    while (from != end && m_utf8Valid) {
+        if (m_utf8Need > 0) {
+            const uchar c = *from++;
+            if (c < m_utf8Low || c > m_utf8High) {
+                m_utf8Valid = false;
+                return;
+            }
+            --m_utf8Need;
+            m_utf8Low = 0x80;
+            m_utf8High = 0xBF;
+            continue;
+        }
+        // Runs of ASCII, nearly the whole of a file, are passed over a word at a time.
+        constexpr quint64 HighBits = 0x8080808080808080;
+        quint64 word;
+        while (end - from >= qsizetype(sizeof word)) {
+            std::memcpy(&word, from, sizeof word);
+            if (word & HighBits)
+                break;
+            from += sizeof word;
+        }
+        if (from == end)
+            return;
+        const uchar c = *from++;
+        if (c < 0x80)
+            continue;
+        m_nonAscii = true;
+        if (c >= 0xC2 && c <= 0xDF)
+            m_utf8Need = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            m_utf8Need = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            m_utf8Need = 3;
+        else
+            m_utf8Valid = false;
+        m_utf8Low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        m_utf8High = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    }
+}
+
 void LineReader::endText()
 {
     if (m_lineStarted)
         endLine();
+    if (m_encoding == Encoding::Unmarked) {
+        const bool utf8 = m_utf8Valid && m_nonAscii && m_utf8Need == 0;
+        sendDeferred(utf8 ? Encoding::Utf8 : Encoding::Windows1252);
+    }
     m_ended = true;
 }
 

@@ -26,7 +26,9 @@ enum class Record { E01, E10, E12, E13 };
 // Other lines are passed over without being decoded or kept.
 //
 // A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding (tested in
-// this order; the mark is not part of the text), any other file is Windows-1252.
+// this order; the mark is not part of the text). A file without a mark is UTF-8 when
+// its text holds characters outside ASCII and every one of them is well-formed
+// UTF-8, and Windows-1252 otherwise.
 // The text ends at its first NUL. Lines are cut at CR LF, lone CR and lone LF; a
 // last line without a break is a line, a break at the very end adds no empty line.
 class LineReader
@@ -44,7 +46,7 @@ public:
     qsizetype lineCount() const { return m_lines; }
 
 private:
-    enum class Encoding { Undecided, Windows1252, Utf8, Utf16LE, Utf16BE };
+    enum class Encoding { Undecided, Unmarked, Windows1252, Utf8, Utf16LE, Utf16BE };
     enum class LineState { Untyped, Read, Skipped };
 
     void chooseEncoding();
@@ -53,6 +55,10 @@ private:
     template <typename Unit> void take(const Unit *begin, const Unit *end);
     void endLine();
     void endText();
+    void readUnmarked(QByteArrayView bytes);
+    void send(qsizetype number, Record type, QByteArrayView bytes, Encoding encoding);
+    void sendDeferred(Encoding encoding);
+    void checkUtf8(const uchar *from, const uchar *end);
     bool isUtf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
 
     Sink m_sink;
@@ -73,6 +79,21 @@ private:
     QVarLengthArray<char, 4 * ReadWidth> m_headBytes;
     QVarLengthArray<char16_t, ReadWidth> m_headUnits;
     QString m_text;
+
+    // A file without a mark: what its bytes have shown of UTF-8 so far, and the
+    // lines kept until its encoding is known.
+    bool m_nonAscii = false;
+    bool m_utf8Valid = true;
+    int m_utf8Need = 0; // continuation bytes still due
+    uchar m_utf8Low = 0x80; // the range of the next continuation byte
+    uchar m_utf8High = 0xBF;
+    struct DeferredLine
+    {
+        qsizetype number;
+        Record type;
+        QByteArray bytes;
+    };
+    QList<DeferredLine> m_deferred;
 };
 
 // Windows-1252 as Windows decodes it: Latin-1 but for 0x80 to 0x9F, whose five

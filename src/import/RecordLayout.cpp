@@ -1,10 +1,13 @@
 #include "import/RecordLayout.h"
 
+#include <QDate>
+
 namespace FiscalMemoryReader {
 
-std::optional<double> totalizerValue(QStringView digits)
+std::optional<qint64> impliedCents(QStringView digits, Column column)
 {
-    if (digits.size() != E13::Value.length)
+    static_assert(E12::GrossSales.length <= 18, "the cents fit in 64 bits");
+    if (digits.size() != column.length)
         return std::nullopt;
     qint64 cents = 0;
     for (const QChar c : digits) {
@@ -12,7 +15,24 @@ std::optional<double> totalizerValue(QStringView digits)
             return std::nullopt;
         cents = cents * 10 + (c.unicode() - u'0');
     }
-    return double(cents) / 100;
+    return cents;
+}
+
+std::optional<double> totalizerValue(QStringView digits)
+{
+    const auto cents = impliedCents(digits, E13::Value);
+    return cents ? std::optional(double(*cents) / 100) : std::nullopt;
+}
+
+bool isCalendarDate(QStringView yyyymmdd)
+{
+    if (yyyymmdd.size() != 8)
+        return false;
+    for (const QChar c : yyyymmdd) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return QDate(yyyymmdd.sliced(0, 4).toInt(), yyyymmdd.sliced(4, 2).toInt(), yyyymmdd.sliced(6, 2).toInt()).isValid();
 }
 
 QString FormataData(QStringView v)

@@ -52,9 +52,15 @@ inline QStringView field(QStringView line, Column column)
     return line.mid(column.start - 1, column.length);
 }
 
-// The value of an E13 line: thirteen digits with two implied decimals, read from
-// the digits themselves; nothing for any other text.
+// An amount field in cents: exactly the column's digits (two implied decimals);
+// nothing for any other text.
+std::optional<qint64> impliedCents(QStringView digits, Column column);
+
+// The value of an E13 line, read from its digits; nothing for any other text.
 std::optional<double> totalizerValue(QStringView digits);
+
+// Eight digits, year, month and day, of a day of the calendar.
+bool isCalendarDate(QStringView yyyymmdd);
 
 // "20180726" gives "2018-07-26"; shorter input gives shorter pieces, the empty text "--".
 QString FormataData(QStringView v);

@@ -4,10 +4,12 @@
 #include "core/Reduction.h"
 #include "core/TextConventions.h"
 #include "core/Totalizers.h"
+#include "import/RecordLayout.h"
 
 #include <QDate>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -89,13 +91,11 @@ ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header)
     const int tempRate = cdsTemp.field(u"Aliquota");
     const int tempValue = cdsTemp.field(u"valor");
 
-    double valor = 0;
     {
         const TableBatch batch(list);
         ClientDataSet(list);
         for (const int row : staged) {
             const QVariant value = cdsTemp.valueAt(row, tempValue);
-            valor += value.toDouble();
             list.insert();
             list.setValue(u"Totalizador", cdsTemp.valueAt(row, tempLabel));
             list.setValue(u"Aliquota", cdsTemp.valueAt(row, tempRate));
@@ -113,8 +113,9 @@ ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header)
             HeaderFields::setDate(header, value, date);
     }
     header.horaEmissao = timeText(e12.text(u"hora"));
-    header.vendaBruta = TextForms::TiraPonto(TextForms::FormatAmount(valor));
-    reduction.TotalTot();
+    // The gross sales of the list, as an add leaves them: the sum without the
+    // non-fiscal rows, in the box and in TotalGeral alike.
+    header.vendaBruta = reduction.TotalTot();
     return header;
 }
 
@@ -131,6 +132,22 @@ StagedTotals stagedTotals(Reduction &reduction, int row)
             sum += cdsTemp.valueAt(*it, value).toDouble();
     }
     return {rows.size(), sum};
+}
+
+std::optional<QString> grossSalesMismatch(Reduction &reduction, int row)
+{
+    const MemTable &e12 = reduction.cds_import_E12;
+    if (row < 0 || row >= e12.recordCount())
+        return std::nullopt;
+    const auto recorded = FiscalMemoryReader::impliedCents(
+        e12.textAt(row, e12.field(u"vendabruta")), FiscalMemoryReader::E12::GrossSales);
+    if (!recorded)
+        return std::nullopt;
+    const double sum = stagedTotals(reduction, row).grossSales;
+    if (qint64(std::llround(sum * 100)) == *recorded)
+        return std::nullopt;
+    return u"A Venda Bruta que o ECF registrou na redução (%1) não bate com a soma dos seus totalizadores sem OPNF (%2)."_s
+        .arg(TextForms::FormatAmount(double(*recorded) / 100), TextForms::FormatAmount(sum));
 }
 
 } // namespace ReductionChoice

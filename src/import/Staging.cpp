@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QSet>
@@ -28,6 +29,12 @@ QString badValueMessage(qsizetype lineNumber, QStringView value)
 {
     return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
         QString::number(lineNumber), value.toString());
+}
+
+QString badDateMessage(qsizetype lineNumber, QStringView what, QStringView date)
+{
+    return u"Linha %1 do arquivo: %2 \"%3\" da redução não é uma data do calendário."_s.arg(
+        QString::number(lineNumber), what.toString(), date.toString());
 }
 
 // Hands out one shared QString for each distinct text, so the serial number, the CRZ
@@ -102,6 +109,13 @@ public:
             m_lastCoo = m_shared(field(line, E10::LastCoo));
             break;
         case Record::E12: {
+            // A reduction dated on no day of the calendar is a bad line, as a bad value is.
+            for (const auto &[column, what] :
+                {std::pair{E12::Date, u"data"}, std::pair{E12::IssueDate, u"data de emissão"}}) {
+                if (!isCalendarDate(field(line, column)))
+                    throw ReducaoError(badDateMessage(number, QStringView(what), field(line, column)));
+            }
+            ++reductionLines;
             const qsizetype at = reductionOf(field(line, E12::Serial), field(line, E12::Crz));
             if (m_reductionRow[at] >= 0)
                 reductions[m_reductionRow[at]].latest = false;
@@ -126,6 +140,7 @@ public:
             const std::optional<double> valor = totalizerValue(value);
             if (!valor)
                 throw ReducaoError(badValueMessage(number, value));
+            ++totalizerLines;
             const qsizetype reduction = reductionOf(field(line, E13::Serial), field(line, E13::Crz));
             const qsizetype code = codeOf(field(line, E13::Code));
             // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
@@ -147,6 +162,8 @@ public:
 
     QList<StagedReduction> reductions;
     QList<StagedTotalizer> totalizers;
+    qsizetype reductionLines = 0;
+    qsizetype totalizerLines = 0;
     std::optional<QString> brand; // of the last E01 line
 
 private:
@@ -296,6 +313,11 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 
     ImportSummary summary;
     summary.lineCount = reader.lineCount();
+    if (file.reductionLines == 0 && file.totalizerLines == 0) {
+        // Nothing of a reduction: the file is not taken at all.
+        summary.holdsReductions = false;
+        return summary;
+    }
     {
         const TableBatch reductionsBatch(cds_import_E12);
         const TableBatch totalizersBatch(cdsTemp);
@@ -353,11 +375,23 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 
 ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options)
 {
+    // A pipe or a device would block the import, or never end; only a file's bytes
+    // are a fiscal memory file. Asked before opening, since opening a pipe waits for
+    // its writer.
+    const QFileInfo info(path);
+    const auto notAFile = [&] {
+        return ReducaoError(
+            u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(QDir::toNativeSeparators(path)));
+    };
+    if (info.exists() && !info.isFile() && !info.isDir())
+        throw notAFile();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw ReducaoError(
             u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     }
+    if (file.isSequential())
+        throw notAFile();
     return stage(file, reduction, options);
 }
 

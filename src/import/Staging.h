@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -36,16 +37,24 @@ struct ImportSummary
     qsizetype totalizers = 0; // rows of cdsTemp added or replaced
     qsizetype replacedReductions = 0; // rows of earlier imports that a reduction read again replaced
     bool cancelled = false;
+    // False for a file without a single reduction or totalizer line (an empty file,
+    // one that is not a fiscal memory file); nothing of it is taken.
+    bool holdsReductions = true;
     // The brand of the file's last E01 line, when it has one.
     std::optional<QString> brand;
 
-    bool showsChooser() const { return lineCount > 0 && !cancelled; }
+    bool showsChooser() const { return lineCount > 0 && !cancelled && holdsReductions; }
 };
 
+// The sentence for a file that holds no reduction.
+inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12).";
+
 // Stages a file read from a device open for reading, in blocks. Every line is
-// checked before anything is staged: an E13 value that is not 13 digits throws
-// ReducaoError naming the line and the text found, and a cancel returns a summary
-// marked cancelled; either way the tables stay as they were.
+// checked before anything is staged: an E13 value that is not 13 digits, or an E12
+// date that is no day of the calendar, throws ReducaoError naming the line and the
+// text found, and a cancel returns a summary marked cancelled; either way the
+// tables stay as they were. A file without reduction and totalizer lines stages
+// nothing.
 //
 // A reduction is its serial number and CRZ, a totalizer the serial number, CRZ and
 // code; the last line read wins, within the file and over earlier imports:
@@ -59,7 +68,8 @@ struct ImportSummary
 ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &options = {});
 
 // Stages the file at path. Throws ReducaoError naming the file and the system's
-// reason when it cannot be opened or read.
+// reason when it cannot be opened or read, and naming the file when it is no
+// regular file (a pipe, a device).
 ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options = {});
 
 // The import command. cds_import_E12 is closed and opened again, which makes its

@@ -3,9 +3,46 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Edits a cell with a list of the texts it may take.
+class ChoiceDelegate : public QStyledItemDelegate
+{
+public:
+    ChoiceDelegate(QStringList choices, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_choices(std::move(choices))
+    { }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QComboBox(parent);
+        editor->addItems(m_choices);
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList m_choices;
+};
+
+} // namespace
 
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
@@ -42,6 +79,11 @@ void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
             m_refused = true;
     });
     followTable(model->table()->currentRow());
+}
+
+void TDBGrid::setColumnChoices(int column, const QStringList &choices)
+{
+    setItemDelegateForColumn(column, new ChoiceDelegate(choices, this));
 }
 
 // As wide as the field's characters (ten for a number), and at least as its title.

@@ -20,6 +20,8 @@ public:
 
     // Shows the model's table; widths are per column, 0 for the default width.
     void setDataSource(MemTableModel *model, const QList<int> &widths);
+    // A column whose cells are edited by choosing one of these texts from a list.
+    void setColumnChoices(int column, const QStringList &choices);
     MemTableModel *dataSource() const { return m_model; }
 
     // Asks the operator before a row is deleted; a message box unless replaced.

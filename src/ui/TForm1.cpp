@@ -216,6 +216,19 @@ void TForm1::FormCreate()
     Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
     DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
     connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
+    // The list's cells keep its rules and its sums, as the entry boxes and the
+    // delete button do.
+    Ds_Aliq->setEditRules({
+        [this](int row, int field) { return m_reduction.isListCellEditable(row, field); },
+        [this](int row, int field, const QString &text) {
+            showText(ed_VendaBruta, m_reduction.setListCell(row, field, text));
+        },
+        [this](int row) { showText(ed_VendaBruta, m_reduction.deleteListRow(row)); },
+    });
+    QStringList categories;
+    for (const QStringView category : Totalizers::Categories)
+        categories << category.toString();
+    DBGrid1->setColumnChoices(0, categories);
 
     // clang-format off
     Ds_import_mf = new MemTableModel(cds_import_E12,
@@ -415,7 +428,11 @@ void TForm1::CalculaTotais()
 
 void TForm1::GeraXml()
 {
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, readHeader(), m_exportEnvironment.folder);
+    // The amount boxes show what the document will carry, as leaving them would.
+    ReductionHeader header = readHeader();
+    XmlExport::reformatAmounts(header);
+    showHeader(header);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, m_exportEnvironment.folder);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
@@ -459,6 +476,15 @@ void TForm1::ClientDataSet(MemTable &table)
 void TForm1::ObtemTotalizadores()
 {
     showHeader(ReductionChoice::ObtemTotalizadores(m_reduction, readHeader()));
+    // The operator learns when the printer recorded other gross sales than the
+    // chosen reduction's totalizers add up to; a sentence about another reduction
+    // chosen before does not stay.
+    const auto mismatch = ReductionChoice::grossSalesMismatch(m_reduction, cds_import_E12->currentRow());
+    if (mismatch)
+        Label21->setText(*mismatch);
+    else if (!m_choiceWarning.isEmpty() && Label21->text() == m_choiceWarning)
+        Label21->clear();
+    m_choiceWarning = mismatch.value_or(QString());
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -597,6 +623,10 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
                                            : FiscalMemoryReader::Progress::Continue;
         };
         const auto summary = FiscalMemoryReader::importCommand(m_reduction, chooseFile, options);
+        if (!summary.holdsReductions) {
+            Label21->setText(FiscalMemoryReader::NoReductionMessage.toString());
+            return;
+        }
         if (summary.brand)
             showText(Edit1, *summary.brand);
         if (summary.showsChooser()) {

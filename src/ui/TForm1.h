@@ -198,4 +198,6 @@ private:
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
     ExportEnvironment m_exportEnvironment;
+    // What the last choice of an imported reduction told on the status line.
+    QString m_choiceWarning;
 };

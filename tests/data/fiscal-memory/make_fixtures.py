@@ -161,9 +161,10 @@ write("brand-and-coo-order.txt",
        e12(3, 1, 199, "20180103", "20180103", "070000", 300),
        ead()])
 
-# Lines cut short: no error, short or empty texts.
+# Lines cut short: no error, short or empty texts. The reduction keeps its dates,
+# without which it would be a bad line.
 write("short-lines.txt",
-      ["E01" + SERIAL + " ECF", e10(4400, 4521)[:62], e12(9, 1, 1, "20180105", "20180105", "070000", 1)[:50],
+      ["E01" + SERIAL + " ECF", e10(4400, 4521)[:62], e12(9, 1, 1, "20180105", "20180105", "070000", 1)[:86],
        ead()])
 
 # The same small file in each encoding; the brand has letters outside ASCII.
@@ -173,6 +174,11 @@ write("windows-1252.txt", ACCENTED)
 write("utf8-bom.txt", ACCENTED, encoding="utf-8", bom=b"\xef\xbb\xbf")
 write("utf16le-bom.txt", ACCENTED, encoding="utf-16-le", bom=b"\xff\xfe")
 write("utf16be-bom.txt", ACCENTED, encoding="utf-16-be", bom=b"\xfe\xff")
+# Without a mark: UTF-8 told by its bytes; UTF-16 ends at its first NUL, with no line.
+write("utf8-no-bom.txt", ACCENTED, encoding="utf-8")
+write("utf16le-no-bom.txt", ACCENTED, encoding="utf-16-le")
+# Files that hold no reduction: the printer's identification alone.
+write("identification-only.txt", [e01(), e02(), ead()])
 
 # Values that are not 13 digits, each on line 7.
 def bad_value(value):
@@ -185,6 +191,28 @@ write("value-with-blank.txt", bad_value("000000 012345"))
 write("value-with-sign.txt", bad_value("-000000012345"))
 write("value-too-short.txt", bad_value("12345"))
 write("value-missing.txt", bad_value(""))
+
+
+# Reduction dates that are no day of the calendar, each on line 4.
+def bad_date(date, issue_date):
+    line = ("E12" + x(SERIAL, 20) + " " + x(MODEL, 20) + n(1, 2) + n(600, 6) + n(1, 6) + n(1, 6)
+            + date + issue_date)
+    return [e01(), e02(), e10(1, 2), line + "111111" + n(100, 14) + "N" if len(line) == 80 else line,
+            e13(600, "I1", 100), ead()]
+
+
+write("date-month-13.txt", bad_date("20181311", "20181111"))
+write("date-30-february.txt", bad_date("20180230", "20180230"))
+write("date-zeros.txt", bad_date("00000000", "20181111"))
+write("issue-date-blanks.txt", bad_date("20181111", "        "))
+write("date-missing.txt", bad_date("", ""))
+
+# A download cut short between the totalizer lines: the reduction's gross sales of
+# 300,00 but two of its three totalizers, each of 100,00.
+write("totalizers-cut-short.txt",
+      [e01(), e10(800, 850), e12(700, 5, 850, "20181201", "20181201", "200000", 30000),
+       e12(701, 5, 860, "20181202", "20181202", "200000", 10000),
+       e13(700, "01T1800", 10000), e13(700, "I1", 10000), e13(701, "I1", 10000)])
 
 # For the command line: the export's checks, and one CRZ on two ECFs. Reductions 1
 # to 3 carry an exempt totalizer equal to their gross sales, so only the check named
