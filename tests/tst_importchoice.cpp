@@ -252,9 +252,9 @@ private Q_SLOTS:
         const QStringList written = QDir(folder.path()).entryList(QDir::Files);
         QCOMPARE(written, fileName.isEmpty() ? QStringList{} : QStringList{fileName});
         if (!fileName.isEmpty()) {
-            QFile file(QDir(folder.path()).filePath(fileName));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), golden("export-imported-crz124.xml"));
+            QFile xml(QDir(folder.path()).filePath(fileName));
+            QVERIFY(xml.open(QIODevice::ReadOnly));
+            QCOMPARE(xml.readAll(), golden("export-imported-crz124.xml"));
         }
     }
 };
