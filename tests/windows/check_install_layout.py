@@ -50,8 +50,10 @@ def main():
     failures = []
 
     targets = code_model(build_dir)
-    installed = {name: target for name, target in targets.items() if target.get("install")}
-    for target in installed.values():
+    # Every program, not only those installed as targets: a program can also be
+    # installed as a file under another name.
+    programs = [target for target in targets.values() if target["type"] == "EXECUTABLE"]
+    for target in programs:
         for artifact in target.get("artifacts", []):
             path = build_dir / artifact["path"]
             if not path.exists():

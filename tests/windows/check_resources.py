@@ -1,22 +1,35 @@
 #!/usr/bin/env python3
-"""Reads the resources that windres compiled for the program and checks what Windows
-will read from them.
+"""Compiles the program's .rc files with windres, as the Windows build compiles them,
+and checks what Windows will read from the result.
 
-usage: check_resources.py <version> <manifest source> <file.res>...
+usage: check_resources.py <build dir> <manifest source>
+
+The build dir is the project configured for Windows with MinGW-w64 (scripts/check-
+windows); its compile_commands.json gives each .rc file's windres command, run here
+with a .res file as output. Each program is checked with its own resources: the
+program and its console twin.
 
 The version block: the fixed part (the numbers Explorer's Details tab and the
 installer read) and the strings, FileDescription in Portuguese as written (the .rc is
-UTF-8 and says so), in the language and code page that VarFileInfo announces. The
-icon group. The manifest: the bytes of the source file under resource 1 of type 24,
-which Windows reads when the process starts, and in it per-monitor DPI awareness in
-both forms (Windows 8.1's dpiAware "True/PM", read where dpiAwareness is not; Windows
-10's dpiAwareness "PerMonitorV2, PerMonitor"), common controls 6 and asInvoker.
+UTF-8 and says so), in the language and code page that VarFileInfo announces, with
+the project's version (1.0.0.0). The icon group. The manifest: the bytes of the
+source file under resource 1 of type 24, which Windows reads when the process
+starts, and in it per-monitor DPI awareness in both forms (Windows 8.1's dpiAware
+"True/PM", read where dpiAwareness is not; Windows 10's dpiAwareness "PerMonitorV2,
+PerMonitor"), common controls 6 and asInvoker.
 """
 
+import json
+import pathlib
+import re
+import shlex
+import subprocess
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
+# Each program's target, and the file it is installed as.
+PROGRAMS = {"gera-xml-reducao-z": "gera-xml-reducao-z.exe", "gera-xml-reducao-z-console": "gera-xml-reducao-z.com"}
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 VFT_APP, VOS_NT_WINDOWS32 = 0x1, 0x40004
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
@@ -90,7 +103,7 @@ class Checks:
             self.failures.append(f"{what}: {actual!r}, not {wanted!r}")
 
 
-def check_version(checks, body, version):
+def check_version(checks, body, version, file_name):
     (key, fixed, children), _ = version_node(body, 0)
     checks.expect("version block key", key, "VS_VERSION_INFO")
     fields = struct.unpack_from("<13I", fixed)
@@ -110,7 +123,7 @@ def check_version(checks, body, version):
     checks.expect("ProductVersion", values.get("ProductVersion"), version)
     checks.expect("FileDescription", values.get("FileDescription"), "Gera XML Redução Z")
     checks.expect("ProductName", values.get("ProductName"), "Gera XML Redução Z")
-    checks.expect("OriginalFilename", values.get("OriginalFilename"), "gera-xml-reducao-z.exe")
+    checks.expect("OriginalFilename", values.get("OriginalFilename"), file_name)
     translations = {name: value for name, value, _ in blocks.get("VarFileInfo", ("", b"", []))[2]}
     language, code_page = struct.unpack("<HH", translations.get("Translation", b"\0\0\0\0"))
     checks.expect("VarFileInfo Translation", f"{language:04X}{code_page:04X}", table_key.upper())
@@ -149,28 +162,55 @@ def check_manifest(checks, body, source):
     checks.expect("requestedExecutionLevel", levels, ["asInvoker"])
 
 
-def main():
-    version, manifest = sys.argv[1], sys.argv[2]
+def compile_resources(build_dir):
+    """{target: [.res file]} for every .rc file of the build."""
+    compiled = {}
+    for n, entry in enumerate(json.loads((build_dir / "compile_commands.json").read_text())):
+        if not entry["file"].endswith(".rc"):
+            continue
+        args = shlex.split(entry["command"])
+        # windres's last argument is the object it writes, in its target's folder.
+        target = re.search(r"CMakeFiles/([^/]+)\.dir/", args[-1])[1]
+        output = build_dir / f"resources-{n}.res"
+        args = [arg if arg != "coff" else "res" for arg in args[:-1]] + [str(output)]
+        subprocess.run(args, cwd=entry["directory"], check=True)
+        compiled.setdefault(target, []).append(output)
+    return compiled
+
+
+def check_program(file_name, res_files, version, manifest):
     found = []
-    for path in sys.argv[3:]:
-        found += list(resources(open(path, "rb").read()))
+    for path in res_files:
+        found += list(resources(path.read_bytes()))
     checks = Checks()
     versions = [body for kind, _, _, body in found if kind == RT_VERSION]
     checks.expect("version blocks", len(versions), 1)
     if versions:
-        check_version(checks, versions[0], version)
+        check_version(checks, versions[0], version, file_name)
     check_icons(checks, found)
     manifests = [(name, body) for kind, name, _, body in found if kind == RT_MANIFEST]
     checks.expect("manifests (resource 1 of type 24)", [name for name, _ in manifests], [1])
     if manifests:
         check_manifest(checks, manifests[0][1], manifest)
     for failure in checks.failures:
-        print(f"FAIL: {failure}")
-    if checks.failures:
-        return 1
-    print(f"PASS: version {version} in the fixed part and the strings, five icon sizes, "
-          "the manifest with per-monitor DPI awareness")
-    return 0
+        print(f"FAIL: {file_name}: {failure}")
+    if not checks.failures:
+        print(f"PASS: {file_name}: version {version} in the fixed part and the strings, five icon sizes, "
+              "the manifest with per-monitor DPI awareness")
+    return not checks.failures
+
+
+def main():
+    build_dir = pathlib.Path(sys.argv[1]).resolve()
+    manifest = sys.argv[2]
+    cache = (build_dir / "CMakeCache.txt").read_text()
+    version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.MULTILINE)[1]
+    compiled = compile_resources(build_dir)
+    passed = True
+    for target, file_name in PROGRAMS.items():
+        print(f"-- {file_name}: " + ", ".join(path.name for path in compiled.get(target, [])))
+        passed = check_program(file_name, compiled.get(target, []), version, manifest) and passed
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":
