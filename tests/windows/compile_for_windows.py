@@ -197,8 +197,7 @@ def main():
     for note in notes:
         print(f"note: {note}")
     sources = len({path for path, *_ in jobs if build_dir not in path.parents})
-    generated = len(jobs) - len([job for job in jobs if build_dir not in job[0].parents])
-
+    generated = len([path for path, *_ in jobs if build_dir in path.parents])
     print(f"-- {sources} sources and {generated} files of moc and rcc, compiled for Windows (MinGW-w64, "
           f"{' '.join(MSVC_WARNINGS)})")
     failures = compile_all(jobs, workers)
