@@ -11,6 +11,7 @@ errors, and the warnings that stop MSVC's /W4 /WX build where GCC has them:
 
   -Wshadow                      a declaration that hides another (C4456, C4457,
                                 C4458, C4459)
+  -Wconversion                  a conversion that can lose data (C4244, C4267)
   -D__MINGW_MSVC_COMPAT_WARNINGS  mingw-w64 marks the C runtime functions that
                                 Microsoft's headers deprecate (C4996: freopen,
                                 getenv, strcpy, the POSIX names, ...)
@@ -32,7 +33,7 @@ import shlex
 import subprocess
 import sys
 
-MSVC_WARNINGS = ["-Wshadow", "-D__MINGW_MSVC_COMPAT_WARNINGS"]
+MSVC_WARNINGS = ["-Wshadow", "-Wconversion", "-D__MINGW_MSVC_COMPAT_WARNINGS"]
 SOURCE_FOLDERS = ["src", "tests", "bench"]
 TARGET_TRIPLE = "x86_64-w64-mingw32"
 
