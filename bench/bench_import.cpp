@@ -201,7 +201,7 @@ double barePass(const QString &path, qint64 *lines)
     for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
         const char *at = block.constData();
         const char *const end = at + count;
-        while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at))))) {
+        while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr) {
             ++*lines;
             ++at;
         }

@@ -24,18 +24,48 @@ void nameApplication()
 }
 
 #ifdef Q_OS_WIN
-// A program built for the window has no console of its own: a command run from a
-// prompt writes to the prompt's console, unless its output was redirected.
-void useParentConsole()
+// A command writes to the console of the prompt that started it. The console build
+// (gera-xml-reducao-z.com) has that console already; the window's build attaches to
+// it. The window's build set up its C streams before that, with no descriptor where
+// nothing was redirected: those are opened on the console, and a file or pipe that
+// the prompt redirected them to is kept. (Windows 8 and later fill in the empty
+// standard handles on attaching, so the handles cannot tell the two apart.) The texts
+// are UTF-8; the console's code page is given back when the command ends, so the
+// programs run after it at the same prompt print as before.
+class ParentConsole
 {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS))
-        return;
-    if (!GetStdHandle(STD_OUTPUT_HANDLE))
-        std::freopen("CONOUT$", "w", stdout);
-    if (!GetStdHandle(STD_ERROR_HANDLE))
-        std::freopen("CONOUT$", "w", stderr);
-    SetConsoleOutputCP(CP_UTF8);
-}
+public:
+    ParentConsole()
+    {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
+            return; // started where no console is, from Explorer say
+        reopen(stdout);
+        reopen(stderr);
+        m_codePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    ~ParentConsole()
+    {
+        if (m_codePage == 0)
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        SetConsoleOutputCP(m_codePage);
+    }
+    ParentConsole(const ParentConsole &) = delete;
+    ParentConsole &operator=(const ParentConsole &) = delete;
+
+private:
+    static void reopen(FILE *stream)
+    {
+        if (_fileno(stream) >= 0)
+            return;
+        FILE *reopened = nullptr;
+        freopen_s(&reopened, "CONOUT$", "w", stream);
+    }
+
+    UINT m_codePage = 0;
+};
 #endif
 
 // The commands that need no window run on the core application alone, which loads
@@ -43,7 +73,7 @@ void useParentConsole()
 int runWithoutWindow(int argc, char *argv[])
 {
 #ifdef Q_OS_WIN
-    useParentConsole();
+    const ParentConsole console;
 #endif
     QCoreApplication app(argc, argv);
     nameApplication();

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Compiles every source of src, tests and bench for Windows, as far as this machine can.
+
+usage: compile_for_windows.py <build dir> <source dir> [jobs]
+
+The build dir is the project configured for Windows with MinGW-w64 and the Qt
+stand-in (scripts/check-windows): its compile_commands.json gives each file the
+definitions, include folders and warnings of the Windows build. Here each file is
+compiled without code generation (-fsyntax-only), with Qt's headers, warnings as
+errors, and the warnings that stop MSVC's /W4 /WX build where GCC has them:
+
+  -Wshadow                      a declaration that hides another (C4456, C4457,
+                                C4458, C4459)
+  -Wconversion                  a conversion that can lose data (C4244, C4267)
+  -D__MINGW_MSVC_COMPAT_WARNINGS  mingw-w64 marks the C runtime functions that
+                                Microsoft's headers deprecate (C4996: freopen,
+                                getenv, strcpy, the POSIX names, ...)
+
+Then every file goes through a clang-query matcher for assignments whose value is
+used as a truth value (C4706): GCC's -Wparentheses is silenced by a second pair of
+parentheses, MSVC is not.
+
+The files are found by globbing, so a new file is compiled even before a target
+holds it; such a file takes the flags of a file beside it.
+"""
+
+import concurrent.futures
+import json
+import os
+import pathlib
+import re
+import shlex
+import subprocess
+import sys
+
+MSVC_WARNINGS = ["-Wshadow", "-Wconversion", "-D__MINGW_MSVC_COMPAT_WARNINGS"]
+SOURCE_FOLDERS = ["src", "tests", "bench"]
+TARGET_TRIPLE = "x86_64-w64-mingw32"
+
+# An assignment whose value decides a branch: the condition of if, while, do, for and
+# ?:, or an operand of !, && and ||. Parentheses and implicit conversions around it do
+# not change that; a comparison of its value (`(a = b) != 0`) does.
+MATCHER = """\
+set output diag
+let assignment binaryOperator(hasOperatorName("="), unless(isExpansionInSystemHeader()))
+let truth expr(ignoringParenImpCasts(assignment))
+match stmt(anyOf(ifStmt(hasCondition(truth)), whileStmt(hasCondition(truth)), doStmt(hasCondition(truth)), forStmt(hasCondition(truth)), conditionalOperator(hasCondition(truth)), binaryOperator(hasAnyOperatorName("&&", "||"), hasEitherOperand(truth)), unaryOperator(hasOperatorName("!"), hasUnaryOperand(truth))))
+"""
+
+
+def compile_commands(build_dir):
+    commands = {}
+    for entry in json.loads((build_dir / "compile_commands.json").read_text()):
+        path = pathlib.Path(entry["file"])
+        if path.suffix != ".cpp":
+            continue
+        args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        flags = []
+        skip = False
+        for arg in args[1:]:
+            if skip:
+                skip = False
+            elif arg == "-o":
+                skip = True
+            elif arg == "-c" or arg == entry["file"]:
+                continue
+            else:
+                flags.append(arg)
+        commands.setdefault(path.resolve(), []).append((args[0], entry["directory"], flags))
+    return commands
+
+
+def globbed_sources(source_dir):
+    files = []
+    for folder in SOURCE_FOLDERS:
+        files += sorted((source_dir / folder).rglob("*.cpp"))
+    return [path.resolve() for path in files]
+
+
+def nearest_flags(path, commands, source_dir):
+    """The flags of a file in the same folder, else of one in the same top folder."""
+    top = path.relative_to(source_dir).parts[0]
+    for other, entries in sorted(commands.items()):
+        if other.parent == path.parent:
+            return entries[0]
+    for other, entries in sorted(commands.items()):
+        if source_dir in other.parents and other.relative_to(source_dir).parts[0] == top:
+            return entries[0]
+    return None
+
+
+def work_list(build_dir, source_dir):
+    commands = compile_commands(build_dir)
+    jobs, notes = [], []
+    for path in globbed_sources(source_dir):
+        entries = commands.get(path)
+        if not entries:
+            entry = nearest_flags(path, commands, source_dir)
+            if entry is None:
+                notes.append(f"{path}: no file of its folder is built, so it has no flags")
+                jobs.append((path, None, None, None))
+                continue
+            notes.append(f"{path.relative_to(source_dir)}: in no target of the Windows build; "
+                         "compiled with the flags of a file beside it")
+            entries = [entry]
+        seen = set()
+        for compiler, directory, flags in entries:
+            key = tuple(flags)
+            if key not in seen:
+                seen.add(key)
+                jobs.append((path, compiler, directory, flags))
+    # What moc and rcc wrote for the Windows build: the meta-object code of every class
+    # with Q_OBJECT, compiled against the same headers.
+    for path, entries in sorted(commands.items()):
+        if build_dir.resolve() in path.parents:
+            compiler, directory, flags = entries[0]
+            jobs.append((path, compiler, directory, flags))
+    return jobs, notes
+
+
+def run(command, cwd):
+    result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.returncode, result.stdout
+
+
+def compile_all(jobs, workers):
+    failures = []
+
+    def one(job):
+        path, compiler, directory, flags = job
+        if compiler is None:
+            return path, 1, "no flags\n"
+        code, output = run([compiler, *flags, *MSVC_WARNINGS, "-fsyntax-only", str(path)], directory)
+        return path, code, output
+
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for path, code, output in pool.map(one, jobs):
+            if code != 0:
+                failures.append(path)
+                sys.stdout.write(output)
+    return failures
+
+
+def standard_library_dirs(compiler):
+    """The C++ and C runtime headers that MinGW's g++ searches, without GCC's own
+    intrinsics folders, which clang brings in its own form."""
+    result = subprocess.run([compiler, "-xc++", "-E", "-v", "-"], input="", capture_output=True, text=True)
+    listing = result.stderr.split("#include <...> search starts here:")[1].split("End of search list.")[0]
+    dirs = []
+    for line in listing.splitlines():
+        folder = line.strip()
+        if folder and not re.search(r"/lib/gcc/[^/]+/[^/]+/include(-fixed)?$", folder):
+            dirs += ["-isystem", os.path.normpath(folder)]
+    return dirs
+
+
+def assignments_in_conditions(jobs, build_dir, workers, source_dir):
+    matcher = build_dir / "assignment-in-condition.query"
+    matcher.write_text(MATCHER)
+    found = {}
+    compiler = next(job[1] for job in jobs if job[1])
+    system = ["-nostdlibinc", *standard_library_dirs(compiler)]
+
+    def one(job):
+        path, compiler, directory, flags = job
+        if compiler is None or build_dir.resolve() in path.parents:
+            return []
+        command = ["clang-query-14", "-f", str(matcher), str(path), "--",
+                   f"--target={TARGET_TRIPLE}", *system, *flags, "-Wno-everything"]
+        code, output = run(command, directory)
+        if code != 0 or re.search(r"^\S+:\d+:\d+: (fatal )?error: ", output, re.MULTILINE):
+            return [(str(path), "clang-query could not read the file:\n" + output)]
+        hits = []
+        for line in output.splitlines():
+            match = re.match(r"(.+?):(\d+):(\d+): note: \"root\" binds here", line)
+            if match:
+                hits.append((f"{match[1]}:{match[2]}:{match[3]}", "assignment used as a condition "
+                             "(MSVC C4706: compare its value, or assign before the test)"))
+        return hits
+
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for hits in pool.map(one, jobs):
+            for where, what in hits:
+                found.setdefault(where, what)
+    for where, what in sorted(found.items()):
+        shown = where
+        if where.startswith(str(source_dir) + os.sep):
+            shown = where[len(str(source_dir)) + 1:]
+        print(f"{shown}: {what}")
+    return list(found)
+
+
+def main():
+    build_dir = pathlib.Path(sys.argv[1]).resolve()
+    source_dir = pathlib.Path(sys.argv[2]).resolve()
+    workers = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count() or 1
+    jobs, notes = work_list(build_dir, source_dir)
+    for note in notes:
+        print(f"note: {note}")
+    sources = len({path for path, *_ in jobs if build_dir not in path.parents})
+    generated = len([path for path, *_ in jobs if build_dir in path.parents])
+    print(f"-- {sources} sources and {generated} files of moc and rcc, compiled for Windows (MinGW-w64, "
+          f"{' '.join(MSVC_WARNINGS)})")
+    failures = compile_all(jobs, workers)
+    print("-- assignments used as conditions (clang-query)")
+    assignments = assignments_in_conditions(jobs, build_dir, workers, source_dir)
+    if failures or assignments:
+        print(f"FAIL: {len(failures)} files do not compile for Windows; "
+              f"{len(assignments)} assignments used as conditions")
+        return 1
+    print(f"PASS: {len(jobs)} compilations for Windows, no assignment used as a condition")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
