@@ -1,5 +1,7 @@
 #include "import/LineReader.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -362,12 +364,10 @@ void LineReader::checkUtf8(const uchar *from, const uchar *const end)
         }
         // Runs of ASCII, nearly the whole of a file, are passed over a word at a time.
         constexpr quint64 HighBits = 0x8080808080808080;
-        quint64 word;
-        while (end - from >= qsizetype(sizeof word)) {
-            std::memcpy(&word, from, sizeof word);
-            if (word & HighBits)
+        while (end - from >= qsizetype(sizeof(quint64))) {
+            if (qFromUnaligned<quint64>(from) & HighBits)
                 break;
-            from += sizeof word;
+            from += sizeof(quint64);
         }
         if (from == end)
             return;

@@ -285,9 +285,9 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
     TotalizerIndex &index = reduction.stagedTotalizers;
     QSet<ReductionKey> replacedKeys;
     QList<int> removed;
-    for (qsizetype reduction = 0; reduction < file.reductionCount(); ++reduction) {
-        if (file.holdsLine(reduction)) {
-            const ReductionKey &key = file.key(reduction);
+    for (qsizetype place = 0; place < file.reductionCount(); ++place) {
+        if (file.holdsLine(place)) {
+            const ReductionKey &key = file.key(place);
             replacedKeys.insert(key);
             removed += index.rows(key.first, key.second);
         }
