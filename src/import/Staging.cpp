@@ -7,6 +7,7 @@
 #include "import/RecordLayout.h"
 #include "import/TotalizerCodes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,8 +407,9 @@ ImportSummary importFile(
 #ifdef Q_OS_UNIX
     struct stat status;
     if (::stat(nativePath.constData(), &status) == 0) {
+        // In the words QFile uses for a folder, translated where Qt's texts are.
         if (S_ISDIR(status.st_mode))
-            throw cannotOpen(QString::fromLocal8Bit(std::strerror(EISDIR)));
+            throw cannotOpen(QCoreApplication::translate("QIODevice", "file to open is a directory"));
         if (!S_ISREG(status.st_mode))
             throw notAFile();
     }
