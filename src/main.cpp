@@ -75,10 +75,18 @@ int runWithoutWindow(int argc, char *argv[])
 #ifdef Q_OS_WIN
     const ParentConsole console;
 #endif
+    // A Unix file name is bytes, and one that is not text in the locale's encoding
+    // would not survive the arguments' decoding; the command line finds the file by
+    // its bytes. The core application leaves argv as it was.
+    QList<QByteArray> nativeArguments;
+#ifdef Q_OS_UNIX
+    for (int i = 0; i < argc; ++i)
+        nativeArguments << QByteArray(argv[i]);
+#endif
     QCoreApplication app(argc, argv);
     nameApplication();
     installToolkitTranslations(app);
-    return CommandLine::run(QCoreApplication::arguments());
+    return CommandLine::run(QCoreApplication::arguments(), nativeArguments);
 }
 
 } // namespace
@@ -89,6 +97,11 @@ int main(int argc, char *argv[])
     TextForms::useProgramLocale();
     if (CommandLine::runsWithoutWindow(argc, argv))
         return runWithoutWindow(argc, argv);
+    // Without a display Qt would abort, in English, with advice to reinstall it.
+    if (const std::optional<QString> missing = CommandLine::missingDisplay(argc, argv)) {
+        QTextStream(stderr) << *missing << Qt::endl;
+        return CommandLine::Failed;
+    }
 
     QApplication app(argc, argv);
     nameApplication();

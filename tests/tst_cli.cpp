@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,9 +10,13 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +31,8 @@ struct Run
 
 // Runs the real program as a script or a remote shell would: no display and no
 // windowing plugin named.
-Run run(
-    const QStringList &arguments, const QStringList &extraEnvironment = {}, const std::function<void()> &inChild = {})
+Run run(const QStringList &arguments, const QStringList &extraEnvironment = {},
+    const std::function<void()> &inChild = {}, const QString &program = qEnvironmentVariable("REDUCAOZ_PROGRAM"))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
@@ -43,7 +48,7 @@ Run run(
 #else
     Q_UNUSED(inChild);
 #endif
-    process.start(qEnvironmentVariable("REDUCAOZ_PROGRAM"), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(60000))
         return {};
     Run result;
@@ -60,6 +65,24 @@ QString fixture(const char *name)
 
 const QString ExportedCrz124 = u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s;
 
+// The reductions of consecutive-reductions.txt, by serial number.
+const QString RunSerial = u"QB0911BR000000275968"_s;
+const QString GapSerial = u"QB0911BR000000400001"_s;
+const QString UserSerial = u"QB0911BR000000400002"_s;
+const QString RefusedSerial = u"QB0911BR000000400003"_s;
+
+// Every file of a folder, hidden ones (a write's new files) included.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+const QString AmountFormSentence
+    = u"O valor de %1, \"%2\", não está na forma 98765,43 ou 98.765,43 (vírgula decimal, "
+      u"pontos só entre grupos de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s;
+const QString NoDisplaySentence = u"Não há tela para abrir a janela (nem DISPLAY nem WAYLAND_DISPLAY); sem ela, use "
+                                  u"--listar ARQUIVO ou --exportar ARQUIVO, como mostra --help."_s;
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -74,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("two reductions") << fixture("two-reductions.txt") << u"command-line/two-reductions.tsv"_s;
         QTest::newRow("several ECFs, a reduction with OPNF")
             << fixture("command-line-checks.txt") << u"command-line/checks.tsv"_s;
+        // Escape sequences, a tab, a backslash and a right-to-left override.
+        QTest::newRow("control characters escaped")
+            << fixture("control-characters.txt") << u"command-line/control-characters.tsv"_s;
     }
     void listsTheStagedReductions()
     {
@@ -120,10 +146,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         const QString file = fixture("command-line-checks.txt");
-        QTest::newRow("one field empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
-            QString()} << u"Preencha o Campo Destacado."_s;
-        QTest::newRow("two fields empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, QString(),
-            u"--ecf"_s, QString()} << u"Preencha os Campos em Destaque."_s;
+        // What the window highlights is named as the command line's option or the
+        // file's data.
+        QTest::newRow("an option given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
+            u"--ecf"_s, QString()} << u"Informe o Nº ECF em --ecf."_s;
+        QTest::newRow("two options given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
+            u"--ecf"_s, QString(), u"--coo-inicial"_s, QString()}
+                                                 << u"Informe o COO inicial em --coo-inicial e o Nº ECF em --ecf."_s;
+        QTest::newRow("file without the COO range")
+            << QStringList{fixture("without-coo-range.txt"), u"--crz"_s, u"900"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
+                   u"1"_s}
+            << u"O arquivo não traz o COO inicial e o COO final da redução (linha E10); informe o COO inicial em "
+               u"--coo-inicial e o COO final em --coo-final."_s;
+        QTest::newRow("file without the COO range, in a run")
+            << QStringList{fixture("without-coo-range.txt"), u"--todas"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
+            << u"CRZ 900: O arquivo não traz o COO inicial e o COO final da redução (linha E10); exporte essa redução "
+               u"sozinha (--crz), com o COO inicial em --coo-inicial e o COO final em --coo-final."_s;
+        // One refused reduction of a run stops it before anything is written.
+        QTest::newRow("one reduction of a run") << QStringList{fixture("consecutive-reductions.txt"), u"--todas"_s,
+            u"--serie"_s, RefusedSerial, u"--gt-final"_s, u"100,00"_s, u"--ecf"_s, u"1"_s}
+                                                << u"CRZ 8: Hora Informada é inválida."_s;
         QTest::newRow("time") << QStringList{file, u"--crz"_s, u"1"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
                               << u"Hora Informada é inválida."_s;
         QTest::newRow("gross sales typed") << QStringList{file, u"--crz"_s, u"5"_s, u"--serie"_s,
@@ -141,7 +183,79 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(result.err), message + u'\n');
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QCOMPARE(filesIn(folder.path()), QStringList{});
+    }
+
+    // A file without the E10 line exports once the options give the COO range.
+    void cooRangeGivenForTheFile()
+    {
+        QTemporaryDir folder;
+        const Run result = run({u"--exportar"_s, fixture("without-coo-range.txt"), u"--crz"_s, u"900"_s,
+            u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--coo-inicial"_s, u"000941"_s, u"--coo-final"_s, u"000950"_s,
+            u"--pasta"_s, folder.path()});
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        const QByteArray document = readBytes(QString::fromUtf8(result.out.trimmed()));
+        QVERIFY(document.contains("<Coo>000950</Coo>"));
+        QVERIFY(document.contains("<PrimeiroCoo>000941</PrimeiroCoo>"));
+    }
+
+    // The amounts that are taken, and what the document makes of them.
+    void amountForms_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("grandTotal");
+        QTest::newRow("decimal comma") << u"98765,43"_s << QByteArray("98765.43");
+        QTest::newRow("thousands points") << u"98.765,43"_s << QByteArray("98765.43");
+        QTest::newRow("thousands points without decimals") << u"1.234"_s << QByteArray("1234.00");
+        QTest::newRow("15 significant digits") << u"9.999.999.999.999,99"_s << QByteArray("9999999999999.99");
+    }
+    void amountForms()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, grandTotal);
+        QTemporaryDir folder;
+        const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
+            typed, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(readBytes(QString::fromUtf8(result.out.trimmed()))
+                    .contains("<GrandeTotal>" + grandTotal + "</GrandeTotal>"));
+    }
+
+    // Any other amount is refused rather than read as something else; nothing is
+    // written.
+    void refusedAmountForms_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("typed");
+        const QString gtFinal = u"--gt-final"_s;
+        QTest::newRow("decimal point") << gtFinal << u"1234567.89"_s;
+        QTest::newRow("three decimals") << gtFinal << u"1,234"_s;
+        QTest::newRow("points anywhere") << gtFinal << u"1.2.3"_s;
+        QTest::newRow("point in a group of four") << gtFinal << u"1234.567,00"_s;
+        QTest::newRow("sign") << gtFinal << u"-5"_s;
+        QTest::newRow("exponent") << gtFinal << u"1e5"_s;
+        QTest::newRow("309 digits") << gtFinal << u"1e308"_s;
+        QTest::newRow("16 significant digits") << gtFinal << u"1234567890123456"_s;
+        QTest::newRow("letters") << gtFinal << u"1.234,5x"_s;
+        QTest::newRow("empty") << gtFinal << QString();
+        QTest::newRow("gross sales with a decimal point") << u"--venda-bruta"_s << u"12.5"_s;
+        QTest::newRow("gross sales empty") << u"--venda-bruta"_s << QString();
+    }
+    void refusedAmountForms()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, typed);
+        QTemporaryDir folder;
+        QStringList arguments{u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--ecf"_s, u"1"_s,
+            u"--pasta"_s, folder.path(), option, typed};
+        if (option != u"--gt-final")
+            arguments << u"--gt-final"_s << u"1"_s;
+        const Run result = run(arguments);
+        QCOMPARE(QString::fromUtf8(result.err), AmountFormSentence.arg(option, typed) + u'\n');
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(filesIn(folder.path()), QStringList{});
     }
 
     // A gross sales typed after the pencil replaces the sum and is reformatted.
@@ -166,7 +280,8 @@ private Q_SLOTS:
         const QString file = fixture("two-reductions.txt");
         const QString checks = fixture("command-line-checks.txt");
         const QStringList values{u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s};
-        QTest::newRow("unknown option") << QStringList{u"--listra"_s, file} << u"Opção desconhecida 'listra'."_s;
+        QTest::newRow("unknown option") << QStringList{u"--listra"_s, file}
+                                        << u"A opção --listra não existe; veja --help."_s;
         QTest::newRow("list without a file")
             << QStringList{u"--listar"_s} << u"Informe o arquivo da memória fiscal depois de --listar."_s;
         QTest::newRow("two files") << QStringList{u"--listar"_s, file, file}
@@ -189,9 +304,6 @@ private Q_SLOTS:
             << QStringList{u"--exportar"_s, checks, u"--crz"_s, u"5"_s, u"--serie"_s, u"XX"_s} + values
             << u"O arquivo \"%1\" não tem redução com o CRZ 5 e o nº de fabricação XX."_s.arg(
                    QDir::toNativeSeparators(checks));
-        QTest::newRow("value not a number") << QStringList{u"--exportar"_s, file, u"--crz"_s, u"124"_s, u"--gt-final"_s,
-            u"1.234,5x"_s, u"--ecf"_s,
-            u"1"_s} << u"O valor de --gt-final, \"1.234,5x\", não é um número na forma 98765,43."_s;
         QTest::newRow("unreadable file") << QStringList{u"--listar"_s, u"/nenhum/arquivo.txt"_s}
                                          << u"Não foi possível abrir o arquivo \"%1\": "_s.arg(
                                                 QDir::toNativeSeparators(u"/nenhum/arquivo.txt"_s));
@@ -207,11 +319,71 @@ private Q_SLOTS:
         QTest::newRow("export of a file without reductions")
             << QStringList{u"--exportar"_s, fixture("identification-only.txt"), u"--crz"_s, u"1"_s} + values
             << noReduction;
+
+        // The small refusals: nothing guessed.
+        const QStringList export124{u"--exportar"_s, file, u"--crz"_s, u"124"_s, u"--gt-final"_s, u"1"_s};
+        QTest::newRow("an option twice") << export124
+                + QStringList{u"--ecf"_s, u"1"_s, u"--pasta"_s, u"a"_s, u"--pasta"_s, u"b"_s}
+                                         << u"A opção --pasta foi dada mais de uma vez."_s;
+        QTest::newRow("a flag twice") << QStringList{u"--listar"_s, file, u"-listar"_s}
+                                      << u"A opção --listar foi dada mais de uma vez."_s;
+        QTest::newRow("an option followed by another")
+            << QStringList{u"--exportar"_s, file, u"--crz"_s, u"--gt-final"_s, u"1,00"_s, u"--ecf"_s, u"1"_s}
+            << u"A opção --crz pede um valor (N)."_s;
+        QTest::newRow("an option at the end")
+            << export124 + QStringList{u"--ecf"_s} << u"A opção --ecf pede um valor (NÚMERO)."_s;
+        QTest::newRow("a flag given a value")
+            << QStringList{u"--listar=sim"_s, file} << u"A opção --listar não leva valor."_s;
+        QTest::newRow("folder empty") << export124 + QStringList{u"--ecf"_s, u"1"_s, u"--pasta"_s, QString()}
+                                      << u"A opção --pasta pede uma pasta, e veio um texto vazio."_s;
+        QTest::newRow("folder that is a file")
+            << export124 + QStringList{u"--ecf"_s, u"1"_s, u"--pasta"_s, file}
+            << u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(QDir::toNativeSeparators(file));
         QTest::newRow("folder that does not exist")
-            << QStringList{u"--exportar"_s, file, u"--crz"_s, u"124"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s,
-                   u"--pasta"_s, u"/nenhuma/pasta"_s}
-            << u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": "_s.arg(
-                   ExportedCrz124, QDir::toNativeSeparators(u"/nenhuma/pasta"_s));
+            << export124 + QStringList{u"--ecf"_s, u"1"_s, u"--pasta"_s, u"/nenhuma/pasta"_s}
+            << u"A pasta \"%1\" de --pasta não existe."_s.arg(QDir::toNativeSeparators(u"/nenhuma/pasta"_s));
+
+        // Runs of reductions: asked for in a way that names no run, or a run whose
+        // grand totals cannot be derived. Nothing is written.
+        const QString consecutive = fixture("consecutive-reductions.txt");
+        const QStringList exportRun{u"--exportar"_s, consecutive, u"--gt-final"_s, u"100,00"_s, u"--ecf"_s, u"1"_s};
+        QTest::newRow("CRZ and all") << exportRun + QStringList{u"--crz"_s, u"120"_s, u"--todas"_s}
+                                     << u"Use --crz ou --todas, não os dois."_s;
+        QTest::newRow("range backwards") << exportRun + QStringList{u"--crz"_s, u"125-120"_s}
+                                         << u"A faixa de CRZs 125-120 termina antes de começar."_s;
+        QTest::newRow("range not of numbers") << exportRun + QStringList{u"--crz"_s, u"120-12x"_s}
+                                              << u"A faixa de CRZs \"120-12x\" não está na forma 120-130."_s;
+        QTest::newRow("a value of one reduction in a run")
+            << exportRun + QStringList{u"--todas"_s, u"--coo-inicial"_s, u"1"_s}
+            << u"A opção --coo-inicial vale só para uma redução, não com --todas ou uma faixa de CRZs."_s;
+        QTest::newRow("reductions of several ECFs")
+            << exportRun + QStringList{u"--todas"_s}
+            << u"O arquivo tem reduções de mais de um ECF (%1, %2, %3, %4); escolha um com --serie."_s.arg(
+                   RunSerial, GapSerial, UserSerial, RefusedSerial);
+        QTest::newRow("range with a gap")
+            << exportRun + QStringList{u"--crz"_s, u"40-43"_s, u"--serie"_s, GapSerial}
+            << u"O arquivo não tem a redução de CRZ 42 do ECF %1: o Gt Final de cada redução vem da seguinte, e por "
+               u"isso as reduções precisam ser seguidas."_s.arg(GapSerial);
+        QTest::newRow("all with a gap")
+            << exportRun + QStringList{u"--todas"_s, u"--serie"_s, GapSerial}
+            << u"O arquivo não tem a redução de CRZ 42 do ECF %1: o Gt Final de cada redução vem da seguinte, e por "
+               u"isso as reduções precisam ser seguidas."_s.arg(GapSerial);
+        QTest::newRow("range beyond the file")
+            << exportRun + QStringList{u"--crz"_s, u"119-121"_s}
+            << u"O arquivo não tem a redução de CRZ 119 do ECF %1: o Gt Final de cada redução vem da seguinte, e por "
+               u"isso as reduções precisam ser seguidas."_s.arg(RunSerial);
+        QTest::newRow("range outside the file")
+            << exportRun + QStringList{u"--crz"_s, u"200-210"_s}
+            << u"O arquivo \"%1\" não tem redução com CRZ de 200 a 210."_s.arg(QDir::toNativeSeparators(consecutive));
+        QTest::newRow("user number changes")
+            << exportRun + QStringList{u"--todas"_s, u"--serie"_s, UserSerial}
+            << u"O nº do usuário muda de 01 para 02 na redução de CRZ 11: o grande total de outro usuário começa de "
+               u"novo; exporte as reduções de cada usuário separadamente."_s;
+        QTest::newRow("grand total below the later gross sales")
+            << QStringList{u"--exportar"_s, consecutive, u"--todas"_s, u"--serie"_s, RunSerial, u"--gt-final"_s,
+                   u"1.000,00"_s, u"--ecf"_s, u"1"_s}
+            << u"O Gt Final informado é menor que a venda bruta das reduções seguintes: o da redução de CRZ 123 "
+               u"ficaria em -235,55."_s;
     }
     void failures()
     {
@@ -227,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(err.count(u'\n'), 1);
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(filesIn(folder.path()), QStringList{});
     }
 
     // A reduction whose gross sales leave out its non-fiscal rows exports; one whose
@@ -324,14 +496,167 @@ private Q_SLOTS:
             u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum.\n"_s.arg(path));
         QCOMPARE(result.exitCode, 2);
     }
+
+    // A listing that does not all arrive is a failure, not a short success.
+    void listingThatCannotBeWritten()
+    {
+        const Run result = run({u"--listar"_s, fixture("two-reductions.txt")}, {}, [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+        });
+        QVERIFY2(result.err.startsWith("Não foi possível escrever a saída do comando: "), result.err.constData());
+        QCOMPARE(result.exitCode, 2);
+    }
+
+    // A file name is bytes; one that is not UTF-8 is still found. QProcess would
+    // encode the name as text, so a shell builds it from its bytes.
+    void fileNameNotUtf8()
+    {
+        QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.path()) + "/caf\xe9.txt";
+        const QByteArray bytes = readBytes(fixture("two-reductions.txt"));
+        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(file >= 0);
+        // A name the folder's removal cannot spell.
+        const auto removeFile = qScopeGuard([&name] { ::unlink(name.constData()); });
+        QCOMPARE(::write(file, bytes.constData(), bytes.size()), bytes.size());
+        ::close(file);
+        const Run result = run({u"-c"_s, u"exec \"$0\" --listar \"$1$(printf '\\351').txt\""_s,
+                                   qEnvironmentVariable("REDUCAOZ_PROGRAM"), folder.filePath(u"caf"_s)},
+            {}, {}, u"/bin/sh"_s);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, readBytes(testDataPath(u"command-line/two-reductions.tsv"_s)));
+    }
+
+    // A run's write that fails (here at its largest file, the file-size limit
+    // between it and the others) leaves no file of the run, and an earlier file of a
+    // run's name as it was.
+    void failedWriteInARunWritesNothing()
+    {
+        const QStringList arguments{u"--exportar"_s, fixture("consecutive-reductions.txt"), u"--todas"_s, u"--serie"_s,
+            RunSerial, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s};
+        QTemporaryDir unlimited;
+        const Run sizes = run(arguments + QStringList{unlimited.path()});
+        QCOMPARE(sizes.exitCode, 0);
+        QList<qint64> written;
+        for (const QString &file : filesIn(unlimited.path()))
+            written << QFileInfo(QDir(unlimited.path()).filePath(file)).size();
+        std::sort(written.begin(), written.end());
+        QVERIFY(written.size() == 6 && written.at(4) < written.at(5));
+        const rlimit limit{rlim_t(written.at(5) - 1), rlim_t(written.at(5) - 1)};
+
+        QTemporaryDir folder;
+        const QString earlierName = filesIn(unlimited.path()).constFirst();
+        QFile earlier(folder.filePath(earlierName));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
+        earlier.close();
+        const Run result = run(arguments + QStringList{folder.path()}, {}, [limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QVERIFY2(result.err.contains("Não foi possível gravar o arquivo"), result.err.constData());
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(filesIn(folder.path()), QStringList{earlierName});
+        QCOMPARE(readBytes(folder.filePath(earlierName)), QByteArray("anterior"));
+    }
 #endif
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Where no display is, a start that would open the window says what works
+    // instead, rather than letting Qt abort.
+    void noDisplayForTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("a file for the window") << QStringList{fixture("two-reductions.txt")} << QStringList{};
+        QTest::newRow("the window alone") << QStringList{} << QStringList{};
+        QTest::newRow("X11 named, no display")
+            << QStringList{fixture("two-reductions.txt")} << QStringList{u"QT_QPA_PLATFORM=xcb"_s};
+        QTest::newRow("Wayland or X11, neither there")
+            << QStringList{fixture("two-reductions.txt")} << QStringList{u"QT_QPA_PLATFORM=wayland;xcb"_s};
+    }
+    void noDisplayForTheWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        const Run result = run(arguments, environment);
+        QCOMPARE(QString::fromUtf8(result.err), NoDisplaySentence + u'\n');
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+    }
+#endif
+
+    // A run of reductions writes, oldest first, the very files that one export each
+    // writes given the grand totals derived from the last one's: each the one after
+    // less the gross sales of the E12 line after (CRZ 123's says 500,00 though its
+    // totalizers add up to 450,00). The grand totals here are worked out by hand.
+    void runWritesWhatSingleExportsWrite_data()
+    {
+        QTest::addColumn<QStringList>("selection");
+        QTest::addColumn<QString>("gtFinal");
+        QTest::addColumn<QStringList>("crzs");
+        QTest::addColumn<QStringList>("grandTotals");
+        QTest::addColumn<QString>("warnings");
+        const QString crz123 = u"CRZ 123: A Venda Bruta que o ECF registrou na redução (500,00) não bate com a soma "
+                               u"dos seus totalizadores sem OPNF (450,00).\n"_s;
+        QTest::newRow("all") << QStringList{u"--todas"_s} << u"10.000,00"_s
+                             << QStringList{u"120"_s, u"121"_s, u"122"_s, u"123"_s, u"124"_s, u"125"_s}
+                             << QStringList{u"8.183,95"_s, u"8.264,45"_s, u"8.264,45"_s, u"8.764,45"_s, u"9.999,01"_s,
+                                    u"10.000,00"_s}
+                             << crz123;
+        QTest::newRow("a range") << QStringList{u"--crz"_s, u"121-123"_s} << u"8.764,45"_s
+                                 << QStringList{u"121"_s, u"122"_s, u"123"_s}
+                                 << QStringList{u"8.264,45"_s, u"8.264,45"_s, u"8.764,45"_s} << crz123;
+        QTest::newRow("a range of one") << QStringList{u"--crz"_s, u"124-124"_s} << u"9999,01"_s
+                                        << QStringList{u"124"_s} << QStringList{u"9.999,01"_s} << QString();
+    }
+    void runWritesWhatSingleExportsWrite()
+    {
+        QFETCH(QStringList, selection);
+        QFETCH(QString, gtFinal);
+        QFETCH(QStringList, crzs);
+        QFETCH(QStringList, grandTotals);
+        QFETCH(QString, warnings);
+        const QString file = fixture("consecutive-reductions.txt");
+        const QStringList common{u"--serie"_s, RunSerial, u"--ecf"_s, u"001"_s};
+        QTemporaryDir runFolder;
+        const Run runResult
+            = run(QStringList{u"--exportar"_s, file, u"--gt-final"_s, gtFinal, u"--pasta"_s, runFolder.path()}
+                + selection + common);
+        QCOMPARE(QString::fromUtf8(runResult.err), warnings);
+        QCOMPARE(runResult.exitCode, 0);
+        const QStringList paths = QString::fromUtf8(runResult.out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(paths.size(), crzs.size());
+        QCOMPARE(filesIn(runFolder.path()).size(), crzs.size());
+
+        for (qsizetype i = 0; i < crzs.size(); ++i) {
+            QTemporaryDir oneFolder;
+            const Run one = run(QStringList{u"--exportar"_s, file, u"--crz"_s, crzs.at(i), u"--gt-final"_s,
+                                    grandTotals.at(i), u"--pasta"_s, oneFolder.path()}
+                + common);
+            QCOMPARE(one.exitCode, 0);
+            const QString path = QString::fromUtf8(one.out.trimmed());
+            QCOMPARE(QFileInfo(paths.at(i)).fileName(), QFileInfo(path).fileName());
+            QCOMPARE(readBytes(paths.at(i)), readBytes(path));
+        }
+    }
 
     void helpAndVersion()
     {
         const Run help = run({u"--help"_s});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains("--exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO"));
+        QVERIFY(help.out.contains("--exportar ARQUIVO --todas --gt-final VALOR --ecf NÚMERO"));
         QVERIFY(help.out.contains("Opções:"));
+        for (const char *option : {"--listar", "--exportar", "--todas", "--crz <N>", "--gt-final <VALOR>",
+                 "--ecf <NÚMERO>", "--venda-bruta <VALOR>", "--coo-inicial <COO>", "--coo-final <COO>",
+                 "--serie <NÚMERO>", "--pasta <PASTA>", "--help", "--version"})
+            QVERIFY2(help.out.contains(option), option);
+        // The grand-total rule, with its example.
+        QVERIFY(
+            help.out.contains("com --gt-final 10.000,00 para a redução\n125, que vendeu 0,99, a 124 recebe 9.999,01"));
         const Run version = run({u"-v"_s});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QByteArray("Gera XML Redução Z 1.0.0.0\n"));

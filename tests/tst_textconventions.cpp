@@ -124,6 +124,57 @@ private Q_SLOTS:
         QCOMPARE(ReformatAmountText(typed), expected);
     }
 
+    // Only the Brazilian form is read, in cents, and it reads back through centsText
+    // as the amount boxes write it; anything a reading would have to guess is refused.
+    void brazilianAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("cents"); // -1: refused
+        QTest::newRow("decimal comma") << u"98765,43"_s << qint64(9876543);
+        QTest::newRow("thousands points") << u"98.765,43"_s << qint64(9876543);
+        QTest::newRow("millions") << u"1.234.567,89"_s << qint64(123456789);
+        QTest::newRow("one decimal") << u"1,5"_s << qint64(150);
+        QTest::newRow("integer") << u"100"_s << qint64(10000);
+        QTest::newRow("points without decimals") << u"1.234"_s << qint64(123400);
+        QTest::newRow("zero") << u"0"_s << qint64(0);
+        QTest::newRow("15 significant digits") << u"9.999.999.999.999,99"_s << qint64(999999999999999);
+        QTest::newRow("leading zeros are not significant") << u"0001234567890123,45"_s << qint64(123456789012345);
+        QTest::newRow("16 significant digits") << u"99.999.999.999.999,99"_s << qint64(-1);
+        QTest::newRow("decimal point") << u"1234567.89"_s << qint64(-1);
+        QTest::newRow("point in a group of four") << u"1234.567"_s << qint64(-1);
+        QTest::newRow("points anywhere") << u"1.2.3"_s << qint64(-1);
+        QTest::newRow("point after the comma") << u"1,234.5"_s << qint64(-1);
+        QTest::newRow("three decimals") << u"1,234"_s << qint64(-1);
+        QTest::newRow("comma without decimals") << u"5,"_s << qint64(-1);
+        QTest::newRow("no integer digit") << u",50"_s << qint64(-1);
+        QTest::newRow("two commas") << u"1,2,3"_s << qint64(-1);
+        QTest::newRow("sign") << u"-5"_s << qint64(-1);
+        QTest::newRow("plus sign") << u"+5"_s << qint64(-1);
+        QTest::newRow("exponent") << u"1e5"_s << qint64(-1);
+        QTest::newRow("blank") << u" 5"_s << qint64(-1);
+        QTest::newRow("other digits") << u"\u0665"_s << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+    }
+    void brazilianAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, cents);
+        const std::optional<qint64> read = brazilianAmountCents(text);
+        QCOMPARE(read.value_or(-1), cents);
+        if (read)
+            QCOMPARE(ReformatAmountText(centsText(*read)), centsText(*read));
+    }
+
+    void centsTextForms()
+    {
+        QCOMPARE(centsText(0), u"0,00"_s);
+        QCOMPARE(centsText(5), u"0,05"_s);
+        QCOMPARE(centsText(123456789), u"1.234.567,89"_s);
+        QCOMPARE(centsText(100000), u"1.000,00"_s);
+        QCOMPARE(centsText(-150), u"-1,50"_s);
+        QCOMPARE(centsText(999999999999999), u"9.999.999.999.999,99"_s);
+    }
+
     void textToFloat_data()
     {
         QTest::addColumn<QString>("text");

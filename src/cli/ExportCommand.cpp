@@ -5,94 +5,254 @@
 #include "core/Errors.h"
 #include "core/TextConventions.h"
 #include "export/XmlExport.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/ReductionChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <limits>
+#include <set>
+
 using namespace Qt::StringLiterals;
+using CommandLine::Request;
+using CommandLine::UsageError;
+using ConsecutiveReductions::crzNumber;
 
 namespace ExportCommand {
 
 namespace {
 
-// A CRZ as a number: "000102" and "102" are the same reduction.
-std::optional<qint64> crzNumber(QStringView text)
+// A reduction to export and the grand total it is given, in cents.
+struct Planned
 {
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok, 10);
-    return ok && number >= 0 ? std::optional(number) : std::nullopt;
+    int row;
+    qint64 grandTotal;
+};
+
+QString shownFile(const Request &request)
+{
+    return QDir::toNativeSeparators(request.file);
 }
 
-// The staged reduction the request names; throws UsageError naming what is missing.
-int chosenRow(StagedFile &staged, const CommandLine::Request &request)
+// The folder the files go to. A folder named by --pasta is looked at before the
+// file is read, so that its fault is told in its own words.
+QString outputFolder(const Request &request)
 {
-    const std::optional<qint64> wanted = crzNumber(request.crz);
-    if (!wanted)
-        throw CommandLine::UsageError(u"O CRZ \"%1\" não é um número."_s.arg(request.crz));
-    const QString file = QDir::toNativeSeparators(request.file);
+    if (!request.pasta)
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo folder(*request.pasta);
+    const QString shown = QDir::toNativeSeparators(*request.pasta);
+    if (!folder.exists())
+        throw UsageError(u"A pasta \"%1\" de --pasta não existe."_s.arg(shown));
+    if (!folder.isDir())
+        throw UsageError(u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(shown));
+    return folder.absoluteFilePath();
+}
 
+// The staged reduction of the one CRZ asked for; throws UsageError naming what is missing.
+Planned chosenRow(StagedFile &staged, const Request &request)
+{
     QList<int> rows;
     for (int row = 0; row < staged.reductionCount(); ++row) {
-        if (crzNumber(staged.reductionText(row, u"crz")) == wanted)
+        if (crzNumber(staged.reductionText(row, u"crz")) == request.firstCrz)
             rows << row;
     }
     if (rows.isEmpty())
-        throw CommandLine::UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2."_s.arg(file, request.crz));
+        throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2."_s.arg(shownFile(request), request.crz));
     if (request.serie) {
         const QString serie = StagedFile::unpadded(*request.serie);
         rows.removeIf([&](int row) { return staged.serialNumber(row) != serie; });
         if (rows.isEmpty())
-            throw CommandLine::UsageError(
-                u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
-                    file, request.crz, *request.serie));
+            throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
+                shownFile(request), request.crz, *request.serie));
     }
     if (rows.size() > 1) {
         QStringList serials;
         for (const int row : std::as_const(rows))
             serials << staged.serialNumber(row);
-        throw CommandLine::UsageError(
-            u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
-                request.crz, serials.join(u", "_s)));
+        throw UsageError(u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
+            request.crz, serials.join(u", "_s)));
     }
-    return rows.constFirst();
+    return {rows.constFirst(), request.gtFinal};
 }
 
-// An amount as the window's box rewrites it when the operator leaves it.
-QString amount(const QString &option, const QString &value)
+// The reductions of a range of CRZs, or all of the file's, of one serial number,
+// oldest first, each with the grand total derived from the last one's.
+QList<Planned> chosenRun(StagedFile &staged, const Request &request)
 {
-    try {
-        return TextForms::ReformatAmountText(value);
-    } catch (const ConversionError &) {
-        throw CommandLine::UsageError(
-            u"O valor de --%1, \"%2\", não é um número na forma 98765,43."_s.arg(option, value));
+    const bool all = request.selection == Request::Selection::All;
+    QList<int> rows;
+    // The run of all reductions goes from the file's first CRZ to its last.
+    qint64 first = all ? std::numeric_limits<qint64>::max() : request.firstCrz;
+    qint64 last = all ? -1 : request.lastCrz;
+    for (int row = 0; row < staged.reductionCount(); ++row) {
+        if (request.serie && staged.serialNumber(row) != StagedFile::unpadded(*request.serie))
+            continue;
+        const QString crzText = staged.reductionText(row, u"crz");
+        const std::optional<qint64> crz = crzNumber(crzText);
+        if (all) {
+            // A reduction without a CRZ has no place in the run.
+            if (!crz)
+                throw UsageError(
+                    u"O CRZ \"%1\" de uma redução do ECF %2 não é um número."_s.arg(crzText, staged.serialNumber(row)));
+            first = std::min(first, *crz);
+            last = std::max(last, *crz);
+        } else if (!crz || *crz < first || *crz > last) {
+            continue;
+        }
+        rows << row;
     }
+    if (rows.isEmpty()) {
+        const QString serial = request.serie ? u" e o nº de fabricação %1"_s.arg(*request.serie) : QString();
+        if (all)
+            throw UsageError(u"O arquivo \"%1\" não tem redução%2."_s.arg(shownFile(request), serial));
+        throw UsageError(u"O arquivo \"%1\" não tem redução com CRZ de %2 a %3%4."_s.arg(
+            shownFile(request), QString::number(request.firstCrz), QString::number(request.lastCrz), serial));
+    }
+    std::set<QString> serials;
+    for (const int row : std::as_const(rows))
+        serials.insert(staged.serialNumber(row));
+    if (serials.size() > 1) {
+        throw UsageError(u"O arquivo tem reduções de mais de um ECF (%1); escolha um com --serie."_s.arg(
+            QStringList(serials.begin(), serials.end()).join(u", "_s)));
+    }
+
+    QList<Planned> planned;
+    for (const ConsecutiveReductions::Member &member :
+        ConsecutiveReductions::withGrandTotals(staged.reduction().cds_import_E12, rows, first, last, request.gtFinal))
+        planned.append({member.row, member.grandTotal});
+    return planned;
+}
+
+// "a", "a e b", "a, b e c".
+QString listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    return items.first(items.size() - 1).join(u", "_s) + u" e "_s + items.constLast();
+}
+
+// The check of required values in the command line's words: the window highlights
+// its empty boxes, here an option given empty is named, and so is the data that the
+// file lacks, with the options that can stand in for it.
+QString refusalSentence(const XmlExport::Refusal &refusal, const Request &request)
+{
+    if (refusal.highlight.isEmpty())
+        return refusal.message;
+    const bool one = request.selection == Request::Selection::One;
+    QStringList lacking; // what the file lacks
+    QStringList records; // the lines of the file that would carry it
+    QStringList options; // the options that fill what is missing
+    QStringList optionsAlone; // those that only the export of one reduction takes
+    const auto fromFile = [&](const QString &what, const QString &record) {
+        lacking << what;
+        if (!records.contains(record))
+            records << record;
+    };
+    const auto fromOption = [&](bool given, const QString &what, const QString &record, const QString &option) {
+        if (!given)
+            fromFile(what, record);
+        (one ? options : optionsAlone) << u"%1 em %2"_s.arg(what, option);
+    };
+    for (const HeaderField field : refusal.highlight) {
+        switch (field) {
+        case HeaderField::Marca:
+            fromFile(u"a marca"_s, u"E01"_s);
+            break;
+        case HeaderField::Modelo:
+            fromFile(u"o modelo"_s, u"E12"_s);
+            break;
+        case HeaderField::CodUser:
+            fromFile(u"o nº do usuário"_s, u"E12"_s);
+            break;
+        case HeaderField::Cro:
+            fromFile(u"o CRO"_s, u"E12"_s);
+            break;
+        case HeaderField::Crz:
+            fromFile(u"o CRZ"_s, u"E12"_s);
+            break;
+        case HeaderField::HoraEmissao:
+            fromFile(u"a hora"_s, u"E12"_s);
+            break;
+        case HeaderField::NFabricacao:
+            fromFile(u"o nº de fabricação"_s, u"E12"_s);
+            break;
+        case HeaderField::CooInicial:
+            fromOption(request.cooInicial.has_value(), u"o COO inicial"_s, u"E10"_s, u"--coo-inicial"_s);
+            break;
+        case HeaderField::CooFinal:
+            fromOption(request.cooFinal.has_value(), u"o COO final"_s, u"E10"_s, u"--coo-final"_s);
+            break;
+        case HeaderField::NEcf:
+            options << u"o Nº ECF em --ecf"_s;
+            break;
+        case HeaderField::GtFinal:
+            options << u"o Gt Final em --gt-final"_s;
+            break;
+        case HeaderField::VendaBruta:
+            options << u"a Venda Bruta em --venda-bruta"_s;
+            break;
+        case HeaderField::DataHora:
+        case HeaderField::DataEmissao:
+            break;
+        }
+    }
+    QStringList parts;
+    if (!lacking.isEmpty()) {
+        parts << u"O arquivo não traz %1 da redução (%2 %3)"_s.arg(
+            listed(lacking), records.size() > 1 ? u"linhas"_s : u"linha"_s, listed(records));
+    }
+    if (!options.isEmpty())
+        parts << (parts.isEmpty() ? u"Informe %1"_s : u"informe %1"_s).arg(listed(options));
+    if (!optionsAlone.isEmpty())
+        parts << u"exporte essa redução sozinha (--crz), com %1"_s.arg(listed(optionsAlone));
+    return parts.join(u"; "_s) + u'.';
 }
 
 } // namespace
 
-int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
+int execute(const Request &request, QTextStream &out, QTextStream &err)
 {
-    StagedFile staged(request.file);
-    const int row = chosenRow(staged, request);
-    ReductionHeader header = staged.choose(row);
-    // Told, and the export goes on: the document carries the totalizers' sum.
-    if (const auto mismatch = ReductionChoice::grossSalesMismatch(staged.reduction(), row))
-        err << *mismatch << Qt::endl;
-    header.gtFinal = amount(u"gt-final"_s, request.gtFinal);
-    header.nEcf = request.ecf;
-    if (request.vendaBruta)
-        header.vendaBruta = amount(u"venda-bruta"_s, *request.vendaBruta);
+    const QString folder = outputFolder(request);
+    StagedFile staged(request.file, request.nativeFile);
+    const bool one = request.selection == Request::Selection::One;
+    const QList<Planned> planned = one ? QList<Planned>{chosenRow(staged, request)} : chosenRun(staged, request);
 
-    const QString folder = request.pasta ? QDir(*request.pasta).absolutePath() : QCoreApplication::applicationDirPath();
-    // The command line writes the file and says where; it opens no folder.
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(staged.reduction(), header, folder);
-    if (outcome.refusal) {
-        err << outcome.refusal->message << Qt::endl;
-        return CommandLine::Refused;
+    // Every reduction is chosen, filled in and checked as the window would, and only
+    // when all pass is anything written.
+    QList<XmlExport::PreparedDocument> documents;
+    for (const Planned &reduction : planned) {
+        // The messages of a run say which reduction they speak of.
+        const QString about
+            = one ? QString() : u"CRZ %1: "_s.arg(*crzNumber(staged.reductionText(reduction.row, u"crz")));
+        ReductionHeader header = staged.choose(reduction.row);
+        // Told, and the export goes on: the document carries the totalizers' sum.
+        if (const auto mismatch = ReductionChoice::grossSalesMismatch(staged.reduction(), reduction.row))
+            err << about << *mismatch << Qt::endl;
+        // The amounts as the operator types them into their boxes.
+        header.gtFinal = TextForms::centsText(reduction.grandTotal);
+        header.nEcf = request.ecf;
+        if (request.vendaBruta)
+            header.vendaBruta = TextForms::centsText(*request.vendaBruta);
+        if (request.cooInicial)
+            header.cooInicial = *request.cooInicial;
+        if (request.cooFinal)
+            header.cooFinal = *request.cooFinal;
+
+        XmlExport::PreparedDocument document = XmlExport::prepare(staged.reduction(), header);
+        if (document.refusal) {
+            err << about << CommandLine::escapeControls(refusalSentence(*document.refusal, request)) << Qt::endl;
+            return CommandLine::Refused;
+        }
+        documents << std::move(document);
     }
-    out << QDir::toNativeSeparators(outcome.path) << Qt::endl;
+
+    // The command line writes the files and says where; it opens no folder.
+    for (const QString &path : XmlExport::write(documents, folder))
+        out << QDir::toNativeSeparators(path) << u'\n';
     return CommandLine::Done;
 }
 

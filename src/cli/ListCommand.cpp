@@ -39,19 +39,21 @@ QString grossSalesDigits(const QString &digits)
     return u"%1,%2"_s.arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
 }
 
-// One line of tab-separated cells; a tab inside a cell would start another.
+// One line of tab-separated cells. A tab or a line break inside a cell would start
+// another, and other control characters would drive the terminal: each is written
+// escaped, and the backslash that starts an escape is written doubled.
 QString cells(QStringList texts)
 {
     for (QString &text : texts)
-        text.replace(u'\t', u' ');
+        text = CommandLine::escapeControls(text.replace(u'\\', u"\\\\"_s));
     return texts.join(u'\t');
 }
 
 } // namespace
 
-int execute(const QString &file, QTextStream &out, QTextStream &)
+int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &)
 {
-    StagedFile staged(file);
+    StagedFile staged(request.file, request.nativeFile);
     QStringList header;
     for (const QStringView title : Header)
         header << title.toString();
@@ -74,7 +76,6 @@ int execute(const QString &file, QTextStream &out, QTextStream &)
         };
         out << cells(line) << u'\n';
     }
-    out.flush();
     return CommandLine::Done;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
-class QString;
 class QTextStream;
+
+namespace CommandLine {
+struct Request;
+}
 
 // gera-xml-reducao-z --listar ARQUIVO: the reductions of a fiscal memory file as
 // the import stages them, one tab-separated line each after a header line.
 namespace ListCommand {
 
-int execute(const QString &file, QTextStream &out, QTextStream &err);
+int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
 
 } // namespace ListCommand

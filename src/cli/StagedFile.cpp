@@ -4,9 +4,12 @@
 #include "import/ReductionChoice.h"
 #include "import/Staging.h"
 
-StagedFile::StagedFile(const QString &path)
+StagedFile::StagedFile(const QString &path, const QByteArray &nativePath)
 {
-    FiscalMemoryReader::importFile(path, m_reduction);
+    if (nativePath.isEmpty())
+        FiscalMemoryReader::importFile(path, m_reduction);
+    else
+        FiscalMemoryReader::importFile(path, nativePath, m_reduction);
     if (reductionCount() == 0)
         throw ReducaoError(FiscalMemoryReader::NoReductionMessage.toString());
 }

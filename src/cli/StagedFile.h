@@ -3,6 +3,7 @@
 #include "core/Reduction.h"
 #include "core/ReductionHeader.h"
 
+#include <QByteArray>
 #include <QString>
 
 // A fiscal memory file staged as the window's import stages it, where a reduction
@@ -12,7 +13,9 @@
 class StagedFile
 {
 public:
-    explicit StagedFile(const QString &path);
+    // nativePath, when not empty, is the name as the system's bytes, which opens the
+    // file; path names it in messages.
+    explicit StagedFile(const QString &path, const QByteArray &nativePath = {});
 
     Reduction &reduction() { return m_reduction; }
     int reductionCount() const { return m_reduction.cds_import_E12.recordCount(); }

@@ -142,6 +142,55 @@ QString ReformatAmountText(const QString &text)
     return FormatAmount(TextToFloat(TiraPonto(text)));
 }
 
+std::optional<qint64> brazilianAmountCents(QStringView text)
+{
+    const qsizetype comma = text.indexOf(u',');
+    const QStringView integral = comma < 0 ? text : text.first(comma);
+    const QStringView fraction = comma < 0 ? QStringView() : text.sliced(comma + 1);
+    const auto allDigits = [](QStringView digits) {
+        return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (integral.isEmpty() || (comma >= 0 && (fraction.isEmpty() || fraction.size() > 2)) || !allDigits(fraction))
+        return std::nullopt;
+    // Thousands points: a first group of one to three digits, then groups of three.
+    QString digits;
+    const QList<QStringView> groups = integral.split(u'.');
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView group = groups.at(i);
+        const bool sized = groups.size() == 1 ? !group.isEmpty()
+            : i == 0                          ? group.size() >= 1 && group.size() <= 3
+                                              : group.size() == 3;
+        if (!sized || !allDigits(group))
+            return std::nullopt;
+        digits += group;
+    }
+    digits += fraction.toString().leftJustified(2, u'0');
+    qsizetype firstSignificant = 0;
+    while (firstSignificant < digits.size() && digits.at(firstSignificant) == u'0')
+        ++firstSignificant;
+    if (digits.size() - firstSignificant > 15)
+        return std::nullopt;
+    qint64 cents = 0;
+    for (const QChar c : QStringView(digits).sliced(firstSignificant))
+        cents = cents * 10 + (c.unicode() - u'0');
+    return cents;
+}
+
+QString centsText(qint64 cents)
+{
+    const bool negative = cents < 0;
+    // Unsigned, so that the smallest cents still has a magnitude.
+    const quint64 magnitude = negative ? 0 - quint64(cents) : quint64(cents);
+    const QString integral = QString::number(magnitude / 100);
+    QString result = negative ? u"-"_s : QString();
+    for (qsizetype i = 0; i < integral.size(); ++i) {
+        if (i > 0 && (integral.size() - i) % 3 == 0)
+            result += u'.';
+        result += integral.at(i);
+    }
+    return result + u',' + QString::number(magnitude % 100).rightJustified(2, u'0');
+}
+
 void useProgramLocale()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -37,6 +37,17 @@ QString FormatAmount(double v);
 // ConversionError for a text that is not a number.
 QString ReformatAmountText(const QString &text);
 
+// An amount written in the Brazilian form, strictly: digits, with thousands points
+// only between groups of three ("98.765"), then optionally a decimal comma and one
+// or two digits; at most 15 significant digits, which a double holds exactly. Its
+// value in cents; nothing for any other text (a point elsewhere, a sign, an
+// exponent, blanks, the empty text), so that no reading guesses what was meant.
+std::optional<qint64> brazilianAmountCents(QStringView text);
+
+// Cents in the form "#,##0.00" with the Brazilian separators: 123456789 gives
+// "1.234.567,89", a negative amount starts with "-".
+QString centsText(qint64 cents);
+
 // Reads a number: the locale's decimal separator, no thousands separators,
 // optional sign and exponent, blanks around it allowed.
 std::optional<double> TryTextToFloat(const QString &text);

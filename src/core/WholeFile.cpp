@@ -45,6 +45,37 @@ QString replace(const QString &from, const QString &to)
 #endif
 }
 
+// Writes bytes as a new file, all of them on disk when it returns. Returns the
+// system's reason on failure, with nothing left behind, an empty text on success.
+QString writeNew(const QString &path, const QByteArray &bytes)
+{
+    {
+        QSaveFile file(path);
+        // Unbuffered: a write that fails is told by write() itself, before anything
+        // can be committed.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return file.errorString();
+        // A write cut short is tried again for the rest, so that the system names the
+        // reason on the write that takes nothing.
+        for (qsizetype written = 0; written < bytes.size();) {
+            const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+            if (count <= 0) {
+                const QString reason = file.errorString();
+                file.cancelWriting();
+                return reason;
+            }
+            written += count;
+        }
+        if (!file.commit())
+            return file.errorString();
+    }
+    if (QFileInfo(path).size() != bytes.size()) {
+        QFile::remove(path);
+        return u"o arquivo gravado ficou incompleto"_s;
+    }
+    return {};
+}
+
 } // namespace
 
 QString sentenceEnd(const QString &reason)
@@ -57,44 +88,39 @@ QString sentenceEnd(const QString &reason)
 
 void write(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    const auto failure = [&](const QString &reason) {
+    write(folder, QList<File>{{name, bytes}});
+}
+
+void write(const QString &folder, const QList<File> &files)
+{
+    const auto failure = [&](const QString &name, const QString &reason) {
         return ReducaoError(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(
             name, QDir::toNativeSeparators(folder), sentenceEnd(reason)));
     };
 
     const QDir dir(folder);
-    const QString target = dir.filePath(name);
-    // A name of its own, so nothing that stands under the final name is opened.
-    const QString fresh
-        = dir.filePath(u".%1.%2.tmp"_s.arg(name, QString::number(QRandomGenerator::global()->generate64(), 36)));
+    // The new files not yet renamed; removed if anything fails.
+    QStringList fresh;
+    const auto discard = [&fresh] {
+        for (const QString &path : std::as_const(fresh))
+            QFile::remove(path);
+    };
 
-    {
-        QSaveFile file(fresh);
-        // Unbuffered: a write that fails is told by write() itself, before anything
-        // can be committed.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw failure(file.errorString());
-        // A write cut short is tried again for the rest, so that the system names the
-        // reason on the write that takes nothing.
-        for (qsizetype written = 0; written < bytes.size();) {
-            const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-            if (count <= 0) {
-                const QString reason = file.errorString();
-                file.cancelWriting();
-                throw failure(reason);
-            }
-            written += count;
+    for (const File &file : files) {
+        // A name of its own, so nothing that stands under the final name is opened.
+        fresh << dir.filePath(
+            u".%1.%2.tmp"_s.arg(file.name, QString::number(QRandomGenerator::global()->generate64(), 36)));
+        if (const QString reason = writeNew(fresh.last(), file.bytes); !reason.isEmpty()) {
+            discard();
+            throw failure(file.name, reason);
         }
-        if (!file.commit())
-            throw failure(file.errorString());
     }
-    if (QFileInfo(fresh).size() != bytes.size()) {
-        QFile::remove(fresh);
-        throw failure(u"o arquivo gravado ficou incompleto"_s);
-    }
-    if (const QString reason = replace(fresh, target); !reason.isEmpty()) {
-        QFile::remove(fresh);
-        throw failure(reason);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (const QString reason = replace(fresh.at(i), dir.filePath(files.at(i).name)); !reason.isEmpty()) {
+            fresh.remove(0, i);
+            discard();
+            throw failure(files.at(i).name, reason);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Files written whole or not at all.
@@ -14,6 +15,21 @@ namespace WholeFile {
 // left untouched. Throws ReducaoError with a sentence that names the file, the
 // folder and the system's reason.
 void write(const QString &folder, const QString &name, const QByteArray &bytes);
+
+// A file to write: its name in the folder and its bytes.
+struct File
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// Writes several files into one folder as write() writes one, and all of them or
+// none: every file goes to a new file beside its name first, and only once all are
+// on disk do they take their names, in the order given. A failure while writing
+// removes the new files, so no file of the folder has changed. The names are taken
+// one rename each, which fails only when the folder itself changes meanwhile; the
+// files renamed by then stay. Throws ReducaoError as write() does.
+void write(const QString &folder, const QList<File> &files);
 
 // A reason given by the system as the end of a sentence: one full stop, however it
 // was written.

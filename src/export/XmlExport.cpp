@@ -199,24 +199,40 @@ void reformatAmounts(ReductionHeader &header)
     header.vendaBruta = ReformatAmountText(header.vendaBruta);
 }
 
-ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder)
+PreparedDocument prepare(Reduction &reduction, ReductionHeader header)
 {
     // The amounts the checks compare are the amounts the document carries.
     reformatAmounts(header);
     reduction.Cds.copyFrom(reduction.Cds_Aliq);
-    ExportOutcome outcome;
-    outcome.totalizadores = GeraTotalizadores(reduction.Cds);
+    PreparedDocument prepared;
+    prepared.totalizadores = GeraTotalizadores(reduction.Cds);
     reduction.CalculaTotais();
-    const QString text = document(header, reduction.adjustments(), outcome.totalizadores);
-
-    outcome.refusal = failedCheck(header, reduction.TotalGeral());
-    if (outcome.refusal)
-        return outcome;
-
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    const QString name = NomeXml(header) + u".xml"_s;
-    WholeFile::write(folder, name, text.toLatin1());
-    outcome.path = QDir(folder).filePath(name);
+    prepared.bytes = document(header, reduction.adjustments(), prepared.totalizadores).toLatin1();
+    prepared.refusal = failedCheck(header, reduction.TotalGeral());
+    prepared.fileName = NomeXml(header) + u".xml"_s;
+    return prepared;
+}
+
+QStringList write(const QList<PreparedDocument> &documents, const QString &folder)
+{
+    QList<WholeFile::File> files;
+    QStringList paths;
+    for (const PreparedDocument &prepared : documents) {
+        Q_ASSERT(!prepared.refusal);
+        files.append({prepared.fileName, prepared.bytes});
+        paths << QDir(folder).filePath(prepared.fileName);
+    }
+    WholeFile::write(folder, files);
+    return paths;
+}
+
+ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder)
+{
+    const PreparedDocument prepared = prepare(reduction, std::move(header));
+    ExportOutcome outcome{prepared.refusal, {}, prepared.totalizadores};
+    if (!prepared.refusal)
+        outcome.path = write({prepared}, folder).constFirst();
     return outcome;
 }
 

@@ -76,11 +76,30 @@ struct ExportOutcome
 // them ("#,##0.00"). Throws ConversionError for a text that is no number.
 void reformatAmounts(ReductionHeader &header);
 
-// The export command. Rewrites the amounts as reformatAmounts does, copies the list
-// into Cds, computes the adjustment totals, builds the document and runs the
-// checks; when all pass, writes the file into the folder, replacing one of the
-// same name. Throws ReducaoError when the file cannot be written; an earlier file
-// of that name then stays as it was.
+// A document built and checked, not yet written: what the export writes once its
+// checks pass, so that several reductions can all be checked before any is written.
+struct PreparedDocument
+{
+    std::optional<Refusal> refusal; // the check that failed, if any
+    QString fileName; // the file's name in its folder, extension included
+    QByteArray bytes; // the file's content
+    QStringList totalizadores; // the totalizer lines of the document
+};
+
+// The export up to its checks. Rewrites the amounts as reformatAmounts does, copies
+// the list into Cds, computes the adjustment totals, builds the document and runs
+// the checks.
+PreparedDocument prepare(Reduction &reduction, ReductionHeader header);
+
+// Writes prepared documents that passed their checks into the folder, all of them
+// or none (WholeFile::write), replacing files of the same names; returns their
+// paths in the order given. Throws ReducaoError when they cannot be written; earlier
+// files of those names then stay as they were.
+QStringList write(const QList<PreparedDocument> &documents, const QString &folder);
+
+// The export command: prepares the document and, when all checks pass, writes it
+// into the folder, replacing one of the same name. Throws ReducaoError when the
+// file cannot be written; an earlier file of that name then stays as it was.
 ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder);
 
 } // namespace XmlExport

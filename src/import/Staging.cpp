@@ -7,12 +7,21 @@
 #include "import/RecordLayout.h"
 #include "import/TotalizerCodes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -375,21 +384,50 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 
 ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options)
 {
+    return importFile(path, QFile::encodeName(path), reduction, options);
+}
+
+ImportSummary importFile(
+    const QString &path, const QByteArray &nativePath, Reduction &reduction, const ReadOptions &options)
+{
     // A pipe or a device would block the import, or never end; only a file's bytes
     // are a fiscal memory file. Asked before opening, since opening a pipe waits for
     // its writer.
-    const QFileInfo info(path);
     const auto notAFile = [&] {
         return ReducaoError(
             u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(QDir::toNativeSeparators(path)));
     };
+    const auto cannotOpen = [&](const QString &reason) {
+        return ReducaoError(
+            u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), reason));
+    };
+    QFile file;
+    // Named for the messages of a failed read.
+    file.setFileName(path);
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(nativePath.constData(), &status) == 0) {
+        // In the words QFile uses for a folder, translated where Qt's texts are.
+        if (S_ISDIR(status.st_mode))
+            throw cannotOpen(QCoreApplication::translate("QIODevice", "file to open is a directory"));
+        if (!S_ISREG(status.st_mode))
+            throw notAFile();
+    }
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw cannotOpen(file.errorString());
+    }
+#else
+    Q_UNUSED(nativePath);
+    const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir())
         throw notAFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw ReducaoError(
-            u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw cannotOpen(file.errorString());
+#endif
     if (file.isSequential())
         throw notAFile();
     return stage(file, reduction, options);

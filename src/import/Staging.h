@@ -71,6 +71,13 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 // reason when it cannot be opened or read, and naming the file when it is no
 // regular file (a pipe, a device).
 ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options = {});
+// As importFile(path), for a file that the system names by bytes which need not be
+// text in the locale's encoding (a Unix file name is any bytes but "/" and NUL, and
+// one that is not UTF-8 does not survive a QString): nativePath opens it, path
+// names it in messages. Where the system names files by text, nativePath is not
+// used.
+ImportSummary importFile(
+    const QString &path, const QByteArray &nativePath, Reduction &reduction, const ReadOptions &options = {});
 
 // The import command. cds_import_E12 is closed and opened again, which makes its
 // first row current, before the file is chosen, also when the choice is cancelled.

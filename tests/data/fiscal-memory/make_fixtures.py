@@ -232,3 +232,53 @@ write("command-line-checks.txt",
        e12(5, 9, 750, "20180805", "20180805", "091500", 5500, serial=OTHER_SERIAL),
        e13(5, "I1", 5500, serial=OTHER_SERIAL),
        ead()])
+
+# A reduction without the E10 line that gives its COO range: the command line's
+# --coo-inicial and --coo-final stand in for it.
+write("without-coo-range.txt",
+      [e01(), e12(900, 2, 950, "20181210", "20181210", "180000", 12345), e13(900, "01T1800", 12345), ead()])
+
+# Texts that would drive a terminal: escape sequences in the serial number, a tab,
+# a backslash and a right-to-left override in the model.
+CONTROL_SERIAL = "QB\x1b[31mX\x1b[0m"
+CONTROL_MODEL = "ECF\tIF\\\u202eQB"
+write("control-characters.txt",
+      [e01(), e12(1, 1, 10, "20180901", "20180901", "080000", 100, serial=CONTROL_SERIAL, model=CONTROL_MODEL),
+       e13(1, "I1", 100, serial=CONTROL_SERIAL, model=CONTROL_MODEL), ead()],
+      encoding="utf-8", bom=b"\xef\xbb\xbf")
+
+# Runs of consecutive reductions, one ECF each, for exporting many at once.
+# QB0911BR000000275968, CRZ 120 to 125, user 01, each after its own E10 line: 121
+# has a non-fiscal operation its gross sales leave out, 122 sold nothing, 123 lost
+# a totalizer (its E12 line says 500,00, its totalizers 450,00), 124 has many
+# totalizers (its file is the largest). Its grand totals, from 10.000,00 on 125
+# back: 124 9.999,01, 123 8.764,45, 122 8.264,45, 121 8.264,45, 120 8.183,95.
+RUN = [
+    (120, "20180820", 12000, [("01T1800", 10000), ("F1", 2000)]),
+    (121, "20180821", 8050, [("I1", 8050), ("OPNF", 1000)]),
+    (122, "20180822", 0, []),
+    (123, "20180823", 50000, [("01T1800", 45000)]),
+    (124, "20180824", 123456, [("01T1800", 50000), ("02T0700", 23456), ("03T1200", 10000), ("04T2500", 10000),
+                               ("F1", 10000), ("I1", 10000), ("N1", 5000), ("05S0500", 5000)]),
+    (125, "20180825", 99, [("N1", 99)]),
+]
+GAP_SERIAL = "QB0911BR000000400001"  # CRZ 40, 41 and 43: 42 is missing
+USER_SERIAL = "QB0911BR000000400002"  # CRZ 10 of user 01, 11 of user 02
+REFUSED_SERIAL = "QB0911BR000000400003"  # CRZ 7, and 8 dated at an hour past the day
+run_lines = [e01()]
+for crz, date, gross, totalizers in RUN:
+    coo = 5000 + 10 * (crz - 120)
+    run_lines += [e10(coo + 1, coo + 10, crz=crz), e12(crz, 7, coo + 10, date, date, "220000", gross)]
+    run_lines += [e13(crz, code, cents) for code, cents in totalizers]
+for crz in (40, 41, 43):
+    run_lines += [e12(crz, 1, crz, "201809%02d" % (crz - 30), "201809%02d" % (crz - 30), "210000", 1000,
+                      serial=GAP_SERIAL),
+                  e13(crz, "I1", 1000, serial=GAP_SERIAL)]
+for crz, user in ((10, 1), (11, 2)):
+    run_lines += [e12(crz, 1, crz, "201810%02d" % crz, "201810%02d" % crz, "210000", 1000, serial=USER_SERIAL,
+                      user=user),
+                  e13(crz, "I1", 1000, serial=USER_SERIAL, user=user)]
+for crz, hour in ((7, "210000"), (8, "250000")):
+    run_lines += [e12(crz, 1, crz, "201811%02d" % crz, "201811%02d" % crz, hour, 1000, serial=REFUSED_SERIAL),
+                  e13(crz, "I1", 1000, serial=REFUSED_SERIAL)]
+write("consecutive-reductions.txt", run_lines + [ead()])
