@@ -2,6 +2,7 @@
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
+#include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -287,6 +288,24 @@ private Q_SLOTS:
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
 
+    // The texts the choice fills are changes like typed ones: their highlights go,
+    // the brand and model boxes' too; what the choice leaves empty stays marked.
+    void choiceClearsTheHighlights()
+    {
+        QColor highlight(255, 221, 221);
+        auto background = [](QWidget *w) { return w->palette().color(QPalette::Base); };
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        for (QWidget *w : {static_cast<QWidget *>(form->Cb_Marca), static_cast<QWidget *>(form->Cb_Modelo),
+                 static_cast<QWidget *>(form->ed_Crz), static_cast<QWidget *>(form->ed_nECF)})
+            QCOMPARE(background(w), highlight);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        for (QWidget *w : {static_cast<QWidget *>(form->Cb_Marca), static_cast<QWidget *>(form->Cb_Modelo),
+                 static_cast<QWidget *>(form->ed_Crz)})
+            QCOMPARE(background(w), QColor(Qt::white));
+        QCOMPARE(background(form->ed_nECF), highlight);
+    }
+
     void clickOnATitleTakesNothing()
     {
         import(u"two-reductions.txt"_s);
@@ -352,9 +371,10 @@ private Q_SLOTS:
         form->ed_nECF->setText(u"001"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        QCOMPARE(form->Label21->text(), QString());
-        QFile written(
-            folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
+        const QString path
+            = folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s);
+        QCOMPARE(form->Label21->text(), u"Arquivo gravado em \"%1\"."_s.arg(QDir::toNativeSeparators(path)));
+        QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), golden("export-imported-crz124.xml"));
     }

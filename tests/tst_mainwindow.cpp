@@ -3,6 +3,7 @@
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
+#include "ui/HeaderBinding.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
@@ -396,18 +397,17 @@ private Q_SLOTS:
             QCOMPARE(controlText(w), shown);
     }
 
-    // Every change of an edit box's text paints it white, also one made by the program.
+    // Every change of a field's text paints it white, also one made by the program
+    // (as the import's choice shows a reduction): the combo boxes too.
     void changedFieldTurnsWhite_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byProgram");
         for (const char *name : {"ed_codUser", "ed_Cro", "ed_Crz", "ed_gtFinal", "ed_cooInicial", "ed_CooFinal",
-                 "ed_nFabricacao", "ed_nECF", "medt_HoraEmissao"}) {
+                 "ed_nFabricacao", "ed_nECF", "medt_HoraEmissao", "Cb_Marca", "Cb_Modelo"}) {
             QTest::newRow(qPrintable(u"%1 typed"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << false;
             QTest::newRow(qPrintable(u"%1 set"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << true;
         }
-        QTest::newRow("Cb_Marca typed") << u"Cb_Marca"_s << false;
-        QTest::newRow("Cb_Modelo typed") << u"Cb_Modelo"_s << false;
     }
     void changedFieldTurnsWhite()
     {
@@ -416,10 +416,16 @@ private Q_SLOTS:
         QCOMPARE(form->ValidaCampos(), 11); // all but the gross sales, which shows 0,00
         QWidget *w = child(name);
         QCOMPARE(background(w), Highlight);
-        if (byProgram)
-            qobject_cast<QLineEdit *>(w)->setText(u"1"_s);
-        else
+        if (byProgram) {
+            ReductionHeader header = form->readHeader();
+            for (const auto &[field, control] : HeaderBinding::HeaderControls) {
+                if (control == name)
+                    HeaderFields::setText(header, field, u"12:00:00"_s);
+            }
+            form->showHeader(header);
+        } else {
             typeInto(w, u"1"_s);
+        }
         QCOMPARE(background(w), QColor(Qt::white));
         // The others stay highlighted.
         QCOMPARE(background(name == u"ed_Cro" ? form->ed_Crz : static_cast<QWidget *>(form->ed_Cro)), Highlight);
@@ -758,7 +764,6 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        QCOMPARE(form->Label21->text(), QString());
         QFile file(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), golden("export-taxed-opnf-discount.xml"));
@@ -945,6 +950,34 @@ private Q_SLOTS:
             QCOMPARE(background(child(emptied)), Highlight);
         QCOMPARE(background(form->medt_HoraEmissao), time.isEmpty() ? Highlight : QColor(Qt::white));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // A failure in red, the file written in the window's own text colour, and red
+    // again for the next failure: each sentence replaces the one before.
+    void statusLineSaysWhatTheExportDid()
+    {
+        const QColor normal = form->palette().color(QPalette::WindowText);
+        QVERIFY(normal != QColor(255, 0, 0));
+        auto tone = [this] { return form->Label21->palette().color(QPalette::WindowText); };
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        form->ed_Cro->clear();
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"Preencha o Campo Destacado."_s);
+        QCOMPARE(tone(), QColor(255, 0, 0));
+
+        typeInto(form->ed_Cro, u"3"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        const QString written = QDir::toNativeSeparators(
+            folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(form->Label21->text(), u"Arquivo gravado em \"%1\"."_s.arg(written));
+        QCOMPARE(tone(), normal);
+
+        form->medt_HoraEmissao->setText(u"250000"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"Hora Informada é inválida."_s);
+        QCOMPARE(tone(), QColor(255, 0, 0));
     }
 
     void sumCheckRightAfterStart()

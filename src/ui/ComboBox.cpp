@@ -5,10 +5,7 @@
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
-    connect(this, &QComboBox::activated, this, [this] {
-        Q_EMIT itemChosen();
-        Q_EMIT changed();
-    });
+    connect(this, &QComboBox::activated, this, &TComboBox::itemChosen);
 }
 
 void TComboBox::setEditable(bool editable)
@@ -31,10 +28,8 @@ void TComboBox::typed(const QString &text)
 {
     const bool grew = text.size() > m_textBefore.size() && lineEdit()->cursorPosition() == text.size();
     const int item = grew ? findText(text, Qt::MatchStartsWith) : -1;
-    if (item < 0) {
-        Q_EMIT changed();
+    if (item < 0)
         return;
-    }
     const QString completed = text + itemText(item).mid(text.size());
     {
         const QSignalBlocker blocker(this);
@@ -43,5 +38,4 @@ void TComboBox::typed(const QString &text)
         lineEdit()->setSelection(int(text.size()), int(completed.size() - text.size()));
     }
     Q_EMIT itemChosen();
-    Q_EMIT changed();
 }

@@ -5,6 +5,8 @@
 // A combo box that tells the operator's choices apart from text set by the program.
 // An editable one completes typed text to the first item that starts with it, in
 // any letter case, keeping the typed letters as typed, and so chooses that item.
+// Every change of its text, by the operator or by the program, is reported by
+// QComboBox::currentTextChanged.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -17,8 +19,6 @@ public:
 Q_SIGNALS:
     // The operator chose an item: with the mouse, the keys, or by completion.
     void itemChosen();
-    // The operator typed or chose; after itemChosen on a choice.
-    void changed();
 
 private:
     void typed(const QString &text);

@@ -198,9 +198,7 @@ void TForm1::bindControls()
     Image1->setAttribute(Qt::WA_NoMousePropagation);
     Label16->setAttribute(Qt::WA_NoMousePropagation);
 
-    QPalette red = Label21->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label21->setPalette(red);
+    showStatus(QString(), StatusTone::Failure);
 }
 
 // The tables live as long as the window and are open from the start.
@@ -253,10 +251,12 @@ void TForm1::connectHandlers()
     connect(PNGButton6, &TPNGButton::clicked, this, &TForm1::PNGButton6Click);
 
     connect(Cb_Marca, &TComboBox::itemChosen, this, &TForm1::Cb_MarcaClick);
-    connect(Cb_Marca, &TComboBox::changed, this, &TForm1::Cb_MarcaChange);
-    connect(Cb_Modelo, &TComboBox::changed, this, &TForm1::Cb_ModeloChange);
+    // As for the edit boxes, every change of the text counts, also one the program
+    // makes (the import's choice fills the brand and the model).
+    connect(Cb_Marca, &QComboBox::currentTextChanged, this, &TForm1::Cb_MarcaChange);
+    connect(Cb_Modelo, &QComboBox::currentTextChanged, this, &TForm1::Cb_ModeloChange);
     connect(Cb_TotParcial, &TComboBox::itemChosen, this, &TForm1::Cb_TotParcialClick);
-    connect(Cb_TotParcial, &TComboBox::changed, this, &TForm1::Cb_TotParcialChange);
+    connect(Cb_TotParcial, &QComboBox::currentTextChanged, this, &TForm1::Cb_TotParcialChange);
 
     connect(ed_codUser, &QLineEdit::textChanged, this, &TForm1::ed_codUserChange);
     connect(ed_Cro, &QLineEdit::textChanged, this, &TForm1::ed_CroChange);
@@ -390,7 +390,7 @@ void TForm1::SetaValorNoCds_Aliq()
 void TForm1::showAdded(const AddOutcome &outcome)
 {
     if (!outcome.added) {
-        Label21->setText(outcome.refusal);
+        showStatus(outcome.refusal, StatusTone::Failure);
         return;
     }
     Cb_TotParcial->setFocus(Qt::OtherFocusReason);
@@ -398,7 +398,7 @@ void TForm1::showAdded(const AddOutcome &outcome)
     showText(ed_valor, u"0,00"_s);
     if (outcome.grossSales)
         showText(ed_VendaBruta, *outcome.grossSales);
-    Label21->clear();
+    showStatus(QString(), StatusTone::Report);
 }
 
 QString TForm1::TotalTot()
@@ -419,9 +419,11 @@ void TForm1::GeraXml()
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
-        Label21->setText(outcome.refusal->message);
+        showStatus(outcome.refusal->message, StatusTone::Failure);
         return;
     }
+    // Said on the window itself: the folder may not open where no file manager is.
+    showStatus(u"Arquivo gravado em \"%1\"."_s.arg(QDir::toNativeSeparators(outcome.path)), StatusTone::Report);
     if (m_exportEnvironment.openFolder)
         m_exportEnvironment.openFolder(QDir::toNativeSeparators(m_exportEnvironment.folder + u'/'));
 }
@@ -479,6 +481,19 @@ void TForm1::setFileChooser(std::function<QString()> chooser)
 void TForm1::showError(const QString &message)
 {
     m_reportError(message);
+}
+
+void TForm1::showStatus(const QString &sentence, StatusTone tone)
+{
+    QPalette colours = Label21->palette();
+    colours.setColor(
+        QPalette::WindowText, tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
+    Label21->setPalette(colours);
+    Label21->setText(sentence);
+    // A path can make the sentence longer than the line; the whole of it can be read
+    // where the line cuts it.
+    const bool cut = Label21->fontMetrics().horizontalAdvance(sentence) > Label21->width();
+    Label21->setToolTip(cut ? sentence : QString());
 }
 
 template <typename Command> void TForm1::guarded(Command &&command)

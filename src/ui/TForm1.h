@@ -42,6 +42,12 @@ class TForm1 : public QWidget
 public:
     // The light red of a required field left empty.
     static inline const QColor HighlightColour{255, 221, 221};
+    // The red of a failure on the status line.
+    static inline const QColor FailureColour{255, 0, 0};
+
+    // How a sentence on the status line reads: a failure in red, a report of what
+    // was done in the window's normal text colour.
+    enum class StatusTone { Failure, Report };
 
     // Where the export writes, and how the folder is shown afterwards.
     struct ExportEnvironment
@@ -141,6 +147,9 @@ public:
     // The import command on a file named to the program, without the dialog.
     void importFile(const QString &path);
     void showError(const QString &message);
+    // Puts one sentence on the status line in place of what it said; an empty
+    // sentence empties it.
+    void showStatus(const QString &sentence, StatusTone tone);
 
 public Q_SLOTS:
     void FormShow();
