@@ -11,6 +11,7 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -217,6 +218,8 @@ private Q_SLOTS:
             actions << action->text().remove(u'&').section(u'\t', 0, 0);
         QVERIFY2(actions.contains(u"Copiar"_s) && actions.contains(u"Colar"_s), qPrintable(actions.join(u", ")));
         QCOMPARE(form->Label5->text(), u"Dica: (Ctrl+Enter) Para Adicionar."_s);
+        // The calendar names its months in Portuguese, whatever the machine's language.
+        QCOMPARE(form->DateTimePicker1->calendarWidget()->locale().monthName(7), u"julho"_s);
     }
 
     void startUpControls_data()
@@ -485,14 +488,14 @@ private Q_SLOTS:
     {
         typeInto(form->ed_gtFinal, u"abc"_s);
         leave();
-        QCOMPARE(errors, QStringList{u"'abc' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
         QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
 
         errors.clear();
         form->ed_valor->clear();
         typeInto(form->ed_valor, u"1.2,3,4"_s);
         leave();
-        QCOMPARE(errors, QStringList{u"'12,3,4' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'12,3,4' não é um valor numérico válido."_s});
     }
 
     void brandFillsTheModelList_data()
@@ -665,10 +668,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("reformat error of the box left") << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1
-                                                        << QStringList{u"'abc' is not a valid floating point value"_s};
+        QTest::newRow("reformat error of the box left")
+            << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1 << QStringList{u"'abc' não é um valor numérico válido."_s};
         QTest::newRow("value refused") << u"ed_valor"_s << QString() << u"abc"_s << 0
-                                       << QStringList{u"'abc' is not a valid floating point value for field 'valor'"_s};
+                                       << QStringList{u"'abc' não é um valor numérico válido para o campo 'valor'."_s};
         QTest::newRow("row added") << u"ed_valor"_s << QString() << u"5"_s << 1 << QStringList{};
     }
     void oneKeyPressOneCommand()
@@ -711,7 +714,7 @@ private Q_SLOTS:
         typeInto(form->medt_HoraEmissao, u"1"_s);
         QCOMPARE(form->medt_HoraEmissao->maskedText(), u"1 :  :  "_s);
         leave();
-        QTRY_COMPARE(errors, QStringList{u"Invalid input value.  Use escape key to abandon changes"_s});
+        QTRY_COMPARE(errors, QStringList{u"Valor inválido. Tecle Esc para desfazer a alteração."_s});
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->medt_HoraEmissao));
 
         // Escape abandons the change; then the box may be left.
@@ -779,7 +782,7 @@ private Q_SLOTS:
         QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
-        QCOMPARE(errors, QStringList{u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s});
+        QCOMPARE(errors, QStringList{u"Não há linha para excluir."_s});
     }
 
     void gridClickMovesTheCurrentRow()
@@ -808,7 +811,7 @@ private Q_SLOTS:
         });
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(asked, QStringList{u"Delete record?"_s});
+        QCOMPARE(asked, QStringList{u"Excluir a linha?"_s});
         QCOMPARE(form->Cds_Aliq->recordCount(), 2);
         answer = true;
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
@@ -824,7 +827,7 @@ private Q_SLOTS:
         QVERIFY(model->setData(model->index(0, 2), u"7,5"_s));
         QCOMPARE(form->Cds_Aliq->number(u"valor"), 7.5);
         QVERIFY(!model->setData(model->index(0, 2), u"x"_s));
-        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
     }
 
     // A value still open in a cell editor is what the list commands read.
@@ -887,7 +890,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(child(command), Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
         QVERIFY(guard);
         QVERIFY(form->DBGrid1->isEditing());
         QCOMPARE(editor->text(), u"x"_s);

@@ -1,5 +1,6 @@
 #include "core/Reduction.h"
 
+#include "core/Errors.h"
 #include "core/TextConventions.h"
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,8 @@ AddOutcome Reduction::SetaValorNoCds_Aliq(const TotalizerEntry &entry)
 
 QString Reduction::deleteRow()
 {
+    if (Cds_Aliq.recordCount() == 0)
+        throw TableError(NoRowToDelete.toString());
     Cds_Aliq.deleteCurrent();
     return TotalTot();
 }

@@ -14,7 +14,7 @@ class TDBGrid : public QTableView
     Q_OBJECT
 
 public:
-    static constexpr QStringView DeleteQuestion = u"Delete record?";
+    static constexpr QStringView DeleteQuestion = u"Excluir a linha?";
 
     explicit TDBGrid(QWidget *parent = nullptr);
 

@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -142,7 +143,7 @@ QWidget *TForm1::control(QStringView name) const
 {
     QWidget *widget = m_controls.value(name.toString());
     if (!widget)
-        throw ReducaoError(u"Control '"_s + name.toString() + u"' not found"_s);
+        throw ReducaoError(u"A janela não tem o controle '%1'."_s.arg(name));
     return widget;
 }
 
@@ -502,8 +503,11 @@ template <typename Command> void TForm1::guarded(Command &&command)
         command();
     } catch (const ReducaoError &error) {
         showError(error.message());
+    } catch (const std::bad_alloc &) {
+        showError(u"Não há memória para concluir a operação."_s);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        // The library's own words, which the operator may quote to a technician.
+        showError(u"Erro inesperado: %1"_s.arg(QString::fromLocal8Bit(error.what())));
     }
 }
 
