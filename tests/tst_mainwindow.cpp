@@ -649,6 +649,92 @@ private Q_SLOTS:
         }
     }
 
+    // The window's own keys act wherever the focus is and go no further: F2 in the
+    // grid would otherwise open a cell editor.
+    void windowKeysRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("exports");
+        QTest::addColumn<bool>("unlocks");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+S in a box") << u"ed_valor"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+S in the time box") << u"medt_HoraEmissao"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+S in the grid") << u"DBGrid1"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+Shift+S") << u"ed_valor"_s << int(Qt::Key_S) << int(ctrl | Qt::ShiftModifier) << false
+                                      << false;
+        QTest::newRow("F2 in a box") << u"ed_Cro"_s << int(Qt::Key_F2) << 0 << false << true;
+        QTest::newRow("F2 in the grid") << u"DBGrid1"_s << int(Qt::Key_F2) << 0 << false << true;
+        QTest::newRow("Shift+F2") << u"ed_Cro"_s << int(Qt::Key_F2) << int(Qt::ShiftModifier) << false << false;
+    }
+    void windowKeysRunTheirCommands()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, exports);
+        QFETCH(bool, unlocks);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        child(focus)->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QFile::exists(
+                     folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
+            exports);
+        QCOMPARE(form->Label21->text().startsWith(u"Arquivo gravado em"_s), exports);
+        QCOMPARE(form->ed_VendaBruta->isEnabled(), unlocks);
+        if (unlocks) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->ed_VendaBruta));
+            QCOMPARE(form->ed_VendaBruta->selectedText(), form->ed_VendaBruta->text());
+        }
+        QVERIFY(!form->DBGrid1->isEditing());
+        QVERIFY(errors.isEmpty());
+    }
+
+    // The arrows move between the cells of a grid; Tab and Shift+Tab, with or without
+    // Ctrl and from an open cell editor, leave it for the controls around it.
+    void gridsDoNotHoldTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Tab") << false << int(Qt::Key_Tab) << 0 << u"Cb_Marca"_s;
+        QTest::newRow("Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"ed_valor"_s;
+        QTest::newRow("Ctrl+Tab") << false << int(Qt::Key_Tab) << int(Qt::ControlModifier) << u"Cb_Marca"_s;
+        QTest::newRow("Ctrl+Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                        << u"ed_valor"_s;
+        QTest::newRow("Tab in a cell editor") << true << int(Qt::Key_Tab) << 0 << u"Cb_Marca"_s;
+        QTest::newRow("Shift+Tab in a cell editor")
+            << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"ed_valor"_s;
+    }
+    void gridsDoNotHoldTheKeyboard()
+    {
+        QFETCH(bool, editing);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, next);
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        TDBGrid *grid = form->DBGrid1;
+        QAbstractItemModel *model = grid->model();
+        grid->setFocus();
+        grid->setCurrentIndex(model->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), model->index(1, 2));
+        QCOMPARE(form->Cds_Aliq->currentRow(), 1);
+        if (editing)
+            QVERIFY(editValueCell(1, u"7,5"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), child(next)->focusProxy() ? child(next)->focusProxy() : child(next));
+        QVERIFY(!grid->isEditing());
+        if (editing)
+            QCOMPARE(form->Cds_Aliq->valueAt(1, form->Cds_Aliq->field(u"valor")).toDouble(), 7.5);
+    }
+
     void ctrlEnterKeepsTheRateRule()
     {
         choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
@@ -1020,10 +1106,22 @@ private Q_SLOTS:
         QCOMPARE(form->pos(), moved);
     }
 
+    void closeButtonEndsWithExitCodeZero_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Alt+F4") << true;
+    }
     void closeButtonEndsWithExitCodeZero()
     {
+        QFETCH(bool, byKey);
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
-        QTimer::singleShot(0, form, [this] { QTest::mouseClick(form->PNGButton1, Qt::LeftButton); });
+        QTimer::singleShot(0, form, [this, byKey] {
+            if (byKey)
+                QTest::keyClick(form->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+            else
+                QTest::mouseClick(form->PNGButton1, Qt::LeftButton);
+        });
         // Should the button not end the loop, end it with a code that fails the test.
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);

@@ -14,6 +14,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -80,6 +81,12 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
             m_model->removeRows(row, 1);
         return;
     }
+    // Qt moves the focus on Tab without Ctrl only.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && event->modifiers().testFlag(Qt::ControlModifier)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -103,7 +110,12 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
         editor->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QTableView::closeEditor(editor, hint);
+    // Tab in a cell editor stores the value and leaves the grid, as Tab on the grid
+    // does, instead of opening the next cell's editor.
+    const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 bool TDBGrid::commitEdit()

@@ -8,7 +8,10 @@ class MemTableModel;
 
 // A grid over an in-memory table: the table's current row is the grid's current
 // row both ways, the row indicator marks it, cells are edited in place, and
-// Ctrl+Delete deletes the current row once the operator confirms.
+// Ctrl+Delete deletes the current row once the operator confirms. The arrow keys
+// move between its cells; Tab and Shift+Tab (also with Ctrl, and from an open cell
+// editor) move on to the window's next or previous control, so the keyboard is
+// never held inside the grid.
 class TDBGrid : public QTableView
 {
     Q_OBJECT

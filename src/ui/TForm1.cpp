@@ -534,13 +534,31 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+// Ctrl+Enter adds a row and goes on to the control. The other keys are the window's
+// own and go no further: Ctrl+S exports as the disk button does, F2 unlocks the
+// gross sales as the pencil does and puts the cursor there, Alt+F4 closes as the
+// close button does (also where no window manager closes the window).
 void TForm1::FormKeyDown(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool onlyCtrl = (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::ShiftModifier | Qt::AltModifier));
-    if (enter && onlyCtrl)
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
         PNGButton2Click();
+    } else if (key == Qt::Key_S && modifiers == Qt::ControlModifier) {
+        event->accept();
+        // A key held down exports once.
+        if (!event->isAutoRepeat())
+            PNGButton4Click();
+    } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier) {
+        event->accept();
+        PNGButton6Click();
+        ed_VendaBruta->setFocus(Qt::ShortcutFocusReason);
+        ed_VendaBruta->selectAll();
+    } else if (key == Qt::Key_F4 && modifiers == Qt::AltModifier) {
+        event->accept();
+        PNGButton1Click();
+    }
 }
 
 void TForm1::Panel1MouseDown(QMouseEvent *event)
