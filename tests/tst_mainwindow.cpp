@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -572,6 +573,42 @@ private Q_SLOTS:
         form->showHeader(header);
         QCOMPARE(form->Cb_Marca->currentText(), u"Bematech"_s);
         QCOMPARE(form->Cb_Modelo->count(), 2);
+    }
+
+    // A wheel turned over a list or a date while the pointer only rests there (the
+    // focus elsewhere) changes nothing; in the box with the focus it steps the value.
+    void wheelChangesOnlyTheFocusedBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("focused");
+        for (const char *name : {"Cb_Marca", "Cb_TotParcial", "DateTimePicker1"}) {
+            QTest::newRow(qPrintable(u"%1, pointer resting"_s.arg(QLatin1StringView(name))))
+                << QString::fromLatin1(name) << false;
+            QTest::newRow(qPrintable(u"%1, with the focus"_s.arg(QLatin1StringView(name))))
+                << QString::fromLatin1(name) << true;
+        }
+    }
+    void wheelChangesOnlyTheFocusedBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, focused);
+        choose(form->Cb_Marca, u"Daruma"_s);
+        choose(form->Cb_Modelo, u"MACH "_s);
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        QWidget *w = child(name);
+        const QString before = controlText(w);
+        form->ed_Cro->setFocus();
+        if (focused)
+            w->setFocus(Qt::MouseFocusReason);
+        // As the text part under the pointer hands it on (a wheel sent by the test
+        // goes to one widget only).
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(
+            at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        QCOMPARE(controlText(w) != before, focused);
+        if (!focused)
+            QCOMPARE(form->Cb_Modelo->currentText(), u"MACH "_s);
     }
 
     void categoryEnablesTheRate_data()

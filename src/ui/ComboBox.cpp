@@ -1,11 +1,22 @@
 #include "ui/ComboBox.h"
 
 #include <QLineEdit>
+#include <QWheelEvent>
 
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    // The wheel gives no focus, so a wheel turned over a box never reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this, &TComboBox::itemChosen);
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void TComboBox::setEditable(bool editable)

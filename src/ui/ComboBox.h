@@ -6,7 +6,8 @@
 // An editable one completes typed text to the first item that starts with it, in
 // any letter case, keeping the typed letters as typed, and so chooses that item.
 // Every change of its text, by the operator or by the program, is reported by
-// QComboBox::currentTextChanged.
+// QComboBox::currentTextChanged. It takes the mouse wheel only while it has the
+// focus, so a wheel turned over the window to scroll never changes a choice.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
 Q_SIGNALS:
     // The operator chose an item: with the mouse, the keys, or by completion.
     void itemChosen();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void typed(const QString &text);

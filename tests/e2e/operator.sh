@@ -102,6 +102,8 @@ wait_for_file() {
 # Controls are placed in the window's client area.
 click() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; sleep 0.15; }
 type_text() { xdotool type --delay 30 "$1"; sleep 0.1; }
+# Turns the mouse wheel down by three notches with the pointer resting at x, y.
+wheel() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) sleep 0.1 click --repeat 3 --delay 50 5; sleep 0.15; }
 key() { xdotool key --delay 50 "$@"; sleep 0.1; }
 
 type_header() {
