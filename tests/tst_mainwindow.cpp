@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -1048,6 +1049,66 @@ private Q_SLOTS:
             edit = qobject_cast<QComboBox *>(w)->lineEdit();
         QCOMPARE(edit->text(), text);
         QCOMPARE(edit->cursorPosition(), 0);
+    }
+
+    // A box or a cell narrower than its text shows the whole text as its tooltip; one
+    // whose text fits shows none.
+    void cutTextShowsWholeAsTooltip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("row"); // a grid row; -1 for a box
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("whole"); // empty when the text fits
+        QTest::newRow("serial number") << u"ed_nFabricacao"_s << -1 << 0 << u"DR0911BR000000275968"_s;
+        QTest::newRow("short CRZ") << u"ed_Crz"_s << -1 << 0 << QString();
+        QTest::newRow("imported model") << u"Cb_Modelo"_s << -1 << 0 << u"ECF-IF QB4000 VERS 2"_s;
+        QTest::newRow("category box") << u"Cb_TotParcial"_s << -1 << 0 << QString();
+        QTest::newRow("category cell") << u"DBGrid1"_s << 0 << 0 << u"Cancelamento ISSQN"_s;
+        QTest::newRow("amount cell") << u"DBGrid1"_s << 0 << 2 << QLocale().toCurrencyString(1234567.89);
+        QTest::newRow("rate cell") << u"DBGrid1"_s << 0 << 1 << QString();
+    }
+    void cutTextShowsWholeAsTooltip()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, whole);
+        ReductionHeader header = form->readHeader();
+        header.nFabricacao = u"DR0911BR000000275968"_s;
+        header.crz = u"0123"_s;
+        header.modelo = u"ECF-IF QB4000 VERS 2"_s;
+        form->showHeader(header);
+        addRow(u"Cancelamento ISSQN"_s, {}, u"1234567,89"_s);
+        QWidget *w = child(name);
+        QPoint at = w->rect().center();
+        if (row >= 0) {
+            auto *grid = qobject_cast<TDBGrid *>(w);
+            w = grid->viewport();
+            at = grid->visualRect(grid->model()->index(row, column)).center();
+        }
+        QToolTip::hideText(); // a tooltip goes after a moment
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &help);
+        QCOMPARE(QToolTip::isVisible(), !whole.isEmpty());
+        if (!whole.isEmpty())
+            QCOMPARE(QToolTip::text(), whole);
+        QToolTip::hideText();
+    }
+
+    void statusSentenceTooLongShowsWholeAsTooltip()
+    {
+        QTemporaryDir deep;
+        const QString longFolder = deep.filePath(QString(120, u'p'));
+        QVERIFY(QDir().mkpath(longFolder));
+        form->setExportEnvironment({longFolder, [](const QString &) {}});
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
+        QCOMPARE(form->Label21->toolTip(), form->Label21->text());
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QCOMPARE(form->Label21->toolTip(), QString());
     }
 
     void failedChecksReportInTheStatusLine_data()

@@ -1,6 +1,10 @@
 #include "ui/ComboBox.h"
 
+#include "ui/CutText.h"
+
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 TComboBox::TComboBox(QWidget *parent)
@@ -9,6 +13,23 @@ TComboBox::TComboBox(QWidget *parent)
     // The wheel gives no focus, so a wheel turned over a box never reaches it.
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this, &TComboBox::itemChosen);
+}
+
+// The text part of an editable box hands its tooltip requests on to the box.
+bool TComboBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QComboBox::event(event);
+    int room = 0;
+    if (lineEdit()) {
+        room = lineEdit()->width() - 4; // the line edit's own margins
+    } else {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+    }
+    CutText::answer(static_cast<QHelpEvent *>(event), currentText(), room, this);
+    return true;
 }
 
 void TComboBox::wheelEvent(QWheelEvent *event)

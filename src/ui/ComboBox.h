@@ -7,7 +7,8 @@
 // any letter case, keeping the typed letters as typed, and so chooses that item.
 // Every change of its text, by the operator or by the program, is reported by
 // QComboBox::currentTextChanged. It takes the mouse wheel only while it has the
-// focus, so a wheel turned over the window to scroll never changes a choice.
+// focus, so a wheel turned over the window to scroll never changes a choice. A text
+// too long for the box shows whole as its tooltip.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ Q_SIGNALS:
     void itemChosen();
 
 protected:
+    bool event(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

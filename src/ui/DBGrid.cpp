@@ -2,6 +2,7 @@
 
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
+#include "ui/CutText.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +16,9 @@ TDBGrid::TDBGrid(QWidget *parent)
     setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
+    // A text too long for its cell keeps to one line, its end cut with an ellipsis
+    // (a second line would not show in the row's height).
+    setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -70,6 +74,25 @@ void TDBGrid::currentCellChanged(const QModelIndex &current)
 {
     if (current.isValid() && current.row() != m_model->table()->currentRow())
         m_model->table()->setCurrentRow(current.row());
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QAbstractItemDelegate *delegate = index.isValid() ? itemDelegateForIndex(index) : nullptr;
+    if (!delegate || index.data(Qt::ToolTipRole).isValid())
+        return QTableView::viewportEvent(event);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect cell = visualRect(index);
+    option.rect = cell;
+    // The delegate's own measure of the cell's text and margins.
+    const bool cut = delegate->sizeHint(option, index).width() > cell.width();
+    CutText::answer(help, cut, index.data(Qt::DisplayRole).toString(), viewport(), cell);
+    return true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)

@@ -11,7 +11,8 @@ class MemTableModel;
 // Ctrl+Delete deletes the current row once the operator confirms. The arrow keys
 // move between its cells; Tab and Shift+Tab (also with Ctrl, and from an open cell
 // editor) move on to the window's next or previous control, so the keyboard is
-// never held inside the grid.
+// never held inside the grid. A cell too narrow for its text shows the whole text
+// as its tooltip.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

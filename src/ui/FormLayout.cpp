@@ -150,6 +150,7 @@ QHash<QString, QWidget *> build(QWidget *form)
         auto *button = qobject_cast<TPNGButton *>(controls.value(b.name.toString()));
         button->setImageNormal(TPngImage::fromFile(b.picture.toString()));
         button->setAccessibleName(b.accessibleName.toString());
+        button->setToolTip(b.toolTip.toString());
     }
     for (const auto &[label, control] : Captions)
         qobject_cast<QLabel *>(controls.value(label.toString()))->setBuddy(controls.value(control.toString()));

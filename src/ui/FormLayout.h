@@ -125,21 +125,24 @@ inline constexpr auto Controls = std::to_array<Control>({
 });
 // clang-format on
 
-// The picture of each image button, and the name a screen reader announces for it.
+// The picture of each image button, the name a screen reader announces for it, and
+// its tooltip: what it does and the key that does the same.
 struct ImageButton
 {
     QStringView name;
     QStringView picture;
     QStringView accessibleName;
+    QStringView toolTip;
 };
 
 inline constexpr std::array<ImageButton, 6> ImageButtons{{
-    {u"PNGButton1", u":/icons/cross.png", u"Fechar"},
-    {u"PNGButton2", u":/icons/plus.png", u"Adicionar"},
-    {u"PNGButton3", u":/icons/bin.png", u"Excluir"},
-    {u"PNGButton4", u":/icons/floppy.png", u"Gerar XML"},
-    {u"PNGButton5", u":/icons/folder.png", u"Importar Arquivo MF"},
-    {u"PNGButton6", u":/icons/pencil.png", u"Desbloquear Venda Bruta"},
+    {u"PNGButton1", u":/icons/cross.png", u"Fechar", u"Fechar o programa (Alt+F4)"},
+    {u"PNGButton2", u":/icons/plus.png", u"Adicionar", u"Adicionar o totalizador à lista (Ctrl+Enter)"},
+    {u"PNGButton3", u":/icons/bin.png", u"Excluir", u"Excluir a linha selecionada da lista (Ctrl+Delete na lista)"},
+    {u"PNGButton4", u":/icons/floppy.png", u"Gerar XML", u"Gravar o arquivo XML (Ctrl+S)"},
+    {u"PNGButton5", u":/icons/folder.png", u"Importar Arquivo MF",
+        u"Importar um arquivo da memória fiscal (ou arraste o arquivo para a janela)"},
+    {u"PNGButton6", u":/icons/pencil.png", u"Desbloquear Venda Bruta", u"Liberar a Venda Bruta para digitação (F2)"},
 }};
 
 // Each caption names the control beside it, so a screen reader announces "Cro:"
