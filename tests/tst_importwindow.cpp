@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -157,6 +158,41 @@ private Q_SLOTS:
 
     // Cancelling the progress dialog leaves the tables, the brand box and the window
     // as they were; the dialog goes with the command.
+    // On a shop's screen the window opens at 350,100 and the import moves it up to
+    // keep its bottom bar in view; on a laptop's at scale factor 1.25 (1093 x 614 in
+    // Qt's pixels) it opens moved into the screen, and the import gives it the
+    // screen's height, the grid of reductions shortened.
+    void windowStaysOnItsScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QPoint>("opened");
+        QTest::addColumn<QRect>("enlarged");
+        QTest::newRow("1366 x 768") << 0 << QPoint(350, 100) << QRect(350, 26, 931, 742);
+        QTest::newRow("1366 x 768 at 1.25") << 1 << QPoint(1366 + 162, 100) << QRect(1366 + 162, 0, 931, 614);
+    }
+    void windowStaysOnItsScreen()
+    {
+        QFETCH(int, screen);
+        QFETCH(QPoint, opened);
+        QFETCH(QRect, enlarged);
+        QScreen *on = QGuiApplication::screens().value(screen);
+        QVERIFY(on);
+        form->hide();
+        form->setScreen(on);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->pos(), opened);
+
+        import(u"two-reductions.txt"_s);
+        QCOMPARE(form->frameGeometry(), enlarged);
+        QVERIFY(on->availableGeometry().contains(form->frameGeometry()));
+        QCOMPARE(form->Panel3->geometry(), QRect(0, enlarged.height() - 41, 931, 41));
+        QCOMPARE(form->GroupBox1->geometry().bottom() + 1, form->Panel3->y() - 8);
+        QCOMPARE(form->DBGrid2->geometry().bottom() + 1, form->GroupBox1->height() - 7);
+        QVERIFY(form->DBGrid2->viewport()->height() > 3 * form->DBGrid2->rowHeight(0));
+        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+    }
+
     void cancelledReadingChangesNothing()
     {
         QString label;

@@ -3,6 +3,7 @@
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
+#include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -173,6 +174,31 @@ private Q_SLOTS:
         form = nullptr;
         for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(name));
+    }
+
+    void placeWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("placed");
+        const QRect shop(0, 0, 1366, 768);
+        QTest::newRow("fits where it is") << QRect(350, 100, 931, 337) << shop << QPoint(350, 100);
+        QTest::newRow("crosses the right edge")
+            << QRect(350, 100, 931, 337) << QRect(0, 0, 1093, 614) << QPoint(162, 100);
+        QTest::newRow("enlarged, crosses the bottom") << QRect(350, 100, 931, 742) << shop << QPoint(350, 26);
+        QTest::newRow("a panel along the top")
+            << QRect(350, 10, 931, 337) << QRect(0, 32, 1366, 736) << QPoint(350, 32);
+        QTest::newRow("taller than the area") << QRect(350, 100, 931, 742) << QRect(0, 0, 1366, 600) << QPoint(350, 0);
+        QTest::newRow("wider than the area") << QRect(350, 100, 931, 337) << QRect(0, 0, 800, 600) << QPoint(0, 100);
+        QTest::newRow("on a screen to the right")
+            << QRect(350, 100, 931, 337) << QRect(1366, 0, 1093, 614) << QPoint(1366, 100);
+    }
+    void placeWithinTheScreen()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, placed);
+        QCOMPARE(FormLayout::placeWithin(window, area), QRect(placed, window.size()));
     }
 
     void startUpWindow()

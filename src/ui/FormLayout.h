@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -52,10 +53,15 @@ struct Control
 
 inline constexpr int FormWidth = 931;
 inline constexpr int FormHeight = 337;
+// Where the window opens, in screen pixels, wherever it fits.
+inline constexpr int FormLeft = 350;
+inline constexpr int FormTop = 100;
 // The window's height once a fiscal memory file has been read: room for the grid
 // of reductions. It keeps its width, so the buttons at its right edge (close,
-// delete, export) stay in view.
+// delete, export) stay in view. On a screen too short for it, the window takes the
+// screen's height, but no less than the least height, which still shows a few rows.
 inline constexpr int ChooserHeight = 742;
+inline constexpr int ChooserMinimumHeight = 480;
 
 // clang-format off
 inline constexpr auto Controls = std::to_array<Control>({
@@ -200,5 +206,15 @@ QHash<QString, QWidget *> build(QWidget *form);
 
 // Keeps the controls aligned to an edge of the form at its new size.
 void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height);
+
+// Fits the import's group box and its grid of reductions to the window enlarged to
+// a height: the box keeps its top and its distance to the bottom bar, and the grid
+// fills the box as it does at the full height.
+void fitChooser(const QHash<QString, QWidget *> &controls, int formHeight);
+
+// Where a window goes in an area of the screen: where it stands when it lies inside
+// the area; otherwise moved, keeping its size, just inside the edges it crossed. A
+// window wider or taller than the area keeps to its left or top edge.
+QRect placeWithin(const QRect &window, const QRect &area);
 
 } // namespace FormLayout

@@ -36,8 +36,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -523,9 +526,14 @@ void TForm1::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+// The design place (from the corner of the window's screen: the screen's own corner
+// on the usual single screen) where the window fits; else as close to it as the
+// screen allows, so the whole window, its bottom bar included, is in view.
 void TForm1::FormShow()
 {
-    move(350, 100);
+    const QPoint corner = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry().topLeft();
+    const QRect designed(corner + QPoint(FormLayout::FormLeft, FormLayout::FormTop), size());
+    move(FormLayout::placeWithin(designed, availableArea()).topLeft());
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -636,11 +644,35 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
         const auto summary = FiscalMemoryReader::importCommand(m_reduction, chooseFile, options);
         if (summary.brand)
             showText(Edit1, *summary.brand);
-        if (summary.showsChooser()) {
-            setFixedSize(width(), FormLayout::ChooserHeight);
-            GroupBox1->setVisible(true);
-        }
+        if (summary.showsChooser())
+            showChooser();
     });
+}
+
+// The window grows to show the grid of reductions; on a short screen the grid gives
+// up height, so the bottom bar with its status line and export button stays in view.
+void TForm1::showChooser()
+{
+    const QRect area = availableArea();
+    const int height = std::clamp(area.height(), FormLayout::ChooserMinimumHeight, FormLayout::ChooserHeight);
+    setFixedSize(width(), height);
+    FormLayout::fitChooser(m_controls, height);
+    GroupBox1->setVisible(true);
+    move(FormLayout::placeWithin(frameGeometry(), area).topLeft());
+}
+
+// The part of the window's screen that panels and docks leave free. At a fractional
+// scale factor Qt rounds the screen's size to whole pixels of its own, which can
+// overstate it by less than one (1366 / 1.25 gives 1093 for 1092.8); the area is
+// taken a pixel smaller, so that no edge of the window lands off the screen.
+QRect TForm1::availableArea() const
+{
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    QRect area = on->availableGeometry();
+    const qreal ratio = on->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
+    return area;
 }
 
 void TForm1::PNGButton6Click()

@@ -193,6 +193,8 @@ private:
     void connectHandlers();
     template <typename Command> void guarded(Command &&command);
     void runImport(const std::function<QString()> &chooseFile);
+    void showChooser();
+    QRect availableArea() const;
     void showAdded(const AddOutcome &outcome);
     void showTotalizerLines(const QStringList &lines);
     void highlight(const QList<HeaderField> &fields);
