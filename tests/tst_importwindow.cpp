@@ -81,7 +81,7 @@ private Q_SLOTS:
         dialogs = 0;
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [](const QString &) {}});
+        form->setExportEnvironment({folder.path(), [](const QString &) {}, {}});
         form->setFileChooser([this] {
             ++dialogs;
             return chosen;

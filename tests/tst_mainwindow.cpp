@@ -163,7 +163,7 @@ private Q_SLOTS:
         opened.clear();
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }});
+        form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }, {}});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
@@ -1127,7 +1127,7 @@ private Q_SLOTS:
         QTemporaryDir deep;
         const QString longFolder = deep.filePath(QString(120, u'p'));
         QVERIFY(QDir().mkpath(longFolder));
-        form->setExportEnvironment({longFolder, [](const QString &) {}});
+        form->setExportEnvironment({longFolder, [](const QString &) {}, {}});
         typeHeader();
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "cli/StagedFile.h"
 #include "core/Errors.h"
 #include "core/TextConventions.h"
+#include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 
 #include <QCoreApplication>
@@ -80,13 +81,19 @@ int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &
     if (request.vendaBruta)
         header.vendaBruta = amount(u"venda-bruta"_s, *request.vendaBruta);
 
-    const QString folder = request.pasta ? QDir(*request.pasta).absolutePath() : QCoreApplication::applicationDirPath();
+    // A folder named is the one written; otherwise the program's, or the documents
+    // folder where the program's cannot be written.
+    const OutputFolder::Choice where = request.pasta
+        ? OutputFolder::Choice{QDir(*request.pasta).absolutePath()}
+        : OutputFolder::choose(QCoreApplication::applicationDirPath(), OutputFolder::userDocuments());
     // The command line writes the file and says where; it opens no folder.
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(staged.reduction(), header, folder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(staged.reduction(), header, where.folder);
     if (outcome.refusal) {
         err << outcome.refusal->message << Qt::endl;
         return CommandLine::Refused;
     }
+    if (where.documents)
+        err << OutputFolder::ProgramFolderClosed << u"; o arquivo foi gravado na pasta de documentos."_s << Qt::endl;
     out << QDir::toNativeSeparators(outcome.path) << Qt::endl;
     return CommandLine::Done;
 }

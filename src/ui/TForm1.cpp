@@ -4,6 +4,7 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/TextConventions.h"
+#include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
@@ -119,7 +120,7 @@ TForm1::TForm1(QWidget *parent)
     connectHandlers();
 
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
-    m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager};
+    m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager, OutputFolder::userDocuments()};
     m_chooseFile = [this] {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -419,7 +420,9 @@ void TForm1::CalculaTotais()
 
 void TForm1::GeraXml()
 {
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, readHeader(), m_exportEnvironment.folder);
+    const OutputFolder::Choice where
+        = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, readHeader(), where.folder);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
@@ -427,9 +430,12 @@ void TForm1::GeraXml()
         return;
     }
     // Said on the window itself: the folder may not open where no file manager is.
-    showStatus(u"Arquivo gravado em \"%1\"."_s.arg(QDir::toNativeSeparators(outcome.path)), StatusTone::Report);
+    const QString path = QDir::toNativeSeparators(outcome.path);
+    showStatus(where.documents ? u"%1; arquivo gravado em \"%2\"."_s.arg(OutputFolder::ProgramFolderClosed, path)
+                               : u"Arquivo gravado em \"%1\"."_s.arg(path),
+        StatusTone::Report);
     if (m_exportEnvironment.openFolder)
-        m_exportEnvironment.openFolder(QDir::toNativeSeparators(m_exportEnvironment.folder + u'/'));
+        m_exportEnvironment.openFolder(QDir::toNativeSeparators(where.folder + u'/'));
 }
 
 void TForm1::GeraTotalizadores()

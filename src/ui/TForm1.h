@@ -49,11 +49,13 @@ public:
     // was done in the window's normal text colour.
     enum class StatusTone { Failure, Report };
 
-    // Where the export writes, and how the folder is shown afterwards.
+    // Where the export writes, how the folder is shown afterwards, and the folder
+    // that stands in where the first one cannot be written (none: empty).
     struct ExportEnvironment
     {
         QString folder;
         std::function<void(const QString &folder)> openFolder;
+        QString documentsFolder;
     };
 
     explicit TForm1(QWidget *parent = nullptr);
