@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -119,6 +120,54 @@ private Q_SLOTS:
         QCOMPARE(form->size(), size);
         QCOMPARE(form->GroupBox1->isVisible(), reductions > 0);
         QCOMPARE(form->cds_import_E12->recordCount(), reductions);
+    }
+
+    // One local file dropped anywhere on the window, over a box too, is imported as a
+    // file named to the program; text, several files or a remote address are not
+    // taken, and text dropped on a box goes into the box.
+    void droppedFileIsImported_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("imports");
+        const QUrl file = QUrl::fromLocalFile(fiscalMemoryFile(u"two-reductions.txt"_s));
+        QTest::newRow("on the window") << u"Form1"_s << QList<QUrl>{file} << QString() << true;
+        QTest::newRow("on a box") << u"ed_Cro"_s << QList<QUrl>{file} << file.toLocalFile() << true;
+        QTest::newRow("on the grid") << u"DBGrid1"_s << QList<QUrl>{file} << QString() << true;
+        QTest::newRow("two files") << u"Form1"_s << QList<QUrl>{file, file} << QString() << false;
+        QTest::newRow("a remote address")
+            << u"Form1"_s << QList<QUrl>{QUrl(u"https://example.com/mf.txt"_s)} << QString() << false;
+        QTest::newRow("text on a box") << u"ed_Cro"_s << QList<QUrl>{} << u"123"_s << false;
+    }
+    void droppedFileIsImported()
+    {
+        QFETCH(QString, target);
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(bool, imports);
+        QWidget *on = target == u"Form1" ? static_cast<QWidget *>(form) : form->findChild<QWidget *>(target);
+        if (auto *grid = qobject_cast<QAbstractScrollArea *>(on))
+            on = grid->viewport();
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+        const QPoint at = on == form ? QPoint(800, 280) : on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        QCOMPARE(enter.isAccepted(), imports || on == form->ed_Cro);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
+        if (imports)
+            QTRY_COMPARE(form->cds_import_E12->recordCount(), 2);
+        else
+            QTest::qWait(20);
+        QCOMPARE(form->GroupBox1->isVisible(), imports);
+        QCOMPARE(dialogs, 0);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(form->ed_Cro->text(), imports ? QString() : text);
     }
 
     void importShowsTheReductions()

@@ -15,6 +15,7 @@
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
+#include "ui/FileDrop.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/KeyPreview.h"
@@ -281,6 +282,10 @@ void TForm1::connectHandlers()
     connect(ed_VendaBruta, &TEdit::exited, this, &TForm1::ed_VendaBrutaExit);
 
     connect(DBGrid2, &QAbstractItemView::clicked, this, &TForm1::DBGrid2CellClick);
+
+    // A fiscal memory file dropped on the window is imported as one named to the
+    // program; once the drop is over, so that the file manager is not kept waiting.
+    connect(new TFileDrop(this), &TFileDrop::fileDropped, this, &TForm1::importFile, Qt::QueuedConnection);
 
     // Every key is seen by the window before the control with the focus, also while
     // one of its lists or calendars is open.
