@@ -713,8 +713,8 @@ private Q_SLOTS:
         }
     }
 
-    // The window's own keys act wherever the focus is and go no further: F2 in the
-    // grid would otherwise open a cell editor.
+    // The window's own keys act wherever the focus is and go no further; in a grid F2
+    // keeps opening the current cell.
     void windowKeysRunTheirCommands_data()
     {
         QTest::addColumn<QString>("focus");
@@ -729,7 +729,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+S") << u"ed_valor"_s << int(Qt::Key_S) << int(ctrl | Qt::ShiftModifier) << false
                                       << false;
         QTest::newRow("F2 in a box") << u"ed_Cro"_s << int(Qt::Key_F2) << 0 << false << true;
-        QTest::newRow("F2 in the grid") << u"DBGrid1"_s << int(Qt::Key_F2) << 0 << false << true;
+        QTest::newRow("F2 in the grid") << u"DBGrid1"_s << int(Qt::Key_F2) << 0 << false << false;
         QTest::newRow("Shift+F2") << u"ed_Cro"_s << int(Qt::Key_F2) << int(Qt::ShiftModifier) << false << false;
     }
     void windowKeysRunTheirCommands()
@@ -752,7 +752,7 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->ed_VendaBruta));
             QCOMPARE(form->ed_VendaBruta->selectedText(), form->ed_VendaBruta->text());
         }
-        QVERIFY(!form->DBGrid1->isEditing());
+        QCOMPARE(form->DBGrid1->isEditing(), focus == u"DBGrid1" && key == Qt::Key_F2);
         QVERIFY(errors.isEmpty());
     }
 

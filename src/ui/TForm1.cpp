@@ -307,6 +307,15 @@ void TForm1::connectHandlers()
     });
 }
 
+bool TForm1::inGrid(const QWidget *target) const
+{
+    for (const QWidget *grid : {static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(DBGrid2)}) {
+        if (target && (target == grid || grid->isAncestorOf(target)))
+            return true;
+    }
+    return false;
+}
+
 bool TForm1::keyGoesToChooser() const
 {
     const QWidget *target = focusWidget();
@@ -555,8 +564,9 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 // Ctrl+Enter adds a row and goes on to the control. The other keys are the window's
 // own and go no further: Ctrl+S exports as the disk button does, F2 unlocks the
-// gross sales as the pencil does and puts the cursor there, Alt+F4 closes as the
-// close button does (also where no window manager closes the window).
+// gross sales as the pencil does and puts the cursor there (except in a grid, where
+// F2 opens the current cell, as it always has), Alt+F4 closes as the close button
+// does (also where no window manager closes the window).
 void TForm1::FormKeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers
@@ -569,7 +579,7 @@ void TForm1::FormKeyDown(QKeyEvent *event)
         // A key held down exports once.
         if (!event->isAutoRepeat())
             PNGButton4Click();
-    } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier) {
+    } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier && !inGrid(focusWidget())) {
         event->accept();
         PNGButton6Click();
         ed_VendaBruta->setFocus(Qt::ShortcutFocusReason);

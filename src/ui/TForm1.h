@@ -203,6 +203,7 @@ private:
     void paint(QWidget *control, const QColor &colour);
     void reformat(TEdit *box);
     bool keyGoesToChooser() const;
+    bool inGrid(const QWidget *target) const;
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;
