@@ -87,23 +87,32 @@ private Q_SLOTS:
         QCOMPARE(tree.value(control).name, name);
     }
 
+    // Each picture says, by its tooltip, what it does and which key does the same; a
+    // screen reader reads the tooltip as the button's description.
     void imageButtonsAreButtons_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
-        QTest::newRow("close") << u"PNGButton1"_s << u"Fechar"_s;
-        QTest::newRow("add") << u"PNGButton2"_s << u"Adicionar"_s;
-        QTest::newRow("delete") << u"PNGButton3"_s << u"Excluir"_s;
-        QTest::newRow("export") << u"PNGButton4"_s << u"Gerar XML"_s;
-        QTest::newRow("unlock") << u"PNGButton6"_s << u"Desbloquear Venda Bruta"_s;
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("close") << u"PNGButton1"_s << u"Fechar"_s << u"Fechar o programa (Alt+F4)"_s;
+        QTest::newRow("add") << u"PNGButton2"_s << u"Adicionar"_s << u"Adicionar o totalizador à lista (Ctrl+Enter)"_s;
+        QTest::newRow("delete") << u"PNGButton3"_s << u"Excluir"_s
+                                << u"Excluir a linha selecionada da lista (Ctrl+Delete na lista)"_s;
+        QTest::newRow("export") << u"PNGButton4"_s << u"Gerar XML"_s << u"Gravar o arquivo XML (Ctrl+S)"_s;
+        QTest::newRow("unlock") << u"PNGButton6"_s << u"Desbloquear Venda Bruta"_s
+                                << u"Liberar a Venda Bruta para digitação (F2)"_s;
     }
     void imageButtonsAreButtons()
     {
         QFETCH(QString, button);
         QFETCH(QString, name);
+        QFETCH(QString, tip);
         QVERIFY2(tree.contains(button), qPrintable(button));
         QCOMPARE(tree.value(button).role, QAccessible::Button);
         QCOMPARE(tree.value(button).name, name);
+        auto *control = form->findChild<QWidget *>(button);
+        QCOMPARE(control->toolTip(), tip);
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), tip);
     }
 
     void hiddenImportButtonIsNamedToo()
@@ -123,13 +132,17 @@ private Q_SLOTS:
         QCOMPARE(form->Cds_Aliq->recordCount(), 1);
     }
 
-    // The names come from the captions as they stand: no mnemonic, no tooltip.
+    // The names come from the captions as they stand: no mnemonic. Only the image
+    // buttons carry a tooltip of their own; the other controls show one only while
+    // their text is cut short.
     void windowLooksAsBefore()
     {
         for (QLabel *label : form->findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(u'&'), qPrintable(label->text()));
-        for (QWidget *w : form->findChildren<QWidget *>())
-            QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!qobject_cast<TPNGButton *>(w))
+                QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
+#include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -15,8 +16,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -80,7 +83,7 @@ private Q_SLOTS:
         dialogs = 0;
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [](const QString &) {}});
+        form->setExportEnvironment({folder.path(), [](const QString &) {}, {}});
         form->setFileChooser([this] {
             ++dialogs;
             return chosen;
@@ -120,6 +123,54 @@ private Q_SLOTS:
         QCOMPARE(form->cds_import_E12->recordCount(), reductions);
     }
 
+    // One local file dropped anywhere on the window, over a box too, is imported as a
+    // file named to the program; text, several files or a remote address are not
+    // taken, and text dropped on a box goes into the box.
+    void droppedFileIsImported_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("imports");
+        const QUrl file = QUrl::fromLocalFile(fiscalMemoryFile(u"two-reductions.txt"_s));
+        QTest::newRow("on the window") << u"Form1"_s << QList<QUrl>{file} << QString() << true;
+        QTest::newRow("on a box") << u"ed_Cro"_s << QList<QUrl>{file} << file.toLocalFile() << true;
+        QTest::newRow("on the grid") << u"DBGrid1"_s << QList<QUrl>{file} << QString() << true;
+        QTest::newRow("two files") << u"Form1"_s << QList<QUrl>{file, file} << QString() << false;
+        QTest::newRow("a remote address")
+            << u"Form1"_s << QList<QUrl>{QUrl(u"https://example.com/mf.txt"_s)} << QString() << false;
+        QTest::newRow("text on a box") << u"ed_Cro"_s << QList<QUrl>{} << u"123"_s << false;
+    }
+    void droppedFileIsImported()
+    {
+        QFETCH(QString, target);
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(bool, imports);
+        QWidget *on = target == u"Form1" ? static_cast<QWidget *>(form) : form->findChild<QWidget *>(target);
+        if (auto *grid = qobject_cast<QAbstractScrollArea *>(on))
+            on = grid->viewport();
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+        const QPoint at = on == form ? QPoint(800, 280) : on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        QCOMPARE(enter.isAccepted(), imports || on == form->ed_Cro);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
+        if (imports)
+            QTRY_COMPARE(form->cds_import_E12->recordCount(), 2);
+        else
+            QTest::qWait(20);
+        QCOMPARE(form->GroupBox1->isVisible(), imports);
+        QCOMPARE(dialogs, 0);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(form->ed_Cro->text(), imports ? QString() : text);
+    }
+
     void importShowsTheReductions()
     {
         QVERIFY(!form->PNGButton5->isVisible());
@@ -157,6 +208,41 @@ private Q_SLOTS:
 
     // Cancelling the progress dialog leaves the tables, the brand box and the window
     // as they were; the dialog goes with the command.
+    // On a shop's screen the window opens at 350,100 and the import moves it up to
+    // keep its bottom bar in view; on a laptop's at scale factor 1.25 (1093 x 614 in
+    // Qt's pixels) it opens moved into the screen, and the import gives it the
+    // screen's height, the grid of reductions shortened.
+    void windowStaysOnItsScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QPoint>("opened");
+        QTest::addColumn<QRect>("enlarged");
+        QTest::newRow("1366 x 768") << 0 << QPoint(350, 100) << QRect(350, 26, 931, 742);
+        QTest::newRow("1366 x 768 at 1.25") << 1 << QPoint(1366 + 162, 100) << QRect(1366 + 162, 0, 931, 614);
+    }
+    void windowStaysOnItsScreen()
+    {
+        QFETCH(int, screen);
+        QFETCH(QPoint, opened);
+        QFETCH(QRect, enlarged);
+        QScreen *on = QGuiApplication::screens().value(screen);
+        QVERIFY(on);
+        form->hide();
+        form->setScreen(on);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->pos(), opened);
+
+        import(u"two-reductions.txt"_s);
+        QCOMPARE(form->frameGeometry(), enlarged);
+        QVERIFY(on->availableGeometry().contains(form->frameGeometry()));
+        QCOMPARE(form->Panel3->geometry(), QRect(0, enlarged.height() - 41, 931, 41));
+        QCOMPARE(form->GroupBox1->geometry().bottom() + 1, form->Panel3->y() - 8);
+        QCOMPARE(form->DBGrid2->geometry().bottom() + 1, form->GroupBox1->height() - 7);
+        QVERIFY(form->DBGrid2->viewport()->height() > 3 * form->DBGrid2->rowHeight(0));
+        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+    }
+
     void cancelledReadingChangesNothing()
     {
         QString label;
@@ -288,6 +374,24 @@ private Q_SLOTS:
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
 
+    // The texts the choice fills are changes like typed ones: their highlights go,
+    // the brand and model boxes' too; what the choice leaves empty stays marked.
+    void choiceClearsTheHighlights()
+    {
+        QColor highlight(255, 221, 221);
+        auto background = [](QWidget *w) { return w->palette().color(QPalette::Base); };
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        for (QWidget *w : {static_cast<QWidget *>(form->Cb_Marca), static_cast<QWidget *>(form->Cb_Modelo),
+                 static_cast<QWidget *>(form->ed_Crz), static_cast<QWidget *>(form->ed_nECF)})
+            QCOMPARE(background(w), highlight);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        for (QWidget *w : {static_cast<QWidget *>(form->Cb_Marca), static_cast<QWidget *>(form->Cb_Modelo),
+                 static_cast<QWidget *>(form->ed_Crz)})
+            QCOMPARE(background(w), QColor(Qt::white));
+        QCOMPARE(background(form->ed_nECF), highlight);
+    }
+
     void clickOnATitleTakesNothing()
     {
         import(u"two-reductions.txt"_s);
@@ -382,9 +486,10 @@ private Q_SLOTS:
         form->ed_nECF->setText(u"001"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        QCOMPARE(form->Label21->text(), QString());
-        QFile written(
-            folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s));
+        const QString path
+            = folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s);
+        QCOMPARE(form->Label21->text(), u"Arquivo gravado em \"%1\"."_s.arg(QDir::toNativeSeparators(path)));
+        QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), golden("export-imported-crz124.xml"));
     }

@@ -3,6 +3,8 @@
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
+#include "ui/FormLayout.h"
+#include "ui/HeaderBinding.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
@@ -10,6 +12,7 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -158,7 +163,7 @@ private Q_SLOTS:
         opened.clear();
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }});
+        form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }, {}});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
@@ -169,6 +174,31 @@ private Q_SLOTS:
         form = nullptr;
         for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(name));
+    }
+
+    void placeWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("placed");
+        const QRect shop(0, 0, 1366, 768);
+        QTest::newRow("fits where it is") << QRect(350, 100, 931, 337) << shop << QPoint(350, 100);
+        QTest::newRow("crosses the right edge")
+            << QRect(350, 100, 931, 337) << QRect(0, 0, 1093, 614) << QPoint(162, 100);
+        QTest::newRow("enlarged, crosses the bottom") << QRect(350, 100, 931, 742) << shop << QPoint(350, 26);
+        QTest::newRow("a panel along the top")
+            << QRect(350, 10, 931, 337) << QRect(0, 32, 1366, 736) << QPoint(350, 32);
+        QTest::newRow("taller than the area") << QRect(350, 100, 931, 742) << QRect(0, 0, 1366, 600) << QPoint(350, 0);
+        QTest::newRow("wider than the area") << QRect(350, 100, 931, 337) << QRect(0, 0, 800, 600) << QPoint(0, 100);
+        QTest::newRow("on a screen to the right")
+            << QRect(350, 100, 931, 337) << QRect(1366, 0, 1093, 614) << QPoint(1366, 100);
+    }
+    void placeWithinTheScreen()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, placed);
+        QCOMPARE(FormLayout::placeWithin(window, area), QRect(placed, window.size()));
     }
 
     void startUpWindow()
@@ -216,6 +246,8 @@ private Q_SLOTS:
             actions << action->text().remove(u'&').section(u'\t', 0, 0);
         QVERIFY2(actions.contains(u"Copiar"_s) && actions.contains(u"Colar"_s), qPrintable(actions.join(u", ")));
         QCOMPARE(form->Label5->text(), u"Dica: (Ctrl+Enter) Para Adicionar."_s);
+        // The calendar names its months in Portuguese, whatever the machine's language.
+        QCOMPARE(form->DateTimePicker1->calendarWidget()->locale().monthName(7), u"julho"_s);
     }
 
     void startUpControls_data()
@@ -396,18 +428,17 @@ private Q_SLOTS:
             QCOMPARE(controlText(w), shown);
     }
 
-    // Every change of an edit box's text paints it white, also one made by the program.
+    // Every change of a field's text paints it white, also one made by the program
+    // (as the import's choice shows a reduction): the combo boxes too.
     void changedFieldTurnsWhite_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("byProgram");
         for (const char *name : {"ed_codUser", "ed_Cro", "ed_Crz", "ed_gtFinal", "ed_cooInicial", "ed_CooFinal",
-                 "ed_nFabricacao", "ed_nECF", "medt_HoraEmissao"}) {
+                 "ed_nFabricacao", "ed_nECF", "medt_HoraEmissao", "Cb_Marca", "Cb_Modelo"}) {
             QTest::newRow(qPrintable(u"%1 typed"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << false;
             QTest::newRow(qPrintable(u"%1 set"_s.arg(QLatin1StringView(name)))) << QString::fromLatin1(name) << true;
         }
-        QTest::newRow("Cb_Marca typed") << u"Cb_Marca"_s << false;
-        QTest::newRow("Cb_Modelo typed") << u"Cb_Modelo"_s << false;
     }
     void changedFieldTurnsWhite()
     {
@@ -416,10 +447,16 @@ private Q_SLOTS:
         QCOMPARE(form->ValidaCampos(), 11); // all but the gross sales, which shows 0,00
         QWidget *w = child(name);
         QCOMPARE(background(w), Highlight);
-        if (byProgram)
-            qobject_cast<QLineEdit *>(w)->setText(u"1"_s);
-        else
+        if (byProgram) {
+            ReductionHeader header = form->readHeader();
+            for (const auto &[field, control] : HeaderBinding::HeaderControls) {
+                if (control == name)
+                    HeaderFields::setText(header, field, u"12:00:00"_s);
+            }
+            form->showHeader(header);
+        } else {
             typeInto(w, u"1"_s);
+        }
         QCOMPARE(background(w), QColor(Qt::white));
         // The others stay highlighted.
         QCOMPARE(background(name == u"ed_Cro" ? form->ed_Crz : static_cast<QWidget *>(form->ed_Cro)), Highlight);
@@ -479,14 +516,14 @@ private Q_SLOTS:
     {
         typeInto(form->ed_gtFinal, u"abc"_s);
         leave();
-        QCOMPARE(errors, QStringList{u"'abc' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
         QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
 
         errors.clear();
         form->ed_valor->clear();
         typeInto(form->ed_valor, u"1.2,3,4"_s);
         leave();
-        QCOMPARE(errors, QStringList{u"'12,3,4' is not a valid floating point value"_s});
+        QCOMPARE(errors, QStringList{u"'12,3,4' não é um valor numérico válido."_s});
     }
 
     void brandFillsTheModelList_data()
@@ -565,6 +602,42 @@ private Q_SLOTS:
         QCOMPARE(form->Cb_Modelo->count(), 2);
     }
 
+    // A wheel turned over a list or a date while the pointer only rests there (the
+    // focus elsewhere) changes nothing; in the box with the focus it steps the value.
+    void wheelChangesOnlyTheFocusedBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("focused");
+        for (const char *name : {"Cb_Marca", "Cb_TotParcial", "DateTimePicker1"}) {
+            QTest::newRow(qPrintable(u"%1, pointer resting"_s.arg(QLatin1StringView(name))))
+                << QString::fromLatin1(name) << false;
+            QTest::newRow(qPrintable(u"%1, with the focus"_s.arg(QLatin1StringView(name))))
+                << QString::fromLatin1(name) << true;
+        }
+    }
+    void wheelChangesOnlyTheFocusedBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, focused);
+        choose(form->Cb_Marca, u"Daruma"_s);
+        choose(form->Cb_Modelo, u"MACH "_s);
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        QWidget *w = child(name);
+        const QString before = controlText(w);
+        form->ed_Cro->setFocus();
+        if (focused)
+            w->setFocus(Qt::MouseFocusReason);
+        // As the text part under the pointer hands it on (a wheel sent by the test
+        // goes to one widget only).
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(
+            at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        QCOMPARE(controlText(w) != before, focused);
+        if (!focused)
+            QCOMPARE(form->Cb_Modelo->currentText(), u"MACH "_s);
+    }
+
     void categoryEnablesTheRate_data()
     {
         QTest::addColumn<QString>("category");
@@ -640,6 +713,92 @@ private Q_SLOTS:
         }
     }
 
+    // The window's own keys act wherever the focus is and go no further; in a grid F2
+    // keeps opening the current cell.
+    void windowKeysRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("exports");
+        QTest::addColumn<bool>("unlocks");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+S in a box") << u"ed_valor"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+S in the time box") << u"medt_HoraEmissao"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+S in the grid") << u"DBGrid1"_s << int(Qt::Key_S) << ctrl << true << false;
+        QTest::newRow("Ctrl+Shift+S") << u"ed_valor"_s << int(Qt::Key_S) << int(ctrl | Qt::ShiftModifier) << false
+                                      << false;
+        QTest::newRow("F2 in a box") << u"ed_Cro"_s << int(Qt::Key_F2) << 0 << false << true;
+        QTest::newRow("F2 in the grid") << u"DBGrid1"_s << int(Qt::Key_F2) << 0 << false << false;
+        QTest::newRow("Shift+F2") << u"ed_Cro"_s << int(Qt::Key_F2) << int(Qt::ShiftModifier) << false << false;
+    }
+    void windowKeysRunTheirCommands()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, exports);
+        QFETCH(bool, unlocks);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        child(focus)->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QFile::exists(
+                     folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
+            exports);
+        QCOMPARE(form->Label21->text().startsWith(u"Arquivo gravado em"_s), exports);
+        QCOMPARE(form->ed_VendaBruta->isEnabled(), unlocks);
+        if (unlocks) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->ed_VendaBruta));
+            QCOMPARE(form->ed_VendaBruta->selectedText(), form->ed_VendaBruta->text());
+        }
+        QCOMPARE(form->DBGrid1->isEditing(), focus == u"DBGrid1" && key == Qt::Key_F2);
+        QVERIFY(errors.isEmpty());
+    }
+
+    // The arrows move between the cells of a grid; Tab and Shift+Tab, with or without
+    // Ctrl and from an open cell editor, leave it for the controls around it.
+    void gridsDoNotHoldTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Tab") << false << int(Qt::Key_Tab) << 0 << u"Cb_Marca"_s;
+        QTest::newRow("Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"ed_valor"_s;
+        QTest::newRow("Ctrl+Tab") << false << int(Qt::Key_Tab) << int(Qt::ControlModifier) << u"Cb_Marca"_s;
+        QTest::newRow("Ctrl+Shift+Tab") << false << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                        << u"ed_valor"_s;
+        QTest::newRow("Tab in a cell editor") << true << int(Qt::Key_Tab) << 0 << u"Cb_Marca"_s;
+        QTest::newRow("Shift+Tab in a cell editor")
+            << true << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"ed_valor"_s;
+    }
+    void gridsDoNotHoldTheKeyboard()
+    {
+        QFETCH(bool, editing);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, next);
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        TDBGrid *grid = form->DBGrid1;
+        QAbstractItemModel *model = grid->model();
+        grid->setFocus();
+        grid->setCurrentIndex(model->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), model->index(1, 2));
+        QCOMPARE(form->Cds_Aliq->currentRow(), 1);
+        if (editing)
+            QVERIFY(editValueCell(1, u"7,5"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), child(next)->focusProxy() ? child(next)->focusProxy() : child(next));
+        QVERIFY(!grid->isEditing());
+        if (editing)
+            QCOMPARE(form->Cds_Aliq->valueAt(1, form->Cds_Aliq->field(u"valor")).toDouble(), 7.5);
+    }
+
     void ctrlEnterKeepsTheRateRule()
     {
         choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
@@ -659,10 +818,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("reformat error of the box left") << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1
-                                                        << QStringList{u"'abc' is not a valid floating point value"_s};
+        QTest::newRow("reformat error of the box left")
+            << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1 << QStringList{u"'abc' não é um valor numérico válido."_s};
         QTest::newRow("value refused") << u"ed_valor"_s << QString() << u"abc"_s << 0
-                                       << QStringList{u"'abc' is not a valid floating point value for field 'valor'"_s};
+                                       << QStringList{u"'abc' não é um valor numérico válido para o campo 'valor'."_s};
         QTest::newRow("row added") << u"ed_valor"_s << QString() << u"5"_s << 1 << QStringList{};
     }
     void oneKeyPressOneCommand()
@@ -705,7 +864,7 @@ private Q_SLOTS:
         typeInto(form->medt_HoraEmissao, u"1"_s);
         QCOMPARE(form->medt_HoraEmissao->maskedText(), u"1 :  :  "_s);
         leave();
-        QTRY_COMPARE(errors, QStringList{u"Invalid input value.  Use escape key to abandon changes"_s});
+        QTRY_COMPARE(errors, QStringList{u"Valor inválido. Tecle Esc para desfazer a alteração."_s});
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->medt_HoraEmissao));
 
         // Escape abandons the change; then the box may be left.
@@ -758,7 +917,6 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        QCOMPARE(form->Label21->text(), QString());
         QFile file(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), golden("export-taxed-opnf-discount.xml"));
@@ -774,7 +932,7 @@ private Q_SLOTS:
         QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
-        QCOMPARE(errors, QStringList{u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s});
+        QCOMPARE(errors, QStringList{u"Não há linha para excluir."_s});
     }
 
     void gridClickMovesTheCurrentRow()
@@ -803,7 +961,7 @@ private Q_SLOTS:
         });
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(asked, QStringList{u"Delete record?"_s});
+        QCOMPARE(asked, QStringList{u"Excluir a linha?"_s});
         QCOMPARE(form->Cds_Aliq->recordCount(), 2);
         answer = true;
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
@@ -824,7 +982,7 @@ private Q_SLOTS:
         QCOMPARE(form->ed_VendaBruta->text(), u"1009,5"_s);
         QCOMPARE(form->TotalGeral(), u"1009,5"_s);
         QVERIFY(!model->setData(model->index(1, 2), u"x"_s));
-        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
 
         // Rates as the rate box takes them, and only for a taxed row.
         QVERIFY(model->setData(model->index(0, 1), u"7"_s));
@@ -928,7 +1086,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(child(command), Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(errors, QStringList{u"'x' is not a valid floating point value for field 'valor'"_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
         QVERIFY(guard);
         QVERIFY(form->DBGrid1->isEditing());
         QCOMPARE(editor->text(), u"x"_s);
@@ -965,6 +1123,66 @@ private Q_SLOTS:
         QCOMPARE(edit->cursorPosition(), 0);
     }
 
+    // A box or a cell narrower than its text shows the whole text as its tooltip; one
+    // whose text fits shows none.
+    void cutTextShowsWholeAsTooltip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("row"); // a grid row; -1 for a box
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("whole"); // empty when the text fits
+        QTest::newRow("serial number") << u"ed_nFabricacao"_s << -1 << 0 << u"DR0911BR000000275968"_s;
+        QTest::newRow("short CRZ") << u"ed_Crz"_s << -1 << 0 << QString();
+        QTest::newRow("imported model") << u"Cb_Modelo"_s << -1 << 0 << u"ECF-IF QB4000 VERS 2"_s;
+        QTest::newRow("category box") << u"Cb_TotParcial"_s << -1 << 0 << QString();
+        QTest::newRow("category cell") << u"DBGrid1"_s << 0 << 0 << u"Cancelamento ISSQN"_s;
+        QTest::newRow("amount cell") << u"DBGrid1"_s << 0 << 2 << QLocale().toCurrencyString(1234567.89);
+        QTest::newRow("rate cell") << u"DBGrid1"_s << 0 << 1 << QString();
+    }
+    void cutTextShowsWholeAsTooltip()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, whole);
+        ReductionHeader header = form->readHeader();
+        header.nFabricacao = u"DR0911BR000000275968"_s;
+        header.crz = u"0123"_s;
+        header.modelo = u"ECF-IF QB4000 VERS 2"_s;
+        form->showHeader(header);
+        addRow(u"Cancelamento ISSQN"_s, {}, u"1234567,89"_s);
+        QWidget *w = child(name);
+        QPoint at = w->rect().center();
+        if (row >= 0) {
+            auto *grid = qobject_cast<TDBGrid *>(w);
+            w = grid->viewport();
+            at = grid->visualRect(grid->model()->index(row, column)).center();
+        }
+        QToolTip::hideText(); // a tooltip goes after a moment
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &help);
+        QCOMPARE(QToolTip::isVisible(), !whole.isEmpty());
+        if (!whole.isEmpty())
+            QCOMPARE(QToolTip::text(), whole);
+        QToolTip::hideText();
+    }
+
+    void statusSentenceTooLongShowsWholeAsTooltip()
+    {
+        QTemporaryDir deep;
+        const QString longFolder = deep.filePath(QString(120, u'p'));
+        QVERIFY(QDir().mkpath(longFolder));
+        form->setExportEnvironment({longFolder, [](const QString &) {}, {}});
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
+        QCOMPARE(form->Label21->toolTip(), form->Label21->text());
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        QCOMPARE(form->Label21->toolTip(), QString());
+    }
+
     void failedChecksReportInTheStatusLine_data()
     {
         QTest::addColumn<QString>("emptied");
@@ -991,6 +1209,34 @@ private Q_SLOTS:
             QCOMPARE(background(child(emptied)), Highlight);
         QCOMPARE(background(form->medt_HoraEmissao), time.isEmpty() ? Highlight : QColor(Qt::white));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // A failure in red, the file written in the window's own text colour, and red
+    // again for the next failure: each sentence replaces the one before.
+    void statusLineSaysWhatTheExportDid()
+    {
+        const QColor normal = form->palette().color(QPalette::WindowText);
+        QVERIFY(normal != QColor(255, 0, 0));
+        auto tone = [this] { return form->Label21->palette().color(QPalette::WindowText); };
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        form->ed_Cro->clear();
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"Preencha o Campo Destacado."_s);
+        QCOMPARE(tone(), QColor(255, 0, 0));
+
+        typeInto(form->ed_Cro, u"3"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        const QString written = QDir::toNativeSeparators(
+            folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(form->Label21->text(), u"Arquivo gravado em \"%1\"."_s.arg(written));
+        QCOMPARE(tone(), normal);
+
+        form->medt_HoraEmissao->setText(u"250000"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"Hora Informada é inválida."_s);
+        QCOMPARE(tone(), QColor(255, 0, 0));
     }
 
     void sumCheckRightAfterStart()
@@ -1030,10 +1276,22 @@ private Q_SLOTS:
         QCOMPARE(form->pos(), moved);
     }
 
+    void closeButtonEndsWithExitCodeZero_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Alt+F4") << true;
+    }
     void closeButtonEndsWithExitCodeZero()
     {
+        QFETCH(bool, byKey);
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
-        QTimer::singleShot(0, form, [this] { QTest::mouseClick(form->PNGButton1, Qt::LeftButton); });
+        QTimer::singleShot(0, form, [this, byKey] {
+            if (byKey)
+                QTest::keyClick(form->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+            else
+                QTest::mouseClick(form->PNGButton1, Qt::LeftButton);
+        });
         // Should the button not end the loop, end it with a code that fails the test.
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);

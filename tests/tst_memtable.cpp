@@ -129,8 +129,7 @@ private Q_SLOTS:
     {
         MemTable table(u"Cds_Aliq"_s, rowFields());
         table.open();
-        QCOMPARE(
-            errorOf([&] { table.deleteCurrent(); }), u"Cds_Aliq: Cannot perform this operation on an empty dataset"_s);
+        QCOMPARE(errorOf([&] { table.deleteCurrent(); }), u"Cds_Aliq: a tabela não tem linhas."_s);
 
         add(table, u"A"_s);
         table.deleteCurrent();
@@ -157,8 +156,7 @@ private Q_SLOTS:
             add(table, label);
         table.setCurrentRow(2);
         table.close();
-        QCOMPARE(
-            errorOf([&] { table.first(); }), u"cds_import_E12: Cannot perform this operation on a closed dataset"_s);
+        QCOMPARE(errorOf([&] { table.first(); }), u"cds_import_E12: a tabela está fechada."_s);
         table.open();
         QCOMPARE(labels(table), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 0);
@@ -183,7 +181,7 @@ private Q_SLOTS:
         MemTable table(u"t"_s, rowFields());
         QCOMPARE(table.findField(u"VALOR"), 2);
         QCOMPARE(table.findField(u"totalizador"), 0);
-        QCOMPARE(errorOf([&] { table.field(u"crz"); }), u"t: Field 'crz' not found"_s);
+        QCOMPARE(errorOf([&] { table.field(u"crz"); }), u"t: o campo 'crz' não existe."_s);
     }
 
     void valuesConvertWithTheLocale_data()
@@ -220,7 +218,7 @@ private Q_SLOTS:
         table.open();
         table.insert();
         QCOMPARE(errorOf([&] { table.setText(u"valor", u"1.234,5"_s); }),
-            u"'1.234,5' is not a valid floating point value for field 'valor'"_s);
+            u"'1.234,5' não é um valor numérico válido para o campo 'valor'."_s);
         QVERIFY(table.value(u"valor").isNull());
     }
 

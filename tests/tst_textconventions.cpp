@@ -207,7 +207,7 @@ private Q_SLOTS:
             TextToFloat(text);
             QFAIL("no error raised");
         } catch (const ConversionError &error) {
-            QCOMPARE(error.message(), u"'"_s + text + u"' is not a valid floating point value"_s);
+            QCOMPARE(error.message(), u"'"_s + text + u"' não é um valor numérico válido."_s);
         }
     }
 

@@ -146,7 +146,7 @@ private Q_SLOTS:
             r.add(u"Desconto ICMS"_s, u"0,00"_s, u"abc"_s);
             QFAIL("no error raised");
         } catch (const TableError &error) {
-            QCOMPARE(error.message(), u"'abc' is not a valid floating point value for field 'valor'"_s);
+            QCOMPARE(error.message(), u"'abc' não é um valor numérico válido para o campo 'valor'."_s);
         }
         QVERIFY(!r.rows.isInserting());
         QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});

@@ -4,6 +4,7 @@
 #include "cli/StagedFile.h"
 #include "core/Errors.h"
 #include "core/TextConventions.h"
+#include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
 #include "import/ReductionChoice.h"
@@ -37,19 +38,20 @@ QString shownFile(const Request &request)
     return QDir::toNativeSeparators(request.file);
 }
 
-// The folder the files go to. A folder named by --pasta is looked at before the
-// file is read, so that its fault is told in its own words.
-QString outputFolder(const Request &request)
+// The folder the files go to: the one --pasta names, looked at before the file is
+// read so that its fault is told in its own words; otherwise the program's, or the
+// documents folder where the program's cannot be written.
+OutputFolder::Choice outputFolder(const Request &request)
 {
     if (!request.pasta)
-        return QCoreApplication::applicationDirPath();
+        return OutputFolder::choose(QCoreApplication::applicationDirPath(), OutputFolder::userDocuments());
     const QFileInfo folder(*request.pasta);
     const QString shown = QDir::toNativeSeparators(*request.pasta);
     if (!folder.exists())
         throw UsageError(u"A pasta \"%1\" de --pasta não existe."_s.arg(shown));
     if (!folder.isDir())
         throw UsageError(u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(shown));
-    return folder.absoluteFilePath();
+    return {folder.absoluteFilePath(), false};
 }
 
 // The staged reduction of the one CRZ asked for; throws UsageError naming what is missing.
@@ -216,7 +218,7 @@ QString refusalSentence(const XmlExport::Refusal &refusal, const Request &reques
 
 int execute(const Request &request, QTextStream &out, QTextStream &err)
 {
-    const QString folder = outputFolder(request);
+    const OutputFolder::Choice folder = outputFolder(request);
     StagedFile staged(request.file, request.nativeFile);
     const bool one = request.selection == Request::Selection::One;
     const QList<Planned> planned = one ? QList<Planned>{chosenRow(staged, request)} : chosenRun(staged, request);
@@ -251,7 +253,9 @@ int execute(const Request &request, QTextStream &out, QTextStream &err)
     }
 
     // The command line writes the files and says where; it opens no folder.
-    for (const QString &path : XmlExport::write(documents, folder))
+    if (folder.documents)
+        err << OutputFolder::ProgramFolderClosed << u"; o arquivo foi gravado na pasta de documentos."_s << Qt::endl;
+    for (const QString &path : XmlExport::write(documents, folder.folder))
         out << QDir::toNativeSeparators(path) << u'\n';
     return CommandLine::Done;
 }

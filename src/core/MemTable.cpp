@@ -26,7 +26,7 @@ int MemTable::field(QStringView name) const
 {
     const int index = findField(name);
     if (index < 0)
-        throw TableError(m_name + u": Field '"_s + name.toString() + u"' not found"_s);
+        throw TableError(u"%1: o campo '%2' não existe."_s.arg(m_name, name));
     return index;
 }
 
@@ -253,7 +253,7 @@ QVariant MemTable::convert(int index, const QString &text) const
         return {};
     if (const auto number = TextForms::TryTextToFloat(text))
         return *number;
-    throw TableError(u"'"_s + text + u"' is not a valid floating point value for field '"_s + def.name + u"'"_s);
+    throw TableError(u"'%1' não é um valor numérico válido para o campo '%2'."_s.arg(text, def.name));
 }
 
 QString MemTable::toText(int index, const QVariant &value) const
@@ -302,11 +302,11 @@ void MemTable::endBatch()
 void MemTable::checkOpen() const
 {
     if (!m_open)
-        throw TableError(m_name + u": Cannot perform this operation on a closed dataset"_s);
+        throw TableError(u"%1: a tabela está fechada."_s.arg(m_name));
 }
 
 void MemTable::checkRowsPresent() const
 {
     if (m_rows.isEmpty())
-        throw TableError(m_name + u": Cannot perform this operation on an empty dataset"_s);
+        throw TableError(u"%1: a tabela não tem linhas."_s.arg(m_name));
 }

@@ -82,6 +82,8 @@ AddOutcome Reduction::SetaValorNoCds_Aliq(const TotalizerEntry &entry)
 
 QString Reduction::deleteRow()
 {
+    if (Cds_Aliq.recordCount() == 0)
+        throw TableError(NoRowToDelete.toString());
     Cds_Aliq.deleteCurrent();
     return TotalTot();
 }

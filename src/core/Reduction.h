@@ -68,9 +68,10 @@ public:
     // row is a non-fiscal one. A value that does not read as a number leaves the
     // list as it was and throws.
     AddOutcome SetaValorNoCds_Aliq(const TotalizerEntry &entry);
-    // The delete command: removes the current row (throws TableError on an empty
-    // list) and returns the gross sales summed again.
+    // The delete command: removes the current row and returns the gross sales summed
+    // again. Throws TableError with NoRowToDelete on an empty list.
     QString deleteRow();
+    static constexpr QStringView NoRowToDelete = u"Não há linha para excluir.";
 
     // The list's cells, edited in place, keep the rules of the entry boxes: the
     // category is one of the list, a rate is a number and only a taxed row has one

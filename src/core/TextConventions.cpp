@@ -209,7 +209,7 @@ std::optional<double> TryTextToFloat(const QString &text)
 
 QString conversionErrorMessage(const QString &text)
 {
-    return u"'"_s + text + u"' is not a valid floating point value"_s;
+    return u"'%1' não é um valor numérico válido."_s.arg(text);
 }
 
 double TextToFloat(const QString &text)

@@ -51,7 +51,7 @@ QString centsText(qint64 cents);
 // Reads a number: the locale's decimal separator, no thousands separators,
 // optional sign and exponent, blanks around it allowed.
 std::optional<double> TryTextToFloat(const QString &text);
-// As TryTextToFloat; throws ConversionError "'<text>' is not a valid floating point value".
+// As TryTextToFloat; throws ConversionError "'<text>' não é um valor numérico válido.".
 double TextToFloat(const QString &text);
 QString conversionErrorMessage(const QString &text);
 

@@ -226,7 +226,7 @@ private:
 void requireOpen(const MemTable &table)
 {
     if (!table.isOpen())
-        throw TableError(table.tableName() + u": Cannot perform this operation on a closed dataset"_s);
+        throw TableError(u"%1: a tabela está fechada."_s.arg(table.tableName()));
 }
 
 // Removes every row of a reduction in keys; leaves the first row current.

@@ -1,14 +1,43 @@
 #include "ui/ComboBox.h"
 
+#include "ui/CutText.h"
+
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
 
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
-    connect(this, &QComboBox::activated, this, [this] {
-        Q_EMIT itemChosen();
-        Q_EMIT changed();
-    });
+    // The wheel gives no focus, so a wheel turned over a box never reaches it.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QComboBox::activated, this, &TComboBox::itemChosen);
+}
+
+// The text part of an editable box hands its tooltip requests on to the box.
+bool TComboBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty())
+        return QComboBox::event(event);
+    int room = 0;
+    if (lineEdit()) {
+        room = lineEdit()->width() - 4; // the line edit's own margins
+    } else {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+    }
+    CutText::answer(static_cast<QHelpEvent *>(event), currentText(), room, this);
+    return true;
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void TComboBox::setEditable(bool editable)
@@ -31,10 +60,8 @@ void TComboBox::typed(const QString &text)
 {
     const bool grew = text.size() > m_textBefore.size() && lineEdit()->cursorPosition() == text.size();
     const int item = grew ? findText(text, Qt::MatchStartsWith) : -1;
-    if (item < 0) {
-        Q_EMIT changed();
+    if (item < 0)
         return;
-    }
     const QString completed = text + itemText(item).mid(text.size());
     {
         const QSignalBlocker blocker(this);
@@ -43,5 +70,4 @@ void TComboBox::typed(const QString &text)
         lineEdit()->setSelection(int(text.size()), int(completed.size() - text.size()));
     }
     Q_EMIT itemChosen();
-    Q_EMIT changed();
 }

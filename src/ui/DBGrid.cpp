@@ -2,6 +2,7 @@
 
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
+#include "ui/CutText.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -51,6 +52,10 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(false);
+    // A text too long for its cell keeps to one line, its end cut with an ellipsis
+    // (a second line would not show in the row's height).
+    setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -113,6 +118,25 @@ void TDBGrid::currentCellChanged(const QModelIndex &current)
         m_model->table()->setCurrentRow(current.row());
 }
 
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QAbstractItemDelegate *delegate = index.isValid() ? itemDelegateForIndex(index) : nullptr;
+    if (!delegate || index.data(Qt::ToolTipRole).isValid())
+        return QTableView::viewportEvent(event);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect cell = visualRect(index);
+    option.rect = cell;
+    // The delegate's own measure of the cell's text and margins.
+    const bool cut = delegate->sizeHint(option, index).width() > cell.width();
+    CutText::answer(help, cut, index.data(Qt::DisplayRole).toString(), viewport(), cell);
+    return true;
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_model
@@ -120,6 +144,12 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         const int row = m_model->table()->currentRow();
         if (row >= 0 && m_confirm(DeleteQuestion.toString()))
             m_model->removeRows(row, 1);
+        return;
+    }
+    // Qt moves the focus on Tab without Ctrl only.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && event->modifiers().testFlag(Qt::ControlModifier)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
         return;
     }
     QTableView::keyPressEvent(event);
@@ -145,7 +175,12 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
         editor->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QTableView::closeEditor(editor, hint);
+    // Tab in a cell editor stores the value and leaves the grid, as Tab on the grid
+    // does, instead of opening the next cell's editor.
+    const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 bool TDBGrid::commitEdit()

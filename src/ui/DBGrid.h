@@ -8,13 +8,17 @@ class MemTableModel;
 
 // A grid over an in-memory table: the table's current row is the grid's current
 // row both ways, the row indicator marks it, cells are edited in place, and
-// Ctrl+Delete deletes the current row once the operator confirms.
+// Ctrl+Delete deletes the current row once the operator confirms. The arrow keys
+// move between its cells; Tab and Shift+Tab (also with Ctrl, and from an open cell
+// editor) move on to the window's next or previous control, so the keyboard is
+// never held inside the grid. A cell too narrow for its text shows the whole text
+// as its tooltip.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
 
 public:
-    static constexpr QStringView DeleteQuestion = u"Delete record?";
+    static constexpr QStringView DeleteQuestion = u"Excluir a linha?";
 
     explicit TDBGrid(QWidget *parent = nullptr);
 
@@ -34,6 +38,7 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

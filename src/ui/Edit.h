@@ -5,7 +5,8 @@
 class QFocusEvent;
 
 // An edit box that tells when the operator leaves it for another control of the
-// window. Moving to another window, or opening a pop-up, is not leaving.
+// window. Moving to another window, or opening a pop-up, is not leaving. A text too
+// long for the box shows whole as its tooltip.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -22,5 +23,6 @@ Q_SIGNALS:
     void exited();
 
 protected:
+    bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 };

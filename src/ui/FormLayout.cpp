@@ -41,6 +41,15 @@ constexpr std::array<FontSetting, 2> Fonts{{
     {u"Label5", 11, QFont::Light},
 }};
 
+const Control &find(QStringView name)
+{
+    for (const Control &c : Controls) {
+        if (c.name == name)
+            return c;
+    }
+    Q_UNREACHABLE();
+}
+
 template <typename Items> void fill(QComboBox *combo, const Items &items)
 {
     for (const QStringView item : items)
@@ -150,6 +159,7 @@ QHash<QString, QWidget *> build(QWidget *form)
         auto *button = qobject_cast<TPNGButton *>(controls.value(b.name.toString()));
         button->setImageNormal(TPngImage::fromFile(b.picture.toString()));
         button->setAccessibleName(b.accessibleName.toString());
+        button->setToolTip(b.toolTip.toString());
     }
     for (const auto &[label, control] : Captions)
         qobject_cast<QLabel *>(controls.value(label.toString()))->setBuddy(controls.value(control.toString()));
@@ -164,6 +174,32 @@ QHash<QString, QWidget *> build(QWidget *form)
         previous = widget;
     }
     return controls;
+}
+
+void fitChooser(const QHash<QString, QWidget *> &controls, int formHeight)
+{
+    QWidget *box = controls.value(u"GroupBox1"_s);
+    QWidget *grid = controls.value(u"DBGrid2"_s);
+    const Control &boxAt = find(u"GroupBox1");
+    const Control &gridAt = find(u"DBGrid2");
+    const int boxMargin = ChooserHeight - (boxAt.top + boxAt.height);
+    const int gridMargin = boxAt.height - (gridAt.top + gridAt.height);
+    box->resize(box->width(), formHeight - boxAt.top - boxMargin);
+    grid->resize(grid->width(), box->height() - gridAt.top - gridMargin);
+}
+
+QRect placeWithin(const QRect &window, const QRect &area)
+{
+    QRect placed = window;
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    return placed;
 }
 
 void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height)

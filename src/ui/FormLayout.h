@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -52,10 +53,15 @@ struct Control
 
 inline constexpr int FormWidth = 931;
 inline constexpr int FormHeight = 337;
+// Where the window opens, in screen pixels, wherever it fits.
+inline constexpr int FormLeft = 350;
+inline constexpr int FormTop = 100;
 // The window's height once a fiscal memory file has been read: room for the grid
 // of reductions. It keeps its width, so the buttons at its right edge (close,
-// delete, export) stay in view.
+// delete, export) stay in view. On a screen too short for it, the window takes the
+// screen's height, but no less than the least height, which still shows a few rows.
 inline constexpr int ChooserHeight = 742;
+inline constexpr int ChooserMinimumHeight = 480;
 
 // clang-format off
 inline constexpr auto Controls = std::to_array<Control>({
@@ -125,21 +131,24 @@ inline constexpr auto Controls = std::to_array<Control>({
 });
 // clang-format on
 
-// The picture of each image button, and the name a screen reader announces for it.
+// The picture of each image button, the name a screen reader announces for it, and
+// its tooltip: what it does and the key that does the same.
 struct ImageButton
 {
     QStringView name;
     QStringView picture;
     QStringView accessibleName;
+    QStringView toolTip;
 };
 
 inline constexpr std::array<ImageButton, 6> ImageButtons{{
-    {u"PNGButton1", u":/icons/cross.png", u"Fechar"},
-    {u"PNGButton2", u":/icons/plus.png", u"Adicionar"},
-    {u"PNGButton3", u":/icons/bin.png", u"Excluir"},
-    {u"PNGButton4", u":/icons/floppy.png", u"Gerar XML"},
-    {u"PNGButton5", u":/icons/folder.png", u"Importar Arquivo MF"},
-    {u"PNGButton6", u":/icons/pencil.png", u"Desbloquear Venda Bruta"},
+    {u"PNGButton1", u":/icons/cross.png", u"Fechar", u"Fechar o programa (Alt+F4)"},
+    {u"PNGButton2", u":/icons/plus.png", u"Adicionar", u"Adicionar o totalizador à lista (Ctrl+Enter)"},
+    {u"PNGButton3", u":/icons/bin.png", u"Excluir", u"Excluir a linha selecionada da lista (Ctrl+Delete na lista)"},
+    {u"PNGButton4", u":/icons/floppy.png", u"Gerar XML", u"Gravar o arquivo XML (Ctrl+S)"},
+    {u"PNGButton5", u":/icons/folder.png", u"Importar Arquivo MF",
+        u"Importar um arquivo da memória fiscal (ou arraste o arquivo para a janela)"},
+    {u"PNGButton6", u":/icons/pencil.png", u"Desbloquear Venda Bruta", u"Liberar a Venda Bruta para digitação (F2)"},
 }};
 
 // Each caption names the control beside it, so a screen reader announces "Cro:"
@@ -197,5 +206,15 @@ QHash<QString, QWidget *> build(QWidget *form);
 
 // Keeps the controls aligned to an edge of the form at its new size.
 void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height);
+
+// Fits the import's group box and its grid of reductions to the window enlarged to
+// a height: the box keeps its top and its distance to the bottom bar, and the grid
+// fills the box as it does at the full height.
+void fitChooser(const QHash<QString, QWidget *> &controls, int formHeight);
+
+// Where a window goes in an area of the screen: where it stands when it lies inside
+// the area; otherwise moved, keeping its size, just inside the edges it crossed. A
+// window wider or taller than the area keeps to its left or top edge.
+QRect placeWithin(const QRect &window, const QRect &area);
 
 } // namespace FormLayout

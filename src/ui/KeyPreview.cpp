@@ -37,8 +37,16 @@ bool TKeyPreview::eventFilter(QObject *watched, QEvent *event)
             watchNativeWindow(static_cast<QWidget *>(watched));
         break;
     case QEvent::KeyPress:
-        if (watched->isWindowType())
+        if (watched->isWindowType()) {
+            // The control that gets the key next starts from the key's own state.
+            const bool accepted = event->isAccepted();
+            event->ignore();
             Q_EMIT keyPressed(static_cast<QKeyEvent *>(event));
+            const bool taken = event->isAccepted();
+            event->setAccepted(accepted);
+            if (taken)
+                return true;
+        }
         break;
     case QEvent::KeyRelease:
         if (watched->isWindowType())

@@ -9,6 +9,8 @@ class QWidget;
 // once, before the control with the focus gets it. A key arrives once at the native
 // window that has the keyboard; that is where it is seen, so the later hops of the
 // same key (to the control, then to its parents) are never taken for new keys.
+// The key press reaches keyPressed ignored; a receiver that accepts it takes the key
+// for itself, and the control never gets it.
 class TKeyPreview : public QObject
 {
     Q_OBJECT

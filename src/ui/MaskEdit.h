@@ -14,7 +14,7 @@ class TMaskEdit : public TEdit
     Q_OBJECT
 
 public:
-    static constexpr QStringView InvalidInputMessage = u"Invalid input value.  Use escape key to abandon changes";
+    static constexpr QStringView InvalidInputMessage = u"Valor inválido. Tecle Esc para desfazer a alteração.";
 
     explicit TMaskEdit(QWidget *parent = nullptr);
 

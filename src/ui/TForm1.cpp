@@ -4,6 +4,7 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/TextConventions.h"
+#include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
@@ -14,6 +15,7 @@
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
+#include "ui/FileDrop.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/KeyPreview.h"
@@ -36,9 +38,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -115,7 +121,7 @@ TForm1::TForm1(QWidget *parent)
     connectHandlers();
 
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
-    m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager};
+    m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager, OutputFolder::userDocuments()};
     m_chooseFile = [this] {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -142,7 +148,7 @@ QWidget *TForm1::control(QStringView name) const
 {
     QWidget *widget = m_controls.value(name.toString());
     if (!widget)
-        throw ReducaoError(u"Control '"_s + name.toString() + u"' not found"_s);
+        throw ReducaoError(u"A janela não tem o controle '%1'."_s.arg(name));
     return widget;
 }
 
@@ -198,9 +204,7 @@ void TForm1::bindControls()
     Image1->setAttribute(Qt::WA_NoMousePropagation);
     Label16->setAttribute(Qt::WA_NoMousePropagation);
 
-    QPalette red = Label21->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label21->setPalette(red);
+    showStatus(QString(), StatusTone::Failure);
 }
 
 // The tables live as long as the window and are open from the start.
@@ -266,10 +270,12 @@ void TForm1::connectHandlers()
     connect(PNGButton6, &TPNGButton::clicked, this, &TForm1::PNGButton6Click);
 
     connect(Cb_Marca, &TComboBox::itemChosen, this, &TForm1::Cb_MarcaClick);
-    connect(Cb_Marca, &TComboBox::changed, this, &TForm1::Cb_MarcaChange);
-    connect(Cb_Modelo, &TComboBox::changed, this, &TForm1::Cb_ModeloChange);
+    // As for the edit boxes, every change of the text counts, also one the program
+    // makes (the import's choice fills the brand and the model).
+    connect(Cb_Marca, &QComboBox::currentTextChanged, this, &TForm1::Cb_MarcaChange);
+    connect(Cb_Modelo, &QComboBox::currentTextChanged, this, &TForm1::Cb_ModeloChange);
     connect(Cb_TotParcial, &TComboBox::itemChosen, this, &TForm1::Cb_TotParcialClick);
-    connect(Cb_TotParcial, &TComboBox::changed, this, &TForm1::Cb_TotParcialChange);
+    connect(Cb_TotParcial, &QComboBox::currentTextChanged, this, &TForm1::Cb_TotParcialChange);
 
     connect(ed_codUser, &QLineEdit::textChanged, this, &TForm1::ed_codUserChange);
     connect(ed_Cro, &QLineEdit::textChanged, this, &TForm1::ed_CroChange);
@@ -290,6 +296,10 @@ void TForm1::connectHandlers()
 
     connect(DBGrid2, &QAbstractItemView::clicked, this, &TForm1::DBGrid2CellClick);
 
+    // A fiscal memory file dropped on the window is imported as one named to the
+    // program; once the drop is over, so that the file manager is not kept waiting.
+    connect(new TFileDrop(this), &TFileDrop::fileDropped, this, &TForm1::importFile, Qt::QueuedConnection);
+
     // Every key is seen by the window before the control with the focus, also while
     // one of its lists or calendars is open.
     m_keyPreview = new TKeyPreview(this);
@@ -308,6 +318,15 @@ void TForm1::connectHandlers()
         if (keyGoesToChooser())
             DBGrid2KeyUp();
     });
+}
+
+bool TForm1::inGrid(const QWidget *target) const
+{
+    for (const QWidget *grid : {static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(DBGrid2)}) {
+        if (target && (target == grid || grid->isAncestorOf(target)))
+            return true;
+    }
+    return false;
 }
 
 bool TForm1::keyGoesToChooser() const
@@ -403,7 +422,7 @@ void TForm1::SetaValorNoCds_Aliq()
 void TForm1::showAdded(const AddOutcome &outcome)
 {
     if (!outcome.added) {
-        Label21->setText(outcome.refusal);
+        showStatus(outcome.refusal, StatusTone::Failure);
         return;
     }
     Cb_TotParcial->setFocus(Qt::OtherFocusReason);
@@ -411,7 +430,7 @@ void TForm1::showAdded(const AddOutcome &outcome)
     showText(ed_valor, u"0,00"_s);
     if (outcome.grossSales)
         showText(ed_VendaBruta, *outcome.grossSales);
-    Label21->clear();
+    showStatus(QString(), StatusTone::Report);
 }
 
 QString TForm1::TotalTot()
@@ -432,15 +451,22 @@ void TForm1::GeraXml()
     ReductionHeader header = readHeader();
     XmlExport::reformatAmounts(header);
     showHeader(header);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, m_exportEnvironment.folder);
+    const OutputFolder::Choice where
+        = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, where.folder);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
-        Label21->setText(outcome.refusal->message);
+        showStatus(outcome.refusal->message, StatusTone::Failure);
         return;
     }
+    // Said on the window itself: the folder may not open where no file manager is.
+    const QString path = QDir::toNativeSeparators(outcome.path);
+    showStatus(where.documents ? u"%1; arquivo gravado em \"%2\"."_s.arg(OutputFolder::ProgramFolderClosed, path)
+                               : u"Arquivo gravado em \"%1\"."_s.arg(path),
+        StatusTone::Report);
     if (m_exportEnvironment.openFolder)
-        m_exportEnvironment.openFolder(QDir::toNativeSeparators(m_exportEnvironment.folder + u'/'));
+        m_exportEnvironment.openFolder(QDir::toNativeSeparators(where.folder + u'/'));
 }
 
 void TForm1::GeraTotalizadores()
@@ -481,9 +507,9 @@ void TForm1::ObtemTotalizadores()
     // chosen before does not stay.
     const auto mismatch = ReductionChoice::grossSalesMismatch(m_reduction, cds_import_E12->currentRow());
     if (mismatch)
-        Label21->setText(*mismatch);
+        showStatus(*mismatch, StatusTone::Failure);
     else if (!m_choiceWarning.isEmpty() && Label21->text() == m_choiceWarning)
-        Label21->clear();
+        showStatus(QString(), StatusTone::Report);
     m_choiceWarning = mismatch.value_or(QString());
 }
 
@@ -507,14 +533,30 @@ void TForm1::showError(const QString &message)
     m_reportError(message);
 }
 
+void TForm1::showStatus(const QString &sentence, StatusTone tone)
+{
+    QPalette colours = Label21->palette();
+    colours.setColor(
+        QPalette::WindowText, tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
+    Label21->setPalette(colours);
+    Label21->setText(sentence);
+    // A path can make the sentence longer than the line; the whole of it can be read
+    // where the line cuts it.
+    const bool cut = Label21->fontMetrics().horizontalAdvance(sentence) > Label21->width();
+    Label21->setToolTip(cut ? sentence : QString());
+}
+
 template <typename Command> void TForm1::guarded(Command &&command)
 {
     try {
         command();
     } catch (const ReducaoError &error) {
         showError(error.message());
+    } catch (const std::bad_alloc &) {
+        showError(u"Não há memória para concluir a operação."_s);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        // The library's own words, which the operator may quote to a technician.
+        showError(u"Erro inesperado: %1"_s.arg(QString::fromLocal8Bit(error.what())));
     }
 }
 
@@ -530,9 +572,14 @@ void TForm1::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+// The design place (from the corner of the window's screen: the screen's own corner
+// on the usual single screen) where the window fits; else as close to it as the
+// screen allows, so the whole window, its bottom bar included, is in view.
 void TForm1::FormShow()
 {
-    move(350, 100);
+    const QPoint corner = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry().topLeft();
+    const QRect designed(corner + QPoint(FormLayout::FormLeft, FormLayout::FormTop), size());
+    move(FormLayout::placeWithin(designed, availableArea()).topLeft());
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -541,13 +588,32 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+// Ctrl+Enter adds a row and goes on to the control. The other keys are the window's
+// own and go no further: Ctrl+S exports as the disk button does, F2 unlocks the
+// gross sales as the pencil does and puts the cursor there (except in a grid, where
+// F2 opens the current cell, as it always has), Alt+F4 closes as the close button
+// does (also where no window manager closes the window).
 void TForm1::FormKeyDown(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool onlyCtrl = (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::ShiftModifier | Qt::AltModifier));
-    if (enter && onlyCtrl)
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
         PNGButton2Click();
+    } else if (key == Qt::Key_S && modifiers == Qt::ControlModifier) {
+        event->accept();
+        // A key held down exports once.
+        if (!event->isAutoRepeat())
+            PNGButton4Click();
+    } else if (key == Qt::Key_F2 && modifiers == Qt::NoModifier && !inGrid(focusWidget())) {
+        event->accept();
+        PNGButton6Click();
+        ed_VendaBruta->setFocus(Qt::ShortcutFocusReason);
+        ed_VendaBruta->selectAll();
+    } else if (key == Qt::Key_F4 && modifiers == Qt::AltModifier) {
+        event->accept();
+        PNGButton1Click();
+    }
 }
 
 void TForm1::Panel1MouseDown(QMouseEvent *event)
@@ -624,16 +690,40 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
         };
         const auto summary = FiscalMemoryReader::importCommand(m_reduction, chooseFile, options);
         if (!summary.holdsReductions) {
-            Label21->setText(FiscalMemoryReader::NoReductionMessage.toString());
+            showStatus(FiscalMemoryReader::NoReductionMessage.toString(), StatusTone::Failure);
             return;
         }
         if (summary.brand)
             showText(Edit1, *summary.brand);
-        if (summary.showsChooser()) {
-            setFixedSize(width(), FormLayout::ChooserHeight);
-            GroupBox1->setVisible(true);
-        }
+        if (summary.showsChooser())
+            showChooser();
     });
+}
+
+// The window grows to show the grid of reductions; on a short screen the grid gives
+// up height, so the bottom bar with its status line and export button stays in view.
+void TForm1::showChooser()
+{
+    const QRect area = availableArea();
+    const int height = std::clamp(area.height(), FormLayout::ChooserMinimumHeight, FormLayout::ChooserHeight);
+    setFixedSize(width(), height);
+    FormLayout::fitChooser(m_controls, height);
+    GroupBox1->setVisible(true);
+    move(FormLayout::placeWithin(frameGeometry(), area).topLeft());
+}
+
+// The part of the window's screen that panels and docks leave free. At a fractional
+// scale factor Qt rounds the screen's size to whole pixels of its own, which can
+// overstate it by less than one (1366 / 1.25 gives 1093 for 1092.8); the area is
+// taken a pixel smaller, so that no edge of the window lands off the screen.
+QRect TForm1::availableArea() const
+{
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    QRect area = on->availableGeometry();
+    const qreal ratio = on->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
+    return area;
 }
 
 void TForm1::PNGButton6Click()

@@ -42,12 +42,20 @@ class TForm1 : public QWidget
 public:
     // The light red of a required field left empty.
     static inline const QColor HighlightColour{255, 221, 221};
+    // The red of a failure on the status line.
+    static inline const QColor FailureColour{255, 0, 0};
 
-    // Where the export writes, and how the folder is shown afterwards.
+    // How a sentence on the status line reads: a failure in red, a report of what
+    // was done in the window's normal text colour.
+    enum class StatusTone { Failure, Report };
+
+    // Where the export writes, how the folder is shown afterwards, and the folder
+    // that stands in where the first one cannot be written (none: empty).
     struct ExportEnvironment
     {
         QString folder;
         std::function<void(const QString &folder)> openFolder;
+        QString documentsFolder;
     };
 
     explicit TForm1(QWidget *parent = nullptr);
@@ -141,6 +149,9 @@ public:
     // The import command on a file named to the program, without the dialog.
     void importFile(const QString &path);
     void showError(const QString &message);
+    // Puts one sentence on the status line in place of what it said; an empty
+    // sentence empties it.
+    void showStatus(const QString &sentence, StatusTone tone);
 
 public Q_SLOTS:
     void FormShow();
@@ -184,12 +195,15 @@ private:
     void connectHandlers();
     template <typename Command> void guarded(Command &&command);
     void runImport(const std::function<QString()> &chooseFile);
+    void showChooser();
+    QRect availableArea() const;
     void showAdded(const AddOutcome &outcome);
     void showTotalizerLines(const QStringList &lines);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void reformat(TEdit *box);
     bool keyGoesToChooser() const;
+    bool inGrid(const QWidget *target) const;
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;

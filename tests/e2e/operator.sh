@@ -6,9 +6,11 @@ e2e_work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 app_pid=
-# Where the window stands; clicks are given in its client area.
+# Where the window stands; clicks are given in its client area, in Qt's pixels,
+# which are screen pixels times the scale factor the program runs with.
 win_x=350
 win_y=100
+scale=1
 
 e2e_cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
@@ -23,8 +25,9 @@ fail() {
     exit 1
 }
 
+# The screen's size is E2E_SCREEN, 1600x1200 unless set.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1600x1200}x24" -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$e2e_work/display" ] && break
@@ -99,9 +102,16 @@ wait_for_file() {
     fail "no file written: $1"
 }
 
+# "x y" on the screen of a point of the window's client area.
+on_screen() { awk -v s="$scale" -v wx="$win_x" -v wy="$win_y" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", wx + x * s + 0.5, wy + y * s + 0.5 }'; }
+
 # Controls are placed in the window's client area.
-click() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; sleep 0.15; }
+# shellcheck disable=SC2046 # on_screen gives two words
+click() { xdotool mousemove $(on_screen "$1" "$2") click 1; sleep 0.15; }
 type_text() { xdotool type --delay 30 "$1"; sleep 0.1; }
+# Turns the mouse wheel down by three notches with the pointer resting at x, y.
+# shellcheck disable=SC2046
+wheel() { xdotool mousemove $(on_screen "$1" "$2") sleep 0.1 click --repeat 3 --delay 50 5; sleep 0.15; }
 key() { xdotool key --delay 50 "$@"; sleep 0.1; }
 
 type_header() {

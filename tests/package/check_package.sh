@@ -12,7 +12,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 tar -xzf "$package" -C "$scratch"
 folder=$(find "$scratch" -mindepth 1 -maxdepth 1 -type d)
-for file in gera-xml-reducao-z gera-xml-reducao-z.desktop LEIA-ME.txt criar-atalho icons/256x256/apps/gera-xml-reducao-z.png; do
+for file in gera-xml-reducao-z gera-xml-reducao-z.desktop LEIA-ME.txt criar-atalho icons/256x256/apps/gera-xml-reducao-z.png \
+    icons/scalable/apps/gera-xml-reducao-z.svg; do
     [ -e "$folder/$file" ] || { echo "FAIL: the package lacks $file" >&2; exit 1; }
 done
 desktop-file-validate "$folder/gera-xml-reducao-z.desktop"

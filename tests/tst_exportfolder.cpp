@@ -1,0 +1,128 @@
+#include "core/MemTable.h"
+#include "export/OutputFolder.h"
+#include "support/Locale.h"
+#include "support/ReductionFixture.h"
+#include "support/TestData.h"
+#include "ui/ComboBox.h"
+#include "ui/Edit.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// Where the export writes when the program's folder cannot be written. Run as an
+// ordinary user (tests/as-user.sh), for whom a folder without write permission is
+// one indeed.
+class TestExportFolder : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir scratch;
+    QString program; // the program's folder
+    QString documents; // the user's documents folder, not made yet
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder; run through tests/as-user.sh");
+        pinBrazilianLocale();
+        QApplication::setStyle(u"Fusion"_s);
+        QVERIFY(scratch.isValid());
+        documents = scratch.filePath(u"home/Documentos"_s);
+    }
+
+    void init()
+    {
+        program = scratch.filePath(u"programa"_s);
+        QDir(program).removeRecursively();
+        QDir(documents).removeRecursively();
+        QVERIFY(QDir().mkpath(program));
+    }
+
+    void cleanup() { QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+    // The window writes beside the program while it can (the portable folder), into
+    // the documents folder otherwise, says so and opens that folder.
+    void windowWritesWhereItCan_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("program folder writable") << true;
+        QTest::newRow("program folder without write permission") << false;
+    }
+    void windowWritesWhereItCan()
+    {
+        QFETCH(bool, writable);
+        if (!writable)
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(OutputFolder::acceptsFiles(program), writable);
+
+        QStringList errors;
+        QStringList opened;
+        TForm1 form;
+        form.setErrorReporter([&errors](const QString &message) { errors << message; });
+        form.setExportEnvironment({program, [&opened](const QString &folder) { opened << folder; }, documents});
+        form.show();
+        ReductionHeader header = filledHeader();
+        form.showHeader(header);
+        form.Cb_TotParcial->setCurrentText(u"Isento ICMS"_s);
+        form.ed_valor->setText(u"10"_s);
+        form.PNGButton2Click();
+        form.PNGButton4Click();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+        const QString folder = writable ? program : documents;
+        const QString name = XmlName;
+        QVERIFY(QFile::exists(QDir(folder).filePath(name)));
+        QCOMPARE(QDir(program).entryList(QDir::Files | QDir::Hidden), writable ? QStringList{name} : QStringList{});
+        const QString path = QDir::toNativeSeparators(QDir(folder).filePath(name));
+        QCOMPARE(form.Label21->text(),
+            writable ? u"Arquivo gravado em \"%1\"."_s.arg(path)
+                     : u"A pasta do programa não permite gravar arquivos; arquivo gravado em \"%1\"."_s.arg(path));
+        QCOMPARE(opened, QStringList{QDir::toNativeSeparators(folder + u'/')});
+    }
+
+    // The command line without --pasta does the same and tells it on its error output.
+    void commandLineWritesWhereItCan()
+    {
+        const QString copy = QDir(program).filePath(u"gera-xml-reducao-z"_s);
+        QVERIFY(QFile::copy(qEnvironmentVariable("REDUCAOZ_PROGRAM"), copy));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.insert(u"HOME"_s, scratch.filePath(u"home"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, scratch.filePath(u"home/.config"_s));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(copy,
+            {u"--exportar"_s, fiscalMemoryFile(u"two-reductions.txt"_s), u"--crz"_s, u"124"_s, u"--gt-final"_s,
+                u"1234567,89"_s, u"--ecf"_s, u"001"_s});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString written = scratch.filePath(u"home/Documents/"_s) + CommandLineName;
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QDir::toNativeSeparators(written) + u'\n');
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+            u"A pasta do programa não permite gravar arquivos; o arquivo foi gravado na pasta de documentos.\n"_s);
+        QCOMPARE(readBytes(written), golden("export-imported-crz124.xml"));
+    }
+
+private:
+    static inline const QString XmlName
+        = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
+    static inline const QString CommandLineName
+        = u"Atualizado_Quillbrook_DadosReducaoZ_27072018QB0911BR000000275968_000124.xml"_s;
+};
+
+QTEST_MAIN(TestExportFolder)
+#include "tst_exportfolder.moc"
