@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 
@@ -137,6 +139,32 @@ QString listed(const QStringList &items)
     return items.first(items.size() - 1).join(u", "_s) + u" e "_s + items.constLast();
 }
 
+// Where each required value comes from on the command line: the line of the file
+// that carries it, and the option that gives it or stands in for the file's.
+struct Source
+{
+    HeaderField field;
+    QStringView what;
+    QStringView record; // empty: no line of the file carries it
+    QStringView option; // empty: only the file gives it
+    std::optional<QString> Request::*given = nullptr; // an option standing in for the file
+};
+
+constexpr std::array<Source, 12> Sources{{
+    {HeaderField::Marca, u"a marca", u"E01", {}},
+    {HeaderField::Modelo, u"o modelo", u"E12", {}},
+    {HeaderField::CodUser, u"o nº do usuário", u"E12", {}},
+    {HeaderField::Cro, u"o CRO", u"E12", {}},
+    {HeaderField::Crz, u"o CRZ", u"E12", {}},
+    {HeaderField::HoraEmissao, u"a hora", u"E12", {}},
+    {HeaderField::NFabricacao, u"o nº de fabricação", u"E12", {}},
+    {HeaderField::CooInicial, u"o COO inicial", u"E10", u"--coo-inicial", &Request::cooInicial},
+    {HeaderField::CooFinal, u"o COO final", u"E10", u"--coo-final", &Request::cooFinal},
+    {HeaderField::NEcf, u"o Nº ECF", {}, u"--ecf"},
+    {HeaderField::GtFinal, u"o Gt Final", {}, u"--gt-final"},
+    {HeaderField::VendaBruta, u"a Venda Bruta", {}, u"--venda-bruta"},
+}};
+
 // The check of required values in the command line's words: the window highlights
 // its empty boxes, here an option given empty is named, and so is the data that the
 // file lacks, with the options that can stand in for it.
@@ -149,57 +177,22 @@ QString refusalSentence(const XmlExport::Refusal &refusal, const Request &reques
     QStringList records; // the lines of the file that would carry it
     QStringList options; // the options that fill what is missing
     QStringList optionsAlone; // those that only the export of one reduction takes
-    const auto fromFile = [&](const QString &what, const QString &record) {
-        lacking << what;
-        if (!records.contains(record))
-            records << record;
-    };
-    const auto fromOption = [&](bool given, const QString &what, const QString &record, const QString &option) {
-        if (!given)
-            fromFile(what, record);
-        (one ? options : optionsAlone) << u"%1 em %2"_s.arg(what, option);
-    };
     for (const HeaderField field : refusal.highlight) {
-        switch (field) {
-        case HeaderField::Marca:
-            fromFile(u"a marca"_s, u"E01"_s);
-            break;
-        case HeaderField::Modelo:
-            fromFile(u"o modelo"_s, u"E12"_s);
-            break;
-        case HeaderField::CodUser:
-            fromFile(u"o nº do usuário"_s, u"E12"_s);
-            break;
-        case HeaderField::Cro:
-            fromFile(u"o CRO"_s, u"E12"_s);
-            break;
-        case HeaderField::Crz:
-            fromFile(u"o CRZ"_s, u"E12"_s);
-            break;
-        case HeaderField::HoraEmissao:
-            fromFile(u"a hora"_s, u"E12"_s);
-            break;
-        case HeaderField::NFabricacao:
-            fromFile(u"o nº de fabricação"_s, u"E12"_s);
-            break;
-        case HeaderField::CooInicial:
-            fromOption(request.cooInicial.has_value(), u"o COO inicial"_s, u"E10"_s, u"--coo-inicial"_s);
-            break;
-        case HeaderField::CooFinal:
-            fromOption(request.cooFinal.has_value(), u"o COO final"_s, u"E10"_s, u"--coo-final"_s);
-            break;
-        case HeaderField::NEcf:
-            options << u"o Nº ECF em --ecf"_s;
-            break;
-        case HeaderField::GtFinal:
-            options << u"o Gt Final em --gt-final"_s;
-            break;
-        case HeaderField::VendaBruta:
-            options << u"a Venda Bruta em --venda-bruta"_s;
-            break;
-        case HeaderField::DataHora:
-        case HeaderField::DataEmissao:
-            break;
+        const auto source = std::find_if(
+            Sources.begin(), Sources.end(), [field](const Source &source) { return source.field == field; });
+        if (source == Sources.end())
+            continue;
+        const bool optionGiven = source->given && (request.*source->given).has_value();
+        if (!source->record.isEmpty() && !optionGiven) {
+            lacking << source->what.toString();
+            if (!records.contains(source->record))
+                records << source->record.toString();
+        }
+        if (!source->option.isEmpty()) {
+            // An option that stands in for the file's value goes with the export of
+            // one reduction only: a run's reductions each have their own.
+            QStringList &list = source->given && !one ? optionsAlone : options;
+            list << u"%1 em %2"_s.arg(source->what, source->option);
         }
     }
     QStringList parts;
