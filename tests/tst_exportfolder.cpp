@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +36,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+#ifdef Q_OS_UNIX
         if (::geteuid() == 0)
             QSKIP("root writes into any folder; run through tests/as-user.sh");
+#else
+        QSKIP("a folder's permissions are not taken away by its attributes here");
+#endif
         pinBrazilianLocale();
         QApplication::setStyle(u"Fusion"_s);
         QVERIFY(scratch.isValid());

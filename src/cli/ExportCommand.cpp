@@ -179,7 +179,7 @@ QString refusalSentence(const XmlExport::Refusal &refusal, const Request &reques
     QStringList optionsAlone; // those that only the export of one reduction takes
     for (const HeaderField field : refusal.highlight) {
         const auto source = std::find_if(
-            Sources.begin(), Sources.end(), [field](const Source &source) { return source.field == field; });
+            Sources.begin(), Sources.end(), [field](const Source &candidate) { return candidate.field == field; });
         if (source == Sources.end())
             continue;
         const bool optionGiven = source->given && (request.*source->given).has_value();
