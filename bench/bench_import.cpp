@@ -66,9 +66,11 @@ QByteArray dateDigits(int day)
 
 void appendE12(QByteArray &file, int i)
 {
+    // The COO counter turns over at six digits, as the printer's does, so the
+    // columns after it stay in place.
     const QByteArray date = dateDigits(i);
-    appendLine(file, "E12%-20s %-20s%02d%06d%06d%06d%s%s%s%014lld%c", Serial, Model, 1, i + 1, (i + 1) * 40, 1,
-        date.constData(), date.constData(), "183000", 1000000LL + i, 'N');
+    appendLine(file, "E12%-20s %-20s%02d%06d%06d%06d%s%s%s%014lld%c", Serial, Model, 1, i + 1, (i + 1) * 40 % 1000000,
+        1, date.constData(), date.constData(), "183000", 1000000LL + i, 'N');
 }
 
 void appendE13(QByteArray &file, int i, int c)

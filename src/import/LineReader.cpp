@@ -187,10 +187,8 @@ void LineReader::chooseEncoding()
 void LineReader::consume(QByteArrayView bytes)
 {
     if (m_encoding == Encoding::Unmarked) {
-        // The text ends at its first NUL; the bytes after it say nothing.
-        const void *nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size()));
-        const char *textEnd = nul ? static_cast<const char *>(nul) : bytes.data() + bytes.size();
-        checkUtf8(reinterpret_cast<const uchar *>(bytes.data()), reinterpret_cast<const uchar *>(textEnd));
+        checkUtf8(reinterpret_cast<const uchar *>(bytes.data()),
+            reinterpret_cast<const uchar *>(bytes.data() + bytes.size()));
         if (!m_utf8Valid)
             sendDeferred(Encoding::Windows1252);
     }
@@ -345,12 +343,13 @@ void LineReader::send(qsizetype number, Record type, QByteArrayView bytes, Encod
     m_sink(number, type, m_text);
 }
 
-// Follows the bytes of a file without a mark as UTF-8 would read them: whether they
-// hold any character outside ASCII, and whether every sequence is well formed (no
-// overlong form, no surrogate, nothing above U+10FFFF).
+// Follows the bytes of a file without a mark as UTF-8 would read them, up to the
+// NUL that ends the text: whether they hold any character outside ASCII, and
+// whether every sequence is well formed (no overlong form, no surrogate, nothing
+// above U+10FFFF).
 void LineReader::checkUtf8(const uchar *from, const uchar *const end)
 {
-    while (from != end && m_utf8Valid) {
+    while (from != end && m_utf8Valid && !m_textEndSeen) {
         if (m_utf8Need > 0) {
             const uchar c = *from++;
             if (c < m_utf8Low || c > m_utf8High) {
@@ -362,16 +361,30 @@ void LineReader::checkUtf8(const uchar *from, const uchar *const end)
             m_utf8High = 0xBF;
             continue;
         }
-        // Runs of ASCII, nearly the whole of a file, are passed over a word at a time.
+        // Runs of ASCII without a NUL, nearly the whole of a file, are passed over 64
+        // bytes at a time: a word with a byte of the high bit set or a zero byte
+        // stops the run.
+        constexpr quint64 Ones = 0x0101010101010101;
         constexpr quint64 HighBits = 0x8080808080808080;
-        while (end - from >= qsizetype(sizeof(quint64))) {
-            if (qFromUnaligned<quint64>(from) & HighBits)
+        const auto stops = [](quint64 word) { return (word | ((word - Ones) & ~word)) & HighBits; };
+        constexpr qsizetype Word = sizeof(quint64);
+        while (end - from >= 8 * Word) {
+            quint64 any = 0;
+            for (qsizetype k = 0; k < 8; ++k)
+                any |= stops(qFromUnaligned<quint64>(from + k * Word));
+            if (any)
                 break;
-            from += sizeof(quint64);
+            from += 8 * Word;
         }
+        while (end - from >= Word && !stops(qFromUnaligned<quint64>(from)))
+            from += Word;
         if (from == end)
             return;
         const uchar c = *from++;
+        if (c == 0) {
+            m_textEndSeen = true;
+            return;
+        }
         if (c < 0x80)
             continue;
         m_nonAscii = true;

@@ -83,6 +83,7 @@ private:
     // A file without a mark: what its bytes have shown of UTF-8 so far, and the
     // lines kept until its encoding is known.
     bool m_nonAscii = false;
+    bool m_textEndSeen = false; // the NUL after which nothing counts
     bool m_utf8Valid = true;
     int m_utf8Need = 0; // continuation bytes still due
     uchar m_utf8Low = 0x80; // the range of the next continuation byte
