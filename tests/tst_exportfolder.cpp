@@ -56,7 +56,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(program));
     }
 
-    void cleanup() { QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    void cleanup()
+    {
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     // The window writes beside the program while it can (the portable folder), into
     // the documents folder otherwise, says so and opens that folder.
