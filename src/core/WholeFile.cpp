@@ -13,7 +13,6 @@
 #else
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -41,7 +40,7 @@ QString replace(const QString &from, const QString &to)
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return {};
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return qt_error_string(errno); // Qt's words, translated where Qt's texts are
 #endif
 }
 

@@ -415,7 +415,7 @@ ImportSummary importFile(
     }
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        throw cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        throw cannotOpen(qt_error_string(errno)); // Qt's words, translated where Qt's texts are
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         throw cannotOpen(file.errorString());
