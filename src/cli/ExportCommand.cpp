@@ -7,6 +7,7 @@
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
+#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ Planned chosenRow(StagedFile &staged, const Request &request)
     if (rows.isEmpty())
         throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2."_s.arg(shownFile(request), request.crz));
     if (request.serie) {
-        const QString serie = StagedFile::unpadded(*request.serie);
+        const QString serie = FiscalMemoryReader::unpadded(*request.serie);
         rows.removeIf([&](int row) { return staged.serialNumber(row) != serie; });
         if (rows.isEmpty())
             throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
@@ -93,7 +94,7 @@ QList<Planned> chosenRun(StagedFile &staged, const Request &request)
     qint64 first = all ? std::numeric_limits<qint64>::max() : request.firstCrz;
     qint64 last = all ? -1 : request.lastCrz;
     for (int row = 0; row < staged.reductionCount(); ++row) {
-        if (request.serie && staged.serialNumber(row) != StagedFile::unpadded(*request.serie))
+        if (request.serie && staged.serialNumber(row) != FiscalMemoryReader::unpadded(*request.serie))
             continue;
         const QString crzText = staged.reductionText(row, u"crz");
         const std::optional<qint64> crz = crzNumber(crzText);

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StagedFile.h"
 #include "core/TextConventions.h"
+#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 
 #include <QTextStream>
@@ -65,7 +66,7 @@ int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &
             staged.serialNumber(row),
             staged.reductionText(row, u"crz"),
             staged.reductionText(row, u"datahora"),
-            StagedFile::unpadded(staged.reductionText(row, u"modelo")),
+            FiscalMemoryReader::unpadded(staged.reductionText(row, u"modelo")),
             staged.reductionText(row, u"coduser"),
             staged.reductionText(row, u"cro"),
             staged.reductionText(row, u"coo_inicial"),

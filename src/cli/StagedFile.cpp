@@ -1,6 +1,7 @@
 #include "cli/StagedFile.h"
 
 #include "core/Errors.h"
+#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 #include "import/Staging.h"
 
@@ -20,11 +21,9 @@ QString StagedFile::reductionText(int row, QStringView field) const
     return table.textAt(row, table.field(field));
 }
 
-QString StagedFile::unpadded(QString text)
+QString StagedFile::serialNumber(int row) const
 {
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
+    return FiscalMemoryReader::unpadded(reductionText(row, u"nfabricacao"));
 }
 
 ReductionHeader StagedFile::choose(int row)

@@ -22,10 +22,7 @@ public:
     QString reductionText(int row, QStringView field) const;
     // The serial number as the operator writes it, without the blanks that pad the
     // file's column.
-    QString serialNumber(int row) const { return unpadded(reductionText(row, u"nfabricacao")); }
-
-    // A text of a fixed-width column without the blanks that pad it.
-    static QString unpadded(QString text);
+    QString serialNumber(int row) const;
 
     // Takes a staged reduction into the list and into a header as a fresh window
     // shows it.

@@ -24,9 +24,9 @@ QList<Member> withGrandTotals(
     const int crzField = e12.field(u"crz");
     const int userField = e12.field(u"coduser");
     const int grossSalesField = e12.field(u"vendabruta");
-    QString serial = rows.isEmpty() ? QString() : e12.textAt(rows.constFirst(), e12.field(u"nfabricacao"));
-    while (serial.endsWith(u' ')) // the blanks that pad its column
-        serial.chop(1);
+    const QString serial = rows.isEmpty()
+        ? QString()
+        : FiscalMemoryReader::unpadded(e12.textAt(rows.constFirst(), e12.field(u"nfabricacao")));
 
     QMap<qint64, int> byCrz;
     for (const int row : rows) {

@@ -24,6 +24,13 @@ std::optional<double> totalizerValue(QStringView digits)
     return cents ? std::optional(double(*cents) / 100) : std::nullopt;
 }
 
+QString unpadded(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 bool isCalendarDate(QStringView yyyymmdd)
 {
     if (yyyymmdd.size() != 8)

@@ -59,6 +59,9 @@ std::optional<qint64> impliedCents(QStringView digits, Column column);
 // The value of an E13 line, read from its digits; nothing for any other text.
 std::optional<double> totalizerValue(QStringView digits);
 
+// A text of a fixed-width column without the blanks that pad it.
+QString unpadded(QString text);
+
 // Eight digits, year, month and day, of a day of the calendar.
 bool isCalendarDate(QStringView yyyymmdd);
 

@@ -98,6 +98,12 @@ void showDate(QDateEdit *picker, const QDate &date)
         picker->setDate(date);
 }
 
+// A widget that is the control or one of its parts (a grid's cell editor, say).
+bool within(const QWidget *widget, const QWidget *control)
+{
+    return widget && (widget == control || control->isAncestorOf(widget));
+}
+
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -322,17 +328,12 @@ void TForm1::connectHandlers()
 
 bool TForm1::inGrid(const QWidget *target) const
 {
-    for (const QWidget *grid : {static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(DBGrid2)}) {
-        if (target && (target == grid || grid->isAncestorOf(target)))
-            return true;
-    }
-    return false;
+    return within(target, DBGrid1) || within(target, DBGrid2);
 }
 
 bool TForm1::keyGoesToChooser() const
 {
-    const QWidget *target = focusWidget();
-    return target && (target == DBGrid2 || DBGrid2->isAncestorOf(target));
+    return within(focusWidget(), DBGrid2);
 }
 
 // ---- The controls and the reduction's values
