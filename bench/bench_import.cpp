@@ -18,8 +18,9 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/Reduction.h"
+#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
-#include "import/Staging.h"
+#include "import/StagedFile.h"
 
 #include <QApplication>
 #include <QDate>
@@ -216,11 +217,14 @@ double barePass(const QString &path, qint64 *lines)
 struct Window
 {
     Window()
-        : grid(&reduction.cds_import_E12,
-            {{u"marca"_s, u"Marca"_s}, {u"modelo"_s, u"Modelo"_s}, {u"nfabricacao"_s, u"Nº Fabricação"_s},
-                {u"coduser"_s, u"Cód Usuário"_s}, {u"datahora"_s, u"Data"_s}, {u"cro"_s, u"Cro"_s},
-                {u"crz"_s, u"Crz"_s}, {u"coo_inicial"_s, u"Coo Inicial"_s}, {u"coo_final"_s, u"Coo Final"_s},
-                {u"vendabruta"_s, u"Venda Bruta"_s}, {u"numero_ecf"_s, u"Nº do ECF"_s}})
+        : grid(&staged.cds_import_E12,
+            {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
+                column(ReductionField::nfabricacao, u"Nº Fabricação"_s),
+                column(ReductionField::coduser, u"Cód Usuário"_s), column(ReductionField::datahora, u"Data"_s),
+                column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
+                column(ReductionField::coo_inicial, u"Coo Inicial"_s),
+                column(ReductionField::coo_final, u"Coo Final"_s), column(ReductionField::vendabruta, u"Venda Bruta"_s),
+                column(ReductionField::numero_ecf, u"Nº do ECF"_s)})
     {
         view.setModel(&grid);
         view.resize(860, 300);
@@ -230,24 +234,31 @@ struct Window
 
     FiscalMemoryReader::ImportSummary import(const QString &path)
     {
-        return FiscalMemoryReader::importFile(path, reduction);
+        return FiscalMemoryReader::importFile(path, staged);
     }
 
     // The median and the slowest of choices spread over the grid.
     std::pair<double, double> choose()
     {
         std::vector<double> times;
-        const int rows = reduction.cds_import_E12.recordCount();
+        const int rows = staged.reductionCount();
         for (const int row : {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3}) {
-            reduction.cds_import_E12.setCurrentRow(row);
             QElapsedTimer timer;
             timer.start();
-            header = ReductionChoice::ObtemTotalizadores(reduction, header);
+            const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, staged.identity(row));
+            reduction.replaceRows(taken.rows);
+            ReductionChoice::applyTo(taken, header);
             times.push_back(milliseconds(timer));
         }
         return {median(times), *std::max_element(times.begin(), times.end())};
     }
 
+    static MemTableModel::Column column(ReductionField field, const QString &title)
+    {
+        return MemTableModel::column(field, title);
+    }
+
+    StagedFile staged;
     Reduction reduction;
     ReductionHeader header;
     MemTableModel grid;
@@ -304,7 +315,7 @@ int measureLarge(const QString &path)
     const double bareMs = median(bare);
     std::printf("  size %.1f MB, %lld lines (%lld LF), %lld reductions, %lld totalizers staged\n",
         double(QFile(path).size()) / 1e6, qlonglong(summary.lineCount), qlonglong(breaks),
-        qlonglong(summary.reductions), qlonglong(window.reduction.cdsTemp.recordCount()));
+        qlonglong(summary.reductions), qlonglong(window.staged.cdsTemp.recordCount()));
     std::printf(
         "  import %.1f ms, bare pass %.1f ms, ratio %.2f (medians of 3 rounds)\n", importMs, bareMs, importMs / bareMs);
     std::printf("  choice %.3f ms (slowest %.3f ms); peak %.0f MB (base %.0f MB)\n", chooseMs, slowestMs,

@@ -13,12 +13,13 @@ namespace {
 void fill(MemTable &table, int rows)
 {
     for (int i = 0; i < rows; ++i) {
+        using Totalizers::ListField;
         table.insert();
-        table.setText(u"Totalizador", u"Tributado ICMS"_s);
-        table.setText(u"Aliquota", u"18,00"_s);
-        table.setValue(u"valor", 100.0 + i);
-        table.setText(u"nfabricacao", u"BE0123456789012345"_s);
-        table.setText(u"crz", u"000123"_s);
+        table.setText(ListField::Totalizador, u"Tributado ICMS"_s);
+        table.setText(ListField::Aliquota, u"18,00"_s);
+        table.setMoney(ListField::valor, Money::fromCents(10000 + i));
+        table.setText(ListField::nfabricacao, u"BE0123456789012345"_s);
+        table.setText(ListField::crz, u"000123"_s);
         table.post();
     }
 }
@@ -46,7 +47,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, Totalizers::listFields());
+            MemTable table(u"t"_s, fieldDefs(Totalizers::ListFields));
             table.open();
             fill(table, rows);
         }
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, Totalizers::listFields());
+            MemTable table(u"t"_s, fieldDefs(Totalizers::ListFields));
             table.open();
             fill(table, 1);
             fill(table, rows - 1);
@@ -70,10 +71,10 @@ private Q_SLOTS:
     void copy()
     {
         QFETCH(int, rows);
-        MemTable source(u"s"_s, Totalizers::listFields());
+        MemTable source(u"s"_s, fieldDefs(Totalizers::ListFields));
         source.open();
         fill(source, rows);
-        MemTable target(u"t"_s, Totalizers::listFields());
+        MemTable target(u"t"_s, fieldDefs(Totalizers::ListFields));
         QBENCHMARK
         {
             target.copyFrom(source);

@@ -1,5 +1,5 @@
 #include "cli/CommandLine.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 
@@ -106,11 +106,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     nameApplication();
     installToolkitTranslations(app);
-    CommandLine::Request request;
-    try {
-        request = CommandLine::parse(QCoreApplication::arguments());
-    } catch (const CommandLine::UsageError &error) {
-        QTextStream(stderr) << error.message() << Qt::endl;
+    const Outcome<CommandLine::Request> request = CommandLine::parse(QCoreApplication::arguments());
+    if (!request) {
+        QTextStream(stderr) << CommandLine::escapeControls(request.refusal().message) << Qt::endl;
         return CommandLine::Failed;
     }
     QGuiApplication::setDesktopFileName(u"gera-xml-reducao-z"_s);
@@ -126,7 +124,7 @@ int main(int argc, char *argv[])
     Form1.show();
     // A file named to the program is imported as the import button imports it,
     // once the window is up to carry its messages.
-    if (!request.file.isEmpty())
-        QTimer::singleShot(0, &Form1, [&Form1, file = request.file] { Form1.importFile(file); });
+    if (!request->file.isEmpty())
+        QTimer::singleShot(0, &Form1, [&Form1, file = request->file] { Form1.importFile(file); });
     return QApplication::exec();
 }

@@ -1,3 +1,5 @@
+#include "core/TextForms.h"
+#include "support/AmountTexts.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -77,9 +79,14 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-const QString AmountFormSentence
-    = u"O valor de %1, \"%2\", não está na forma 98765,43 ou 98.765,43 (vírgula decimal, "
-      u"pontos só entre grupos de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s;
+// The refusal of an option's amount: the sentence the window's box gives for the
+// same text, with the form the command line takes.
+QString amountFormSentence(const QString &option, const QString &typed)
+{
+    return u"O valor de %1 não serve: %2 A forma é 98765,43 ou 98.765,43 (vírgula decimal, pontos só entre grupos "
+           u"de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s.arg(
+               option, TextForms::conversionErrorMessage(typed));
+}
 const QString NoDisplaySentence = u"Não há tela para abrir a janela (nem DISPLAY nem WAYLAND_DISPLAY); sem ela, use "
                                   u"--listar ARQUIVO ou --exportar ARQUIVO, como mostra --help."_s;
 
@@ -168,9 +175,6 @@ private Q_SLOTS:
                                                 << u"CRZ 8: Hora Informada é inválida."_s;
         QTest::newRow("time") << QStringList{file, u"--crz"_s, u"1"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
                               << u"Hora Informada é inválida."_s;
-        QTest::newRow("gross sales typed") << QStringList{file, u"--crz"_s, u"5"_s, u"--serie"_s,
-            u"QB0911BR000000275968"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--venda-bruta"_s, u"49,99"_s}
-                                           << u"A Soma dos Totalizadores não bate com o valor da Venda Bruta."_s;
         QTest::newRow("file name") << QStringList{file, u"--crz"_s, u"2"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
                                    << u"Nº Fabricação ou Crz contém caractere inválido para nome de arquivo."_s;
     }
@@ -222,54 +226,48 @@ private Q_SLOTS:
                     .contains("<GrandeTotal>" + grandTotal + "</GrandeTotal>"));
     }
 
-    // Any other amount is refused rather than read as something else; nothing is
-    // written.
+    // Any other amount is refused rather than read as something else, with the
+    // sentence the window's box gives for the same text; nothing is written.
     void refusedAmountForms_data()
     {
-        QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("typed");
-        const QString gtFinal = u"--gt-final"_s;
-        QTest::newRow("decimal point") << gtFinal << u"1234567.89"_s;
-        QTest::newRow("three decimals") << gtFinal << u"1,234"_s;
-        QTest::newRow("points anywhere") << gtFinal << u"1.2.3"_s;
-        QTest::newRow("point in a group of four") << gtFinal << u"1234.567,00"_s;
-        QTest::newRow("sign") << gtFinal << u"-5"_s;
-        QTest::newRow("exponent") << gtFinal << u"1e5"_s;
-        QTest::newRow("309 digits") << gtFinal << u"1e308"_s;
-        QTest::newRow("16 significant digits") << gtFinal << u"1234567890123456"_s;
-        QTest::newRow("letters") << gtFinal << u"1.234,5x"_s;
-        QTest::newRow("empty") << gtFinal << QString();
-        QTest::newRow("gross sales with a decimal point") << u"--venda-bruta"_s << u"12.5"_s;
-        QTest::newRow("gross sales empty") << u"--venda-bruta"_s << QString();
+        for (const QString &text : RefusedAmountTexts)
+            QTest::newRow(qPrintable(text)) << text;
+        // What only a box of the window takes.
+        QTest::newRow("three decimals") << u"1,234"_s;
+        QTest::newRow("sign") << u"-5"_s;
+        QTest::newRow("blanks around") << u" 5"_s;
+        QTest::newRow("empty") << QString();
     }
     void refusedAmountForms()
     {
-        QFETCH(QString, option);
         QFETCH(QString, typed);
         QTemporaryDir folder;
-        QStringList arguments{u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--ecf"_s, u"1"_s,
-            u"--pasta"_s, folder.path(), option, typed};
-        if (option != u"--gt-final")
-            arguments << u"--gt-final"_s << u"1"_s;
-        const Run result = run(arguments);
-        QCOMPARE(QString::fromUtf8(result.err), AmountFormSentence.arg(option, typed) + u'\n');
+        const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--ecf"_s,
+            u"1"_s, u"--pasta"_s, folder.path(), u"--gt-final"_s, typed});
+        QCOMPARE(QString::fromUtf8(result.err), amountFormSentence(u"--gt-final"_s, typed) + u'\n');
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(filesIn(folder.path()), QStringList{});
     }
 
-    // A gross sales typed after the pencil replaces the sum and is reformatted.
-    void grossSalesTypedByHand()
+    // The gross sales are the sum of the reduction's totalizers; no option replaces it.
+    void grossSalesAreTheSum()
     {
         QTemporaryDir folder;
         const Run result = run({u"--exportar"_s, fixture("command-line-checks.txt"), u"--crz"_s, u"5"_s, u"--serie"_s,
-            u"QB0911BR000000299999"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--venda-bruta"_s, u"55"_s,
-            u"--pasta"_s, folder.path()});
+            u"QB0911BR000000299999"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(result.exitCode, 0);
         const QByteArray document = readBytes(QString::fromUtf8(result.out.trimmed()));
         QVERIFY(document.contains("<VendaBruta>55</VendaBruta>"));
         QVERIFY(document.contains("<NumeroFabricacao>QB0911BR000000299999</NumeroFabricacao><Marca>"));
         QVERIFY(document.contains("<DataHora>2018-08-05T09:15:00</DataHora>"));
+
+        const Run retired = run({u"--exportar"_s, fixture("command-line-checks.txt"), u"--crz"_s, u"5"_s,
+            u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--venda-bruta"_s, u"55"_s, u"--pasta"_s, folder.path()});
+        QCOMPARE(retired.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(retired.err),
+            u"A opção --venda-bruta não existe mais: a Venda Bruta é sempre a soma dos totalizadores da redução.\n"_s);
     }
 
     // Bad usage and files that cannot be taken: one sentence, exit code 2, no file.
@@ -651,9 +649,10 @@ private Q_SLOTS:
         QVERIFY(help.out.contains("--exportar ARQUIVO --todas --gt-final VALOR --ecf NÚMERO"));
         QVERIFY(help.out.contains("Opções:"));
         for (const char *option : {"--listar", "--exportar", "--todas", "--crz <N>", "--gt-final <VALOR>",
-                 "--ecf <NÚMERO>", "--venda-bruta <VALOR>", "--coo-inicial <COO>", "--coo-final <COO>",
-                 "--serie <NÚMERO>", "--pasta <PASTA>", "--help", "--version"})
+                 "--ecf <NÚMERO>", "--coo-inicial <COO>", "--coo-final <COO>", "--serie <NÚMERO>", "--pasta <PASTA>",
+                 "--help", "--version"})
             QVERIFY2(help.out.contains(option), option);
+        QVERIFY(!help.out.contains("--venda-bruta"));
         // The grand-total rule, with its example.
         QVERIFY(
             help.out.contains("com --gt-final 10.000,00 para a redução\n125, que vendeu 0,99, a 124 recebe 9.999,01"));

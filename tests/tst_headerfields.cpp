@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         ReductionHeader header;
         QCOMPARE(HeaderFields::ValidaCampos(header).size(), 11);
-        header.vendaBruta.clear();
+        header.vendaBruta.reset();
         const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
         QCOMPARE(empty.size(), 12);
         QVERIFY(!empty.contains(HeaderField::DataHora) && !empty.contains(HeaderField::DataEmissao));
@@ -71,22 +71,30 @@ private Q_SLOTS:
             HeaderField::HoraEmissao, HeaderField::VendaBruta, HeaderField::GtFinal, HeaderField::CooInicial,
             HeaderField::CooFinal, HeaderField::NFabricacao, HeaderField::NEcf};
         ReductionHeader header;
+        using HeaderFields::Kind;
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (HeaderFields::isDate(fields[i]))
+            switch (HeaderFields::kindOf(fields[i])) {
+            case Kind::Date:
                 HeaderFields::setDate(header, fields[i], QDate(2000, 1, int(i) + 1));
-            else
+                break;
+            case Kind::Amount:
+                HeaderFields::setAmount(header, fields[i], Money::fromCents(i));
+                break;
+            case Kind::Text:
                 HeaderFields::setText(header, fields[i], QString::number(i));
+                break;
+            }
         }
         QCOMPARE(header.marca, u"0"_s);
         QCOMPARE(header.dataHora, QDate(2000, 1, 4));
         QCOMPARE(header.dataEmissao, QDate(2000, 1, 7));
+        QCOMPARE(header.vendaBruta, 8_cents);
+        QCOMPARE(header.gtFinal, 9_cents);
         QCOMPARE(header.nEcf, u"13"_s);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (HeaderFields::isDate(fields[i]))
-                QCOMPARE(HeaderFields::date(header, fields[i]), QDate(2000, 1, int(i) + 1));
-            else
-                QCOMPARE(HeaderFields::text(header, fields[i]), QString::number(i));
-        }
+        ReductionHeader copied;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            HeaderFields::copy(header, copied, fields[i]);
+        QCOMPARE(copied, header);
     }
 };
 

@@ -90,21 +90,19 @@ private Q_SLOTS:
         for (const QString &name : file.split(u'|'))
             f.import(name);
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s); // typed before the choice: replaced
-        f.cdsTemp.setCurrentRow(2);
 
         f.choose(row);
         QCOMPARE(tableRows(f.rows), list);
-        QCOMPARE(f.header.vendaBruta, totalGeral);
+        QCOMPARE(TextForms::generalNumberText(*f.header.vendaBruta), totalGeral);
         QCOMPARE(f.reduction.TotalGeral(), totalGeral);
-        QCOMPARE(f.cdsTemp.currentRow(), f.cdsTemp.recordCount() > 0 ? 0 : -1);
 
         // Choosing the same row again gives the same list.
         f.choose(row);
         QCOMPARE(tableRows(f.rows), list);
     }
 
-    // The header takes the staged texts as they stand; the values the reduction
-    // does not hold are left alone.
+    // The header takes the staged texts as they stand, and the staged dates; the
+    // values the reduction does not hold are left alone.
     void copiesTheHeader()
     {
         ImportFixture f;
@@ -124,11 +122,11 @@ private Q_SLOTS:
         expected.cooFinal = u"004521"_s;
         expected.nEcf = QString();
         expected.horaEmissao = u"14:30:25"_s;
-        expected.vendaBruta = u"203,84"_s;
+        expected.vendaBruta = 20384_cents;
         expected.dataHora = QDate(2018, 7, 26);
         expected.dataEmissao = QDate(2018, 7, 26);
         QCOMPARE(f.header, expected);
-        QCOMPARE(f.header.gtFinal, u"1.234.567,89"_s); // left as typed
+        QCOMPARE(f.header.gtFinal, 123456789_cents); // left as typed
     }
 
     // The staged dates, as the grid may have left them, set the pickers when they
@@ -162,8 +160,8 @@ private Q_SLOTS:
         f.import(u"two-reductions.txt"_s);
         f.header.dataHora = QDate(2000, 1, 1);
         f.header.dataEmissao = QDate(2000, 1, 2);
-        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"datahora"), datahora);
-        f.cds_import_E12.setTextAt(1, f.cds_import_E12.field(u"dataemissao"), dataemissao);
+        f.cds_import_E12.setTextAt(1, ReductionField::datahora, datahora);
+        f.cds_import_E12.setTextAt(1, ReductionField::dataemissao, dataemissao);
         f.choose(1);
         QCOMPARE(f.header.dataHora, reductionDate);
         QCOMPARE(f.header.dataEmissao, issueDate);
@@ -180,7 +178,7 @@ private Q_SLOTS:
 
         f.cdsTemp.setCurrentRow(0); // the last totalizer line of CRZ 124
         f.cdsTemp.deleteCurrent();
-        f.cdsTemp.setTextAt(3, f.cdsTemp.field(u"crz"), u"000124"_s); // one of CRZ 123 moves over
+        f.cdsTemp.setTextAt(3, TotalizerField::crz, u"000124"_s); // one of CRZ 123 moves over
         f.choose(0);
         QCOMPARE(
             tableRows(f.rows), QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
@@ -203,7 +201,7 @@ private Q_SLOTS:
                 HeaderField::NFabricacao, HeaderField::CooInicial, HeaderField::CooFinal, HeaderField::NEcf})
             QCOMPARE(HeaderFields::text(f.header, field), QString());
         QCOMPARE(f.header.horaEmissao, u"::"_s);
-        QCOMPARE(f.header.vendaBruta, u"0"_s);
+        QCOMPARE(f.header.vendaBruta, Money());
         QCOMPARE(f.reduction.TotalGeral(), u"0"_s);
     }
 
@@ -273,11 +271,11 @@ private Q_SLOTS:
         ImportFixture f;
         f.import(file);
         int row = 0;
-        while (f.cds_import_E12.textAt(row, f.cds_import_E12.field(u"crz")) != crz)
+        while (f.cds_import_E12.textAt(row, ReductionField::crz) != crz)
             ++row;
         if (!vendabruta.isEmpty())
-            f.cds_import_E12.setTextAt(row, f.cds_import_E12.field(u"vendabruta"), vendabruta);
-        QCOMPARE(ReductionChoice::grossSalesMismatch(f.reduction, row).value_or(QString()), sentence);
+            f.cds_import_E12.setTextAt(row, ReductionField::vendabruta, vendabruta);
+        QCOMPARE(f.choose(row).warnings.join(u' '), sentence);
     }
 };
 

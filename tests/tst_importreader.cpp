@@ -23,6 +23,9 @@
 #include <functional>
 
 using namespace FiscalMemoryReader;
+using namespace RecordLayout;
+using namespace TotalizerCodes;
+using Record = LineReader::Record;
 
 namespace {
 
@@ -79,8 +82,8 @@ const QStringList TwoReductionsTotalizers{
 
 // The same rows by identity: crz|vendabruta of each reduction, crz|codigo|valor of
 // each totalizer.
-const QStringList ReductionFields{u"crz"_s, u"vendabruta"_s};
-const QStringList TotalizerFields{u"crz"_s, u"codigo"_s, u"valor"_s};
+const QList<int> ReductionKeyFields = fieldsOf(ReductionField::crz, ReductionField::vendabruta);
+const QList<int> TotalizerKeyFields = fieldsOf(TotalizerField::crz, TotalizerField::codigo, TotalizerField::valor);
 const QStringList TwoReductionsKeys{u"000124|00000123469135"_s, u"000123|00000000020384"_s};
 const QStringList Crz124Keys{u"000124|DT|0,01"_s, u"000124|F1|123,45"_s, u"000124|01T1800|1234567,89"_s};
 const QStringList Crz123Keys{u"000123|AS|0,1"_s, u"000123|DS|0,25"_s, u"000123|Can-S|0,5"_s, u"000123|AT|1"_s,
@@ -234,11 +237,10 @@ private Q_SLOTS:
         QLocale::setDefault(locale);
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        const int valor = f.cdsTemp.field(u"valor");
-        QList<double> values;
+        QList<std::optional<Money>> values;
         for (int row = 0; row < 3; ++row)
-            values << f.cdsTemp.valueAt(row, valor).toDouble();
-        QCOMPARE(values, (QList<double>{0.01, 123.45, 1234567.89}));
+            values << f.cdsTemp.moneyAt(row, TotalizerField::valor);
+        QCOMPARE(values, (QList<std::optional<Money>>{1_cents, 12345_cents, 123456789_cents}));
     }
 
     void totalizerCodes_data()
@@ -413,7 +415,7 @@ private Q_SLOTS:
     {
         QFETCH(int, byte);
         QFETCH(int, codePoint);
-        QCOMPARE(fromWindows1252(QByteArray(1, char(byte))), QString(QChar(codePoint)));
+        QCOMPARE(LineReader::fromWindows1252(QByteArray(1, char(byte))), QString(QChar(codePoint)));
     }
 
     // A bad line stops the import with the line and the text found: a value that is
@@ -488,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
 
-        const ImportSummary summary = f.keepBrand(importFile(path, f.reduction));
+        const ImportSummary summary = f.keepBrand(importFile(path, f.staged));
         QVERIFY(!summary.holdsReductions);
         QVERIFY(!summary.showsChooser());
         QCOMPARE(summary.lineCount, lines);
@@ -517,7 +519,7 @@ private Q_SLOTS:
         }
         ImportFixture f;
         try {
-            importFile(path, f.reduction);
+            importFile(path, f.staged);
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
             QCOMPARE(error.message(), u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(path));
@@ -574,8 +576,8 @@ private Q_SLOTS:
         ImportSummary summary;
         for (const QString &file : files)
             summary = f.import(file);
-        QCOMPARE(tableRows(f.cds_import_E12, ReductionFields), reductions);
-        QCOMPARE(tableRows(f.cdsTemp, TotalizerFields), totalizers);
+        QCOMPARE(tableRows(f.cds_import_E12, ReductionKeyFields), reductions);
+        QCOMPARE(tableRows(f.cdsTemp, TotalizerKeyFields), totalizers);
         QCOMPARE(summary.replacedReductions, replaced);
         QCOMPARE(f.cds_import_E12.currentRow(), 0);
         QCOMPARE(f.cdsTemp.currentRow(), 0);
@@ -607,7 +609,7 @@ private Q_SLOTS:
                                       shares << share;
                                       return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
                                   }};
-        const ImportSummary summary = f.keepBrand(importFile(path, f.reduction, options));
+        const ImportSummary summary = f.keepBrand(importFile(path, f.staged, options));
 
         QCOMPARE(shares.size(), cancelAt == 0 ? blocks : cancelling);
         QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
@@ -628,13 +630,13 @@ private Q_SLOTS:
     {
         ImportFixture f;
         f.import(u"one-line.txt"_s);
-        MemTableModel grid(&f.cds_import_E12, {{u"crz"_s, u"Crz"_s}});
+        MemTableModel grid(&f.cds_import_E12, {MemTableModel::column(ReductionField::crz, u"Crz"_s)});
         QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&grid, &QAbstractItemModel::rowsInserted);
         QSignalSpy removals(&grid, &QAbstractItemModel::rowsRemoved);
         QSignalSpy tempResets(&f.cdsTemp, &MemTable::reset);
 
-        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.reduction);
+        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.staged);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(inserts.size(), 0);
         QCOMPARE(removals.size(), 0);
@@ -684,7 +686,7 @@ private Q_SLOTS:
         ImportSummary summary;
         QString path;
         try {
-            summary = FiscalMemoryReader::importCommand(f.reduction, [&] { return path = choose(dir); });
+            summary = FiscalMemoryReader::importCommand(f.staged, [&] { return path = choose(dir); });
             QVERIFY2(!fails, "no error raised");
         } catch (const ReducaoError &raised) {
             QVERIFY(fails);

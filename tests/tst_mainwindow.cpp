@@ -1,4 +1,6 @@
 #include "core/MemTable.h"
+#include "core/TextForms.h"
+#include "support/AmountTexts.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
@@ -37,7 +39,7 @@ Q_DECLARE_METATYPE(HeaderField)
 
 namespace {
 
-const QColor Highlight(255, 221, 221);
+const QColor Highlight = TForm1::HighlightColour;
 
 QColor background(QWidget *w)
 {
@@ -45,6 +47,37 @@ QColor background(QWidget *w)
 }
 
 // What a control shows, as the operator reads it.
+// A header value as text: a date in ISO form, an amount as its box shows it.
+QString valueText(const ReductionHeader &header, HeaderField field)
+{
+    switch (HeaderFields::kindOf(field)) {
+    case HeaderFields::Kind::Date:
+        return HeaderFields::date(header, field).toString(Qt::ISODate);
+    case HeaderFields::Kind::Amount: {
+        const std::optional<Money> amount = HeaderFields::amount(header, field);
+        return amount ? TextForms::FormatAmount(*amount) : QString();
+    }
+    case HeaderFields::Kind::Text:
+        break;
+    }
+    return HeaderFields::text(header, field);
+}
+
+void setValueText(ReductionHeader &header, HeaderField field, const QString &text)
+{
+    switch (HeaderFields::kindOf(field)) {
+    case HeaderFields::Kind::Date:
+        HeaderFields::setDate(header, field, QDate::fromString(text, Qt::ISODate));
+        break;
+    case HeaderFields::Kind::Amount:
+        HeaderFields::setAmount(header, field, *TextForms::readBoxAmount(text));
+        break;
+    case HeaderFields::Kind::Text:
+        HeaderFields::setText(header, field, text);
+        break;
+    }
+}
+
 QString controlText(QWidget *w)
 {
     if (auto *mask = qobject_cast<TMaskEdit *>(w))
@@ -230,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(form->Label5->font().weight(), QFont::Light);
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
-        QVERIFY(form->TotalGeral().isEmpty());
+        QCOMPARE(form->TotalGeral(), u"0"_s); // the empty list sums to zero
+        QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
     }
 
     // The toolkit's own texts read in Portuguese; the program's stay as they are.
@@ -389,7 +423,7 @@ private Q_SLOTS:
         row("DateTimePicker2", HeaderField::DataEmissao, QString(), u"2018-07-26"_s, u"2019-02-01"_s);
         row("medt_HoraEmissao", HeaderField::HoraEmissao, u"1405"_s, u"14:05:  "_s, u"18:05:12"_s);
         row("ed_VendaBruta", HeaderField::VendaBruta, QString(), u"0,00"_s, u"253,84"_s);
-        row("ed_gtFinal", HeaderField::GtFinal, u"1234,5"_s, u"1234,5"_s, u"1.234.567,89"_s);
+        row("ed_gtFinal", HeaderField::GtFinal, u"1234,5"_s, u"1.234,50"_s, u"1.234.567,89"_s);
         row("ed_cooInicial", HeaderField::CooInicial, u"004400"_s, u"004400"_s, u"004401"_s);
         row("ed_CooFinal", HeaderField::CooFinal, u"004521"_s, u"004521"_s, u"004522"_s);
         row("ed_nFabricacao", HeaderField::NFabricacao, u"DR0911"_s, u"DR0911"_s, u"QB0911BR000000275968"_s);
@@ -403,25 +437,18 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         QWidget *w = child(name);
-        const ReductionHeader before = form->readHeader();
+        const ReductionHeader before = *form->readHeader();
         if (!typed.isEmpty())
             typeInto(w, typed);
-        ReductionHeader read = form->readHeader();
-        if (HeaderFields::isDate(field)) {
-            QCOMPARE(HeaderFields::date(read, field), QDate::fromString(value, Qt::ISODate));
-        } else {
-            QCOMPARE(HeaderFields::text(read, field), value);
-            HeaderFields::setText(read, field, HeaderFields::text(before, field));
-        }
+        ReductionHeader read = *form->readHeader();
+        QCOMPARE(valueText(read, field), value);
+        HeaderFields::copy(before, read, field);
         QCOMPARE(read, before); // no other value changed
 
-        ReductionHeader header = form->readHeader();
-        if (HeaderFields::isDate(field))
-            HeaderFields::setDate(header, field, QDate::fromString(shown, Qt::ISODate));
-        else
-            HeaderFields::setText(header, field, shown);
+        ReductionHeader header = *form->readHeader();
+        setValueText(header, field, shown);
         form->showHeader(header);
-        QCOMPARE(form->readHeader(), header);
+        QCOMPARE(*form->readHeader(), header);
         if (auto *picker = qobject_cast<QDateEdit *>(w))
             QCOMPARE(picker->date(), QDate::fromString(shown, Qt::ISODate));
         else
@@ -448,10 +475,10 @@ private Q_SLOTS:
         QWidget *w = child(name);
         QCOMPARE(background(w), Highlight);
         if (byProgram) {
-            ReductionHeader header = form->readHeader();
+            ReductionHeader header = *form->readHeader();
             for (const auto &[field, control] : HeaderBinding::HeaderControls) {
                 if (control == name)
-                    HeaderFields::setText(header, field, u"12:00:00"_s);
+                    setValueText(header, field, field == HeaderField::GtFinal ? u"12,00"_s : u"12:00:00"_s);
             }
             form->showHeader(header);
         } else {
@@ -490,7 +517,6 @@ private Q_SLOTS:
         QTest::newRow("value with point") << u"ed_valor"_s << u"1.234,5"_s << u"1.234,50"_s;
         QTest::newRow("zero") << u"ed_valor"_s << u"0"_s << u"0,00"_s;
         QTest::newRow("negative") << u"ed_valor"_s << u"-3"_s << u"-3,00"_s;
-        QTest::newRow("points only removed") << u"ed_valor"_s << u"1.2.3"_s << u"123,00"_s;
         QTest::newRow("empty stays empty") << u"ed_valor"_s << QString() << QString();
         QTest::newRow("rate") << u"ed_aliq"_s << u"18"_s << u"18,00"_s;
         QTest::newRow("grand total") << u"ed_gtFinal"_s << u"1234567,891"_s << u"1.234.567,89"_s;
@@ -519,11 +545,32 @@ private Q_SLOTS:
         QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
         QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
 
-        errors.clear();
-        form->ed_valor->clear();
-        typeInto(form->ed_valor, u"1.2,3,4"_s);
+        // A point that is no thousands point is no decimal sign either.
+        for (const QString &typed : {u"1.2.3"_s, u"1500.50"_s, u"98765.43"_s}) {
+            errors.clear();
+            form->ed_valor->clear();
+            typeInto(form->ed_valor, typed);
+            leave();
+            QCOMPARE(errors, QStringList{TextForms::conversionErrorMessage(typed)});
+            QCOMPARE(form->ed_valor->text(), typed);
+        }
+    }
+
+    // The one grammar: what the command line refuses in an option, a box refuses
+    // with the same sentence, and keeps the text to be corrected.
+    void boxRefusesWhatTheCommandLineRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const QString &text : RefusedAmountTexts)
+            QTest::newRow(qPrintable(text)) << text;
+    }
+    void boxRefusesWhatTheCommandLineRefuses()
+    {
+        QFETCH(QString, typed);
+        typeInto(form->ed_gtFinal, typed);
         leave();
-        QCOMPARE(errors, QStringList{u"'12,3,4' não é um valor numérico válido."_s});
+        QCOMPARE(errors, QStringList{TextForms::conversionErrorMessage(typed)});
+        QCOMPARE(form->ed_gtFinal->text(), typed);
     }
 
     void brandFillsTheModelList_data()
@@ -595,7 +642,7 @@ private Q_SLOTS:
     void brandSetByTheProgramLeavesTheModels()
     {
         choose(form->Cb_Marca, u"Zpm"_s);
-        ReductionHeader header = form->readHeader();
+        ReductionHeader header = *form->readHeader();
         header.marca = u"Bematech"_s;
         form->showHeader(header);
         QCOMPARE(form->Cb_Marca->currentText(), u"Bematech"_s);
@@ -796,7 +843,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), child(next)->focusProxy() ? child(next)->focusProxy() : child(next));
         QVERIFY(!grid->isEditing());
         if (editing)
-            QCOMPARE(form->Cds_Aliq->valueAt(1, form->Cds_Aliq->field(u"valor")).toDouble(), 7.5);
+            QCOMPARE(form->Cds_Aliq->moneyAt(1, Totalizers::ListField::valor), 750_cents);
     }
 
     void ctrlEnterKeepsTheRateRule()
@@ -821,7 +868,7 @@ private Q_SLOTS:
         QTest::newRow("reformat error of the box left")
             << u"ed_gtFinal"_s << u"abc"_s << u"5"_s << 1 << QStringList{u"'abc' não é um valor numérico válido."_s};
         QTest::newRow("value refused") << u"ed_valor"_s << QString() << u"abc"_s << 0
-                                       << QStringList{u"'abc' não é um valor numérico válido para o campo 'valor'."_s};
+                                       << QStringList{u"'abc' não é um valor numérico válido."_s};
         QTest::newRow("row added") << u"ed_valor"_s << QString() << u"5"_s << 1 << QStringList{};
     }
     void oneKeyPressOneCommand()
@@ -978,11 +1025,11 @@ private Q_SLOTS:
         addRow(u"Tributado ICMS"_s, u"18,00"_s, u"2"_s);
         QAbstractItemModel *model = form->DBGrid1->model();
         QVERIFY(model->setData(model->index(1, 2), u"1.007,5"_s));
-        QCOMPARE(form->Cds_Aliq->valueAt(1, form->Cds_Aliq->field(u"valor")).toDouble(), 1007.5);
+        QCOMPARE(form->Cds_Aliq->moneyAt(1, Totalizers::ListField::valor), 100750_cents);
         QCOMPARE(form->ed_VendaBruta->text(), u"1009,5"_s);
         QCOMPARE(form->TotalGeral(), u"1009,5"_s);
         QVERIFY(!model->setData(model->index(1, 2), u"x"_s));
-        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido."_s});
 
         // Rates as the rate box takes them, and only for a taxed row.
         QVERIFY(model->setData(model->index(0, 1), u"7"_s));
@@ -1049,7 +1096,7 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QVERIFY(!form->DBGrid1->isEditing());
         const int edited = form->Cds_Aliq->recordCount() - 1;
-        QCOMPARE(form->Cds_Aliq->valueAt(edited, form->Cds_Aliq->field(u"valor")).toDouble(), 7.5);
+        QCOMPARE(form->Cds_Aliq->moneyAt(edited, Totalizers::ListField::valor), 750_cents);
         if (command == u"PNGButton4") {
             QFile written(
                 folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
@@ -1086,14 +1133,14 @@ private Q_SLOTS:
         else
             QTest::mouseClick(child(command), Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido para o campo 'valor'."_s});
+        QCOMPARE(errors, QStringList{u"'x' não é um valor numérico válido."_s});
         QVERIFY(guard);
         QVERIFY(form->DBGrid1->isEditing());
         QCOMPARE(editor->text(), u"x"_s);
         // The window's focus (offscreen, no window is active again once the box closed).
         QCOMPARE(form->focusWidget(), static_cast<QWidget *>(editor));
         QCOMPARE(form->Cds_Aliq->recordCount(), 1);
-        QCOMPARE(form->Cds_Aliq->number(u"valor"), 1.0);
+        QCOMPARE(form->Cds_Aliq->money(Totalizers::ListField::valor), 100_cents);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
     }
 
@@ -1112,7 +1159,7 @@ private Q_SLOTS:
         QFETCH(HeaderField, field);
         QFETCH(QString, name);
         QFETCH(QString, text);
-        ReductionHeader header = form->readHeader();
+        ReductionHeader header = *form->readHeader();
         HeaderFields::setText(header, field, text);
         form->showHeader(header);
         QWidget *w = child(name);
@@ -1145,7 +1192,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, whole);
-        ReductionHeader header = form->readHeader();
+        ReductionHeader header = *form->readHeader();
         header.nFabricacao = u"DR0911BR000000275968"_s;
         header.crz = u"0123"_s;
         header.modelo = u"ECF-IF QB4000 VERS 2"_s;
@@ -1239,11 +1286,22 @@ private Q_SLOTS:
         QCOMPARE(tone(), QColor(255, 0, 0));
     }
 
-    void sumCheckRightAfterStart()
+    // A day without sales: right after the start, with no row, the gross sales of
+    // 0,00 agree with the empty list, and the reduction is exported; gross sales
+    // typed by hand for the empty list do not agree.
+    void dayWithoutSalesRightAfterStart()
     {
         typeHeader();
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        const QString name = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
+        QCOMPARE(readBytes(folder.filePath(name)), golden("export-no-rows.xml"));
+        QVERIFY(QFile::remove(folder.filePath(name)));
+
+        form->PNGButton6Click();
+        form->ed_VendaBruta->setText(u"1,00"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QCOMPARE(form->Label21->text(), u"A Soma dos Totalizadores não bate com o valor da Venda Bruta."_s);
+        QVERIFY(!QFile::exists(folder.filePath(name)));
     }
 
     void successfulAddClearsTheStatusLine()

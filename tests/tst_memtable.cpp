@@ -13,41 +13,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+enum class F { Totalizador, Aliquota, valor };
+constexpr std::array<FieldSpec, 3> Fields{{
+    {u"Totalizador", FieldKind::AnsiText, 20},
+    {u"Aliquota", FieldKind::AnsiText, 5},
+    {u"valor", FieldKind::Money, 0},
+}};
+
 QList<FieldDef> rowFields()
 {
-    return {
-        {u"Totalizador"_s, FieldKind::AnsiText, 20},
-        {u"Aliquota"_s, FieldKind::AnsiText, 5},
-        {u"valor"_s, FieldKind::Double, 0},
-    };
+    return fieldDefs(Fields);
 }
 
 // Adds a row the way every command does: insert, fill, post.
 void add(MemTable &table, const QString &label, const QString &value = {})
 {
     table.insert();
-    table.setText(u"Totalizador", label);
-    table.setText(u"valor", value);
+    table.setText(F::Totalizador, label);
+    table.setText(F::valor, value);
     table.post();
 }
 
 QStringList labels(const MemTable &table)
 {
     QStringList result;
-    const int field = table.field(u"Totalizador");
     for (int row = 0; row < table.recordCount(); ++row)
-        result << table.textAt(row, field);
+        result << table.textAt(row, F::Totalizador);
     return result;
 }
 
+// The sentence of what an operation threw; empty when it threw nothing.
 QString errorOf(const std::function<void()> &operation)
 {
-    try {
-        operation();
-    } catch (const ReducaoError &error) {
-        return error.message();
-    }
-    return {};
+    return guard(operation).value_or(QString());
 }
 
 } // namespace
@@ -73,7 +71,7 @@ private Q_SLOTS:
         add(table, u"D"_s);
         QCOMPARE(labels(table), (QStringList{u"C"_s, u"B"_s, u"D"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 2);
-        QCOMPARE(table.text(u"Totalizador"), u"D"_s);
+        QCOMPARE(table.text(F::Totalizador), u"D"_s);
     }
 
     void cancelDiscardsTheOpenRow()
@@ -82,11 +80,11 @@ private Q_SLOTS:
         table.open();
         add(table, u"A"_s);
         table.insert();
-        table.setText(u"Totalizador", u"B"_s);
-        QCOMPARE(table.text(u"Totalizador"), u"B"_s);
+        table.setText(F::Totalizador, u"B"_s);
+        QCOMPARE(table.text(F::Totalizador), u"B"_s);
         table.cancel();
         QCOMPARE(labels(table), QStringList{u"A"_s});
-        QCOMPARE(table.text(u"Totalizador"), u"A"_s);
+        QCOMPARE(table.text(F::Totalizador), u"A"_s);
     }
 
     void insertStoresARowStillOpen()
@@ -94,9 +92,9 @@ private Q_SLOTS:
         MemTable table(u"t"_s, rowFields());
         table.open();
         table.insert();
-        table.setText(u"Totalizador", u"A"_s);
+        table.setText(F::Totalizador, u"A"_s);
         table.insert();
-        table.setText(u"Totalizador", u"B"_s);
+        table.setText(F::Totalizador, u"B"_s);
         table.post();
         QCOMPARE(labels(table), (QStringList{u"B"_s, u"A"_s}));
     }
@@ -171,7 +169,7 @@ private Q_SLOTS:
             add(table, label);
         QStringList seen;
         for (table.first(); !table.eof(); table.next())
-            seen << table.text(u"Totalizador");
+            seen << table.text(F::Totalizador);
         QCOMPARE(seen, (QStringList{u"C"_s, u"B"_s, u"A"_s}));
         QCOMPARE(table.currentRow(), 2);
     }
@@ -184,50 +182,50 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { table.field(u"crz"); }), u"t: o campo 'crz' não existe."_s);
     }
 
-    void valuesConvertWithTheLocale_data()
+    void valuesConvert_data()
     {
-        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("field");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("number");
-        QTest::newRow("number in locale form") << u"valor"_s << u"1234,5"_s << u"1234,5"_s << 1234.5;
-        QTest::newRow("empty number reads 0") << u"valor"_s << QString() << QString() << 0.0;
-        QTest::newRow("text cut to its size") << u"Aliquota"_s << u"100,00"_s << u"100,0"_s << 100.0;
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("amount as a box reads it") << int(F::valor) << u"1.234,5"_s << u"1234,5"_s << qint64(123450);
+        QTest::newRow("empty amount reads 0") << int(F::valor) << QString() << QString() << qint64(0);
+        QTest::newRow("text cut to its size") << int(F::Aliquota) << u"100,00"_s << u"100,0"_s << qint64(0);
         QTest::newRow("long label cut to 20")
-            << u"Totalizador"_s << u"Não Icidencia ISSQN extra"_s << u"Não Icidencia ISSQN "_s << 0.0;
+            << int(F::Totalizador) << u"Não Icidencia ISSQN extra"_s << u"Não Icidencia ISSQN "_s << qint64(0);
     }
-    void valuesConvertWithTheLocale()
+    void valuesConvert()
     {
-        QFETCH(QString, field);
+        QFETCH(int, field);
         QFETCH(QString, written);
         QFETCH(QString, text);
-        QFETCH(double, number);
+        QFETCH(qint64, cents);
         MemTable table(u"t"_s, rowFields());
         table.open();
         table.insert();
         table.setText(field, written);
         table.post();
         QCOMPARE(table.text(field), text);
-        if (field != u"Totalizador")
-            QCOMPARE(table.number(field), number);
+        if (F(field) == F::valor)
+            QCOMPARE(table.money(field), Money::fromCents(cents));
     }
 
-    void badNumberIsRefusedWithTheFieldName()
+    void badAmountIsRefusedWithTheFieldName()
     {
         MemTable table(u"t"_s, rowFields());
         table.open();
         table.insert();
-        QCOMPARE(errorOf([&] { table.setText(u"valor", u"1.234,5"_s); }),
-            u"'1.234,5' não é um valor numérico válido para o campo 'valor'."_s);
-        QVERIFY(table.value(u"valor").isNull());
+        QCOMPARE(errorOf([&] { table.setText(F::valor, u"1.2.3"_s); }),
+            u"'1.2.3' não é um valor numérico válido para o campo 'valor'."_s);
+        QVERIFY(table.value(F::valor).isNull());
     }
 
     void emptyTableReadsEmpty()
     {
         MemTable table(u"t"_s, rowFields());
         table.open();
-        QCOMPARE(table.text(u"Totalizador"), QString());
-        QCOMPARE(table.number(u"valor"), 0.0);
+        QCOMPARE(table.text(F::Totalizador), QString());
+        QCOMPARE(table.money(F::valor), Money());
     }
 
     void copyReplacesRowsAndFields()
@@ -248,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(source.currentRow(), 2);
 
         // The copy is independent of its source.
-        copy.setText(u"Totalizador", u"X"_s);
+        copy.setText(F::Totalizador, u"X"_s);
         QCOMPARE(labels(source), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
     }
 
@@ -256,7 +254,9 @@ private Q_SLOTS:
     {
         MemTable table(u"Cds_Aliq"_s, rowFields());
         table.open();
-        MemTableModel model(&table, {{u"Totalizador"_s, u"Totalizador"_s}, {u"valor"_s, u"Valor"_s, true}});
+        MemTableModel model(&table,
+            {MemTableModel::column(F::Totalizador, u"Totalizador"_s),
+                MemTableModel::column(F::valor, u"Valor"_s, true)});
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         add(table, u"A"_s, u"1234,5"_s);
@@ -265,13 +265,14 @@ private Q_SLOTS:
         add(table, u"C"_s);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.index(0, 0).data().toString(), u"B"_s);
+        // The amount in the locale's own currency form.
         QCOMPARE(model.index(2, 1).data().toString(), QLocale().toCurrencyString(1234.5));
         QCOMPARE(model.index(1, 1).data().toString(), QString());
         QCOMPARE(model.headerData(1, Qt::Vertical).toString(), u"\u25B6"_s);
         QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QString());
 
         QVERIFY(model.setData(model.index(0, 1), u"7,5"_s));
-        QCOMPARE(table.valueAt(0, 2).toDouble(), 7.5);
+        QCOMPARE(table.moneyAt(0, F::valor), 750_cents);
 
         QSignalSpy refused(&model, &MemTableModel::editRefused);
         QVERIFY(!model.setData(model.index(0, 1), u"abc"_s));
@@ -288,7 +289,7 @@ private Q_SLOTS:
     {
         MemTable table(u"t"_s, rowFields());
         table.open();
-        MemTableModel model(&table, {{u"Totalizador"_s, u"Totalizador"_s}});
+        MemTableModel model(&table, {MemTableModel::column(F::Totalizador, u"Totalizador"_s)});
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         table.beginBatch();

@@ -1,4 +1,3 @@
-#include "core/Errors.h"
 #include "core/Reduction.h"
 #include "core/Totalizers.h"
 #include "support/Locale.h"
@@ -57,24 +56,24 @@ private Q_SLOTS:
             r.add(e.category, e.rate, e.value);
         QCOMPARE(r.rows.recordCount(), entries.size());
         QCOMPARE(r.reduction.TotalGeral(), sum);
-        QCOMPARE(r.reduction.TotalTot(), sum);
+        QCOMPARE(r.header.vendaBruta, r.reduction.grossSales());
     }
 
+    // A day without sales: an empty list sums to zero, which zero gross sales agree with.
     void noRowsSumToZero()
     {
         ReductionFixture r;
-        QVERIFY(r.reduction.TotalGeral().isEmpty());
-        QCOMPARE(r.reduction.TotalTot(), u"0"_s);
+        QCOMPARE(r.reduction.grossSales(), Money());
         QCOMPARE(r.reduction.TotalGeral(), u"0"_s);
     }
 
     void nonFiscalRowDoesNotSumAgain()
     {
         ReductionFixture r;
-        QCOMPARE(r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s).grossSales, u"100"_s);
-        const AddOutcome outcome = r.add(u"OPNF"_s, u"0,00"_s, u"50"_s);
-        QVERIFY(outcome.added);
-        QCOMPARE(outcome.grossSales, std::nullopt);
+        QCOMPARE(r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s)->grossSales, 10000_cents);
+        const Outcome<Added> outcome = r.add(u"OPNF"_s, u"0,00"_s, u"50"_s);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome->grossSales, std::nullopt);
         QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Isento ICMS"_s}));
         QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
     }
@@ -101,59 +100,58 @@ private Q_SLOTS:
         QFETCH(QString, rate);
         QFETCH(QString, stored);
         ReductionFixture r;
-        const AddOutcome outcome = r.add(category, rate, u"10"_s);
-        QCOMPARE(outcome.added, !stored.isEmpty());
+        const Outcome<Added> outcome = r.add(category, rate, u"10"_s);
+        QCOMPARE(outcome.ok(), !stored.isEmpty());
         QCOMPARE(r.rows.recordCount(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty()) {
-            QCOMPARE(r.rows.text(u"Totalizador"), category);
-            QCOMPARE(r.rows.text(u"Aliquota"), stored);
-            QCOMPARE(outcome.refusal, QString());
+            QCOMPARE(r.rows.text(Totalizers::ListField::Totalizador), category);
+            QCOMPARE(r.rows.text(Totalizers::ListField::Aliquota), stored);
         } else {
-            QCOMPARE(outcome.refusal, Totalizers::RateRequiredMessage.toString());
-            QVERIFY(r.reduction.TotalGeral().isEmpty()); // nothing was summed
+            QCOMPARE(outcome.refusal().message, Totalizers::RateRequiredMessage.toString());
         }
     }
 
-    void thousandsPointsOfTheValueAreRemoved()
+    void thousandsPointsOfTheValueAreRead()
     {
         ReductionFixture r;
-        const AddOutcome outcome = r.add(u"Tributado ICMS"_s, u"18,00"_s, u"1.234.567,89"_s);
-        QCOMPARE(r.rows.number(u"valor"), 1234567.89);
-        QCOMPARE(outcome.grossSales, u"1234567,89"_s);
+        const Outcome<Added> outcome = r.add(u"Tributado ICMS"_s, u"18,00"_s, u"1.234.567,89"_s);
+        QCOMPARE(r.rows.money(Totalizers::ListField::valor), 123456789_cents);
+        QCOMPARE(outcome->grossSales, 123456789_cents);
+        QCOMPARE(r.reduction.TotalGeral(), u"1234567,89"_s);
     }
 
     void rateIsCutToItsField()
     {
         ReductionFixture r;
         r.add(u"Tributado ICMS"_s, u"100,00"_s, u"1"_s);
-        QCOMPARE(r.rows.text(u"Aliquota"), u"100,0"_s);
+        QCOMPARE(r.rows.text(Totalizers::ListField::Aliquota), u"100,0"_s);
     }
 
-    void unreadableRateAddsNothing()
+    // The entry boxes are read before anything is added: a text that is no amount
+    // is refused with the conversion sentence, the rate only where it is read.
+    void entryBoxes_data()
     {
-        ReductionFixture r;
-        QVERIFY_THROWS_EXCEPTION(ConversionError, r.add(u"Tributado ICMS"_s, QString(), u"10"_s));
-        QCOMPARE(r.rows.recordCount(), 0);
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("emptied rate of a taxed row")
+            << u"Tributado ICMS"_s << QString() << u"10"_s << u"'' não é um valor numérico válido."_s;
+        QTest::newRow("rate of an exempt row is not read") << u"Isento ICMS"_s << u"x"_s << u"10"_s << QString();
+        QTest::newRow("value no number") << u"Desconto ICMS"_s << u"0,00"_s << u"abc"_s
+                                         << u"'abc' não é um valor numérico válido."_s;
+        QTest::newRow("empty value") << u"Isento ICMS"_s << u"0,00"_s << QString() << QString();
     }
-
-    // A value the table refuses must leave the list as it was; no half-made row
-    // may be stored by the next add.
-    void unreadableValueLeavesTheListAsItWas()
+    void entryBoxes()
     {
-        ReductionFixture r;
-        r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s);
-        try {
-            r.add(u"Desconto ICMS"_s, u"0,00"_s, u"abc"_s);
-            QFAIL("no error raised");
-        } catch (const TableError &error) {
-            QCOMPARE(error.message(), u"'abc' não é um valor numérico válido para o campo 'valor'."_s);
-        }
-        QVERIFY(!r.rows.isInserting());
-        QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});
-
-        r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
-        QCOMPARE(r.labels(), (QStringList{u"Isento ISSQN"_s, u"Isento ICMS"_s}));
-        QCOMPARE(r.reduction.TotalGeral(), u"105"_s);
+        QFETCH(QString, category);
+        QFETCH(QString, rate);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        const Outcome<TotalizerEntry> entry = TotalizerEntry::fromBoxes(category, rate, value);
+        QCOMPARE(entry ? QString() : entry.refusal().message, refusal);
+        if (entry)
+            QCOMPARE(entry->value.has_value(), !value.isEmpty());
     }
 
     void rowOrder()
@@ -181,77 +179,77 @@ private Q_SLOTS:
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"100"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"20"_s);
-        QCOMPARE(r.reduction.deleteRow(), u"100"_s);
+        QCOMPARE(*r.reduction.deleteRow(), 10000_cents);
         QCOMPARE(r.labels(), QStringList{u"Isento ICMS"_s});
         QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
 
-        QCOMPARE(r.reduction.deleteRow(), u"0"_s);
+        QCOMPARE(*r.reduction.deleteRow(), Money());
         QCOMPARE(r.rows.recordCount(), 0);
-        QCOMPARE(r.reduction.TotalGeral(), u"0"_s);
 
-        // A delete on the empty list fails before anything is summed.
-        r.add(u"Isento ICMS"_s, u"0,00"_s, u"7"_s);
-        r.rows.deleteCurrent(); // the list is empty, the last sum stays
-        QVERIFY_THROWS_EXCEPTION(TableError, r.reduction.deleteRow());
-        QCOMPARE(r.reduction.TotalGeral(), u"7"_s);
+        // A delete on the empty list is refused.
+        const Outcome<Money> refused = r.reduction.deleteRow();
+        QVERIFY(!refused);
+        QCOMPARE(refused.refusal().message, Reduction::NoRowToDelete.toString());
     }
 
     // The list's cells keep the rules of the entry boxes and the sums.
     void listCells_data()
     {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text"); // a category, or an amount as a box reads it
         QTest::addColumn<QString>("row"); // Totalizador|Aliquota|valor after the edit; empty: refused
         QTest::addColumn<QString>("sum");
+        using F = Totalizers::ListField;
         QTest::newRow("value with thousands points")
-            << u"valor"_s << u"1.234,5"_s << u"Tributado ICMS|18,00|1234,5"_s << u"1244,5"_s;
-        QTest::newRow("value no number") << u"valor"_s << u"abc"_s << QString() << u"110"_s;
-        QTest::newRow("value emptied") << u"valor"_s << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
+            << int(F::valor) << u"1.234,5"_s << u"Tributado ICMS|18,00|1234,5"_s << u"1244,5"_s;
+        QTest::newRow("value emptied") << int(F::valor) << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
         QTest::newRow("rate as its box takes it")
-            << u"Aliquota"_s << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
-        QTest::newRow("zero rate of a taxed row") << u"Aliquota"_s << u"0"_s << QString() << u"110"_s;
-        QTest::newRow("rate no number") << u"Aliquota"_s << u"x"_s << QString() << u"110"_s;
+            << int(F::Aliquota) << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
+        QTest::newRow("zero rate of a taxed row") << int(F::Aliquota) << u"0"_s << QString() << u"110"_s;
         QTest::newRow("a category without a rate")
-            << u"Totalizador"_s << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
-        QTest::newRow("a non-fiscal category") << u"Totalizador"_s << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
+            << int(F::Totalizador) << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
+        QTest::newRow("a non-fiscal category") << int(F::Totalizador) << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
         QTest::newRow("another taxed category")
-            << u"Totalizador"_s << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
-        QTest::newRow("a text outside the categories") << u"Totalizador"_s << u"Tributado"_s << QString() << u"110"_s;
+            << int(F::Totalizador) << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
+        QTest::newRow("a text outside the categories")
+            << int(F::Totalizador) << u"Tributado"_s << QString() << u"110"_s;
     }
     void listCells()
     {
-        QFETCH(QString, field);
+        using F = Totalizers::ListField;
+        QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(QString, row);
         QFETCH(QString, sum);
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
         r.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s); // row 0
-        const int index = r.rows.field(field);
-        QVERIFY(r.reduction.isListCellEditable(0, index));
-        const QString before = r.labels().constFirst();
-        try {
-            QCOMPARE(r.reduction.setListCell(0, index, text), sum);
-            QVERIFY2(!row.isEmpty(), "not refused");
-        } catch (const ReducaoError &) {
-            QVERIFY2(row.isEmpty(), "refused");
-        }
-        const QString shown = QStringList{r.rows.textAt(0, 0), r.rows.textAt(0, 1), r.rows.textAt(0, 2)}.join(u'|');
+        QVERIFY(r.reduction.isListCellEditable(0, F(field)));
+        const Outcome<Money> edited = F(field) == F::Totalizador ? r.reduction.setRowCategory(0, text)
+            : F(field) == F::Aliquota                            ? r.reduction.setRowRate(0, amount(text))
+                                      : r.reduction.setRowValue(0, *TextForms::readBoxAmount(text));
+        QCOMPARE(edited.ok(), !row.isEmpty());
+        const QString shown
+            = QStringList{r.rows.textAt(0, F::Totalizador), r.rows.textAt(0, F::Aliquota), r.rows.textAt(0, F::valor)}
+                  .join(u'|');
         QCOMPARE(shown, row.isEmpty() ? u"Tributado ICMS|18,00|100"_s : row);
         QCOMPARE(r.reduction.TotalGeral(), sum);
+        if (edited)
+            QCOMPARE(*edited, r.reduction.grossSales());
     }
 
     // Only a taxed row's rate can be changed; the copy's own fields never.
     void listCellsThatCannotChange()
     {
+        using F = Totalizers::ListField;
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
-        const int rate = r.rows.field(u"Aliquota");
-        QVERIFY(!r.reduction.isListCellEditable(0, rate));
-        QVERIFY_THROWS_EXCEPTION(ReducaoError, r.reduction.setListCell(0, rate, u"5"_s));
-        QCOMPARE(r.rows.textAt(0, rate), u"0,00"_s);
-        QVERIFY(!r.reduction.isListCellEditable(0, r.rows.field(u"nfabricacao")));
-        QVERIFY(!r.reduction.isListCellEditable(1, r.rows.field(u"valor")));
+        QVERIFY(!r.reduction.isListCellEditable(0, F::Aliquota));
+        QVERIFY(!r.reduction.setRowRate(0, 500_cents));
+        QCOMPARE(r.rows.textAt(0, F::Aliquota), u"0,00"_s);
+        QVERIFY(!r.reduction.isListCellEditable(0, F::nfabricacao));
+        QVERIFY(!r.reduction.isListCellEditable(1, F::valor));
+        QVERIFY(!r.reduction.setRowValue(1, 500_cents));
     }
 
     void deletingAListRowSumsAgain()
@@ -259,9 +257,22 @@ private Q_SLOTS:
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
-        QCOMPARE(r.reduction.deleteListRow(1), u"5"_s);
+        QCOMPARE(*r.reduction.deleteListRow(1), 500_cents);
         QCOMPARE(r.labels(), QStringList{u"Isento ISSQN"_s});
         QCOMPARE(r.reduction.TotalGeral(), u"5"_s);
+    }
+
+    // A reduction taken from a file replaces the list, in the order given.
+    void replacedRows()
+    {
+        ReductionFixture r;
+        r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        const QList<TotalizerRow> rows{{u"Tributado ICMS"_s, u"18,00"_s, 1000_cents}, {u"OPNF"_s, u"0,00"_s, 50_cents},
+            {u"Desconto ICMS"_s, u"0,00"_s, std::nullopt}};
+        r.reduction.replaceRows(rows);
+        QCOMPARE(r.reduction.rows(), rows);
+        QCOMPARE(r.rows.currentRow(), 0);
+        QCOMPARE(r.reduction.grossSales(), 1000_cents);
     }
 
     void adjustmentTotals()
@@ -285,12 +296,12 @@ private Q_SLOTS:
             r.rows.setCurrentRow(current);
             r.reduction.CalculaTotais();
             const AdjustmentTotals &totals = r.reduction.adjustments();
-            QCOMPARE(totals.DescontoIcms, 3.5);
-            QCOMPARE(totals.CancelamentoICMS, 3.0);
-            QCOMPARE(totals.AcrescimoIcms, 4.0);
-            QCOMPARE(totals.CancelamentoIss, 5.0);
-            QCOMPARE(totals.DescontoIss, 6.0);
-            QCOMPARE(totals.AcrescimoIss, 7.25);
+            QCOMPARE(totals.DescontoIcms, 350_cents);
+            QCOMPARE(totals.CancelamentoICMS, 300_cents);
+            QCOMPARE(totals.AcrescimoIcms, 400_cents);
+            QCOMPARE(totals.CancelamentoIss, 500_cents);
+            QCOMPARE(totals.DescontoIss, 600_cents);
+            QCOMPARE(totals.AcrescimoIss, 725_cents);
             QCOMPARE(r.rows.currentRow(), r.rows.recordCount() - 1);
         }
     }

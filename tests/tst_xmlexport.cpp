@@ -1,5 +1,4 @@
 #include "core/Errors.h"
-#include "core/TextConventions.h"
 #include "core/WholeFile.h"
 #include "export/XmlExport.h"
 #include "support/Locale.h"
@@ -70,19 +69,25 @@ private Q_SLOTS:
         // What the export leaves behind: the copy, the totalizer lines, the totals, the last row current.
         QCOMPARE(e.cds.recordCount(), 3);
         QCOMPARE(outcome.totalizadores.size(), 2);
-        QCOMPARE(e.reduction.adjustments().DescontoIcms, 5.0);
+        QCOMPARE(e.reduction.adjustments().DescontoIcms, 500_cents);
         QCOMPARE(e.rows.currentRow(), 2);
     }
 
+    // A day without sales: no row ever added, or the last one deleted; the empty list
+    // sums to zero, which the gross sales of 0,00 agree with.
     void documentWithoutExportedRows()
     {
-        Export e;
-        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
-        e.header.vendaBruta = e.reduction.deleteRow();
-        const ExportOutcome outcome = e.run();
-        QVERIFY(e.written(outcome));
-        QCOMPARE(e.written(), golden("export-no-rows.xml"));
+        Export never;
+        const ExportOutcome outcome = never.run();
+        QVERIFY(never.written(outcome));
+        QCOMPARE(never.written(), golden("export-no-rows.xml"));
         QCOMPARE(outcome.totalizadores, QStringList{});
+
+        Export deleted;
+        deleted.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
+        deleted.header.vendaBruta = *deleted.reduction.deleteRow();
+        QVERIFY(deleted.written(deleted.run()));
+        QCOMPARE(deleted.written(), golden("export-no-rows.xml"));
     }
 
     void typeCodes_data()
@@ -139,9 +144,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QList<HeaderField>>("highlighted");
 
-        QTest::newRow("no sum computed since start")
-            << std::function<void(Export &)>([](Export &e) { e.header.vendaBruta = u"0"_s; })
+        QTest::newRow("gross sales of a day without rows")
+            << std::function<void(Export &)>([](Export &e) { e.header.vendaBruta = 1_cents; })
             << XmlExport::SumMessage.toString() << QList<HeaderField>{};
+        QTest::newRow("no gross sales") << std::function<void(Export &)>([](Export &e) {
+            e.addExampleRows();
+            e.header.vendaBruta.reset();
+        }) << XmlExport::OneFieldMessage.toString()
+                                        << QList<HeaderField>{HeaderField::VendaBruta};
         QTest::newRow("one empty field") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
             e.header.cro = QString();
@@ -165,7 +175,7 @@ private Q_SLOTS:
                                            << QList<HeaderField>{};
         QTest::newRow("gross sales changed by hand") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
-            e.header.vendaBruta = u"104,99"_s;
+            e.header.vendaBruta = 10499_cents;
         }) << XmlExport::SumMessage.toString() << QList<HeaderField>{};
         QTest::newRow("slash in the serial number") << std::function<void(Export &)>([](Export &e) {
             e.addExampleRows();
@@ -206,52 +216,16 @@ private Q_SLOTS:
         QCOMPARE(e.filesInFolder(), QStringList{});
     }
 
-    void grossSalesCompareAsAmounts_data()
-    {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("totalGeral");
-        QTest::addColumn<bool>("agree");
-        QTest::newRow("as the sum wrote it") << u"1234,5"_s << u"1234,5"_s << true;
-        QTest::newRow("reformatted box") << u"1.234,50"_s << u"1234,5"_s << true;
-        QTest::newRow("one cent apart") << u"1.234,51"_s << u"1234,5"_s << false;
-        QTest::newRow("zero") << u"0,00"_s << u"0"_s << true;
-        QTest::newRow("no sum yet") << u"0,00"_s << QString() << false;
-        QTest::newRow("unreadable box") << u"1,2,3"_s << u"1,2"_s << false;
-        QTest::newRow("empty box") << QString() << u"0"_s << false;
-    }
-    void grossSalesCompareAsAmounts()
-    {
-        QFETCH(QString, box);
-        QFETCH(QString, totalGeral);
-        QFETCH(bool, agree);
-        QCOMPARE(XmlExport::grossSalesAgree(box, totalGeral), agree);
-    }
-
-    // The export rewrites the amounts as leaving their boxes would, so the document
-    // carries what the checks compared; an amount that is no number stops it.
-    void amountsAreRewrittenFirst()
+    // The amounts go into the document as the boxes show them: the grand total with
+    // both decimals, the gross sales as the general number text.
+    void amountsAsTheBoxesShowThem()
     {
         Export e;
         e.add(u"Isento ICMS"_s, u"0,00"_s, u"1234,5"_s);
-        e.header.vendaBruta = u"1234,504"_s;
+        e.header.vendaBruta = amount(u"1.234,504"_s);
         QVERIFY(e.written(e.run()));
         QCOMPARE(e.written(), golden("export-gross-sales-typed.xml"));
-    }
-
-    void unreadableAmountStopsTheExport_data()
-    {
-        QTest::addColumn<HeaderField>("field");
-        QTest::newRow("grand total") << HeaderField::GtFinal;
-        QTest::newRow("gross sales") << HeaderField::VendaBruta;
-    }
-    void unreadableAmountStopsTheExport()
-    {
-        QFETCH(HeaderField, field);
-        Export e;
-        e.addExampleRows();
-        HeaderFields::setText(e.header, field, u"12a"_s);
-        QVERIFY_THROWS_EXCEPTION(ConversionError, e.run());
-        QCOMPARE(e.filesInFolder(), QStringList{});
+        QVERIFY(e.written().contains("<VendaBruta>1234.5</VendaBruta>"));
     }
 
     // The documents of the list's own rules: a non-taxed row carries no rate, and a
@@ -267,20 +241,10 @@ private Q_SLOTS:
         Export edited;
         edited.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
         edited.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
-        edited.header.vendaBruta = edited.reduction.setListCell(0, edited.rows.field(u"valor"), u"1.000,25"_s);
-        edited.header.vendaBruta
-            = edited.reduction.setListCell(1, edited.rows.field(u"Totalizador"), u"Isento ISSQN"_s);
+        edited.header.vendaBruta = *edited.reduction.setRowValue(0, amount(u"1.000,25"_s));
+        edited.header.vendaBruta = *edited.reduction.setRowCategory(1, u"Isento ISSQN"_s);
         QVERIFY(edited.written(edited.run()));
         QCOMPARE(edited.written(), golden("export-cell-edited.xml"));
-    }
-
-    void reformattedGrossSalesExports()
-    {
-        Export e;
-        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1234,5"_s);
-        e.header.vendaBruta = u"1.234,50"_s;
-        QVERIFY(e.written(e.run()));
-        QVERIFY(e.written().contains("<VendaBruta>1234.5</VendaBruta>"));
     }
 
     void failedAttemptThenSuccessWritesFullTotals()

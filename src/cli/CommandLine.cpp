@@ -2,7 +2,8 @@
 
 #include "cli/ExportCommand.h"
 #include "cli/ListCommand.h"
-#include "core/TextConventions.h"
+#include "core/Errors.h"
+#include "core/TextForms.h"
 #include "core/WholeFile.h"
 #include "import/ConsecutiveReductions.h"
 
@@ -53,15 +54,13 @@ struct Options
     QCommandLineOption todas{u"todas"_s, u"Exporta todas as reduções do arquivo (de um só ECF)."_s};
     QCommandLineOption crz{
         u"crz"_s, u"O CRZ da redução a exportar (102 acha 000102), ou uma faixa de CRZs seguidos (120-130)."_s, u"N"_s};
-    QCommandLineOption gtFinal{u"gt-final"_s,
-        u"O Gt Final (98765,43 ou 98.765,43); com --todas ou uma faixa, o da última redução."_s, u"VALOR"_s};
-    QCommandLineOption ecf{u"ecf"_s, u"O Nº ECF."_s, u"NÚMERO"_s};
-    QCommandLineOption vendaBruta{u"venda-bruta"_s,
-        u"A Venda Bruta, em vez da soma dos totalizadores da redução; só para uma redução."_s, u"VALOR"_s};
-    QCommandLineOption cooInicial{
-        u"coo-inicial"_s, u"O COO inicial, em vez do que o arquivo traz (linha E10); só para uma redução."_s, u"COO"_s};
-    QCommandLineOption cooFinal{
-        u"coo-final"_s, u"O COO final, em vez do que o arquivo traz (linha E10); só para uma redução."_s, u"COO"_s};
+    // The header values, in the order of their table.
+    QList<QCommandLineOption> overrides = [] {
+        QList<QCommandLineOption> options;
+        for (const Override &value : Overrides)
+            options.append({value.option.toString(), value.help.toString(), value.valueName.toString()});
+        return options;
+    }();
     QCommandLineOption serie{
         u"serie"_s, u"O nº de fabricação do ECF, quando o arquivo tem reduções de mais de um ECF."_s, u"NÚMERO"_s};
     QCommandLineOption pasta{u"pasta"_s, u"Grava o XML nesta pasta, em vez da pasta do programa."_s, u"PASTA"_s};
@@ -70,16 +69,20 @@ struct Options
 
     QList<const QCommandLineOption *> all() const
     {
-        return {&listar, &exportar, &todas, &crz, &gtFinal, &ecf, &vendaBruta, &cooInicial, &cooFinal, &serie, &pasta,
-            &help, &version};
+        QList<const QCommandLineOption *> options{&listar, &exportar, &todas, &crz};
+        for (const QCommandLineOption &option : overrides)
+            options << &option;
+        return options << QList<const QCommandLineOption *>{&serie, &pasta, &help, &version};
     }
     // The options that only an export takes.
     QList<const QCommandLineOption *> ofExport() const
     {
-        return {&todas, &crz, &gtFinal, &ecf, &vendaBruta, &cooInicial, &cooFinal, &serie, &pasta};
+        QList<const QCommandLineOption *> options{&todas, &crz};
+        for (const QCommandLineOption &option : overrides)
+            options << &option;
+        return options << QList<const QCommandLineOption *>{&serie, &pasta};
     }
-    // The options that replace a value of one reduction.
-    QList<const QCommandLineOption *> ofOneReduction() const { return {&vendaBruta, &cooInicial, &cooFinal}; }
+    const QCommandLineOption &of(const Override &value) const { return overrides.at(&value - Overrides.data()); }
 };
 
 // An option as the messages name it: its long name.
@@ -96,8 +99,7 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"  gera-xml-reducao-z ARQUIVO         abre a janela com as reduções do arquivo da memória fiscal\n"
         u"  gera-xml-reducao-z --listar ARQUIVO\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--venda-bruta VALOR] [--coo-inicial COO] [--coo-final COO]\n"
-        u"                     [--serie NÚMERO] [--pasta PASTA]\n"
+        u"                     [--coo-inicial COO] [--coo-final COO] [--serie NÚMERO] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --todas --gt-final VALOR --ecf NÚMERO\n"
         u"                     [--serie NÚMERO] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N-M --gt-final VALOR --ecf NÚMERO\n"
@@ -147,7 +149,7 @@ struct Walked
 // Strict where a guess would surprise: an option given twice, an option without
 // its value (also when the next argument is another option) and a value given to
 // a flag are refused.
-Walked walk(const QStringList &arguments, const Options &o)
+Outcome<Walked> walk(const QStringList &arguments, const Options &o)
 {
     Walked walked;
     bool onlyFiles = false;
@@ -168,50 +170,45 @@ Walked walk(const QStringList &arguments, const Options &o)
         const auto options = o.all();
         const auto found = std::find_if(options.begin(), options.end(),
             [name](const QCommandLineOption *option) { return option->names().contains(name); });
+        if (name == u"venda-bruta") {
+            return Refusal{u"A opção --venda-bruta não existe mais: a Venda Bruta é sempre a soma dos totalizadores "
+                           u"da redução."_s};
+        }
         if (found == options.end()) {
-            throw UsageError(u"A opção %1 não existe; veja --help."_s.arg(
-                QStringView(argument).first(argument.size() - body.size() + name.size())));
+            return Refusal{u"A opção %1 não existe; veja --help."_s.arg(
+                QStringView(argument).first(argument.size() - body.size() + name.size()))};
         }
         const QCommandLineOption &option = **found;
         if (walked.isSet(option))
-            throw UsageError(u"A opção %1 foi dada mais de uma vez."_s.arg(shown(option)));
+            return Refusal{u"A opção %1 foi dada mais de uma vez."_s.arg(shown(option))};
         if (option.valueName().isEmpty()) {
             if (equals >= 0)
-                throw UsageError(u"A opção %1 não leva valor."_s.arg(shown(option)));
+                return Refusal{u"A opção %1 não leva valor."_s.arg(shown(option))};
             walked.values.insert(&option, QString());
         } else if (equals >= 0) {
             walked.values.insert(&option, body.sliced(equals + 1).toString());
         } else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1))) {
             walked.values.insert(&option, arguments.at(++i));
         } else {
-            throw UsageError(u"A opção %1 pede um valor (%2)."_s.arg(shown(option), option.valueName()));
+            return Refusal{u"A opção %1 pede um valor (%2)."_s.arg(shown(option), option.valueName())};
         }
     }
     return walked;
 }
 
-// An amount option's value, in cents.
-qint64 amount(const QCommandLineOption &option, const QString &value)
+// A CRZ, or a range of CRZs "120-130", into the selection.
+std::optional<Refusal> selectCrz(ReductionSelection::Criteria &selection, const QString &text)
 {
-    if (const auto cents = TextForms::brazilianAmountCents(value))
-        return *cents;
-    throw UsageError(
-        u"O valor de %1, \"%2\", não está na forma 98765,43 ou 98.765,43 (vírgula decimal, pontos só "
-        u"entre grupos de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s.arg(shown(option), value));
-}
-
-// A CRZ, or a range of CRZs "120-130", into the request.
-void selectCrz(Request &request, const QString &text)
-{
-    request.crz = text;
+    using Kind = ReductionSelection::Criteria::Kind;
+    selection.crzAsGiven = text;
     const qsizetype dash = text.indexOf(u'-');
     if (dash <= 0) {
         const auto crz = ConsecutiveReductions::crzNumber(text);
         if (!crz)
-            throw UsageError(u"O CRZ \"%1\" não é um número."_s.arg(text));
-        request.selection = Request::Selection::One;
-        request.firstCrz = request.lastCrz = *crz;
-        return;
+            return Refusal{u"O CRZ \"%1\" não é um número."_s.arg(text)};
+        selection.kind = Kind::One;
+        selection.firstCrz = selection.lastCrz = *crz;
+        return std::nullopt;
     }
     const auto digits = [](QStringView part) {
         return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
@@ -221,12 +218,31 @@ void selectCrz(Request &request, const QString &text)
     const auto first = digits(QStringView(text).first(dash));
     const auto last = digits(QStringView(text).sliced(dash + 1));
     if (!first || !last)
-        throw UsageError(u"A faixa de CRZs \"%1\" não está na forma 120-130."_s.arg(text));
+        return Refusal{u"A faixa de CRZs \"%1\" não está na forma 120-130."_s.arg(text)};
     if (*first > *last)
-        throw UsageError(u"A faixa de CRZs %1 termina antes de começar."_s.arg(text));
-    request.selection = Request::Selection::Range;
-    request.firstCrz = *first;
-    request.lastCrz = *last;
+        return Refusal{u"A faixa de CRZs %1 termina antes de começar."_s.arg(text)};
+    selection.kind = Kind::Range;
+    selection.firstCrz = *first;
+    selection.lastCrz = *last;
+    return std::nullopt;
+}
+
+// An option's value into the header value it gives.
+std::optional<Refusal> give(Request &request, const Override &value, const QString &text)
+{
+    if (value.form == Override::Form::Amount) {
+        const Outcome<Money> amount = TextForms::readAmount(text, TextForms::AmountSource::Option);
+        if (!amount) {
+            return Refusal{u"O valor de --%1 não serve: %2 A forma é 98765,43 ou 98.765,43 (vírgula decimal, "
+                           u"pontos só entre grupos de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s.arg(
+                               value.option, amount.refusal().message)};
+        }
+        HeaderFields::setAmount(request.given, value.field, *amount);
+    } else {
+        HeaderFields::setText(request.given, value.field, text);
+    }
+    request.givenFields << value.field;
+    return std::nullopt;
 }
 
 } // namespace
@@ -289,10 +305,20 @@ std::optional<QString> missingDisplay(int argc, char *argv[])
     return std::nullopt;
 }
 
-Request parse(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
+const Override *overrideOf(HeaderField field)
+{
+    const auto found = std::find_if(
+        Overrides.begin(), Overrides.end(), [field](const Override &value) { return value.field == field; });
+    return found != Overrides.end() ? found : nullptr;
+}
+
+Outcome<Request> parse(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
 {
     const Options o;
-    const Walked walked = walk(arguments, o);
+    const Outcome<Walked> walkedOutcome = walk(arguments, o);
+    if (!walkedOutcome)
+        return walkedOutcome.refusal();
+    const Walked &walked = *walkedOutcome;
 
     Request request;
     if (walked.isSet(o.help)) {
@@ -304,7 +330,7 @@ Request parse(const QStringList &arguments, const QList<QByteArray> &nativeArgum
         return request;
     }
     if (walked.files.size() > 1)
-        throw UsageError(u"Informe um só arquivo; foram dados %1."_s.arg(walked.files.size()));
+        return Refusal{u"Informe um só arquivo; foram dados %1."_s.arg(walked.files.size())};
     request.file = walked.files.value(0);
     if (!walked.files.isEmpty() && nativeArguments.size() == arguments.size())
         request.nativeFile = nativeArguments.at(walked.filePlaces.constFirst());
@@ -312,16 +338,16 @@ Request parse(const QStringList &arguments, const QList<QByteArray> &nativeArgum
     const bool list = walked.isSet(o.listar);
     const bool exportSome = walked.isSet(o.exportar);
     if (list && exportSome)
-        throw UsageError(u"Use --listar ou --exportar, não os dois."_s);
+        return Refusal{u"Use --listar ou --exportar, não os dois."_s};
     if (!exportSome) {
         for (const QCommandLineOption *option : o.ofExport()) {
             if (walked.isSet(*option))
-                throw UsageError(u"A opção %1 só vale com --exportar."_s.arg(shown(*option)));
+                return Refusal{u"A opção %1 só vale com --exportar."_s.arg(shown(*option))};
         }
     }
     if ((list || exportSome) && request.file.isEmpty())
-        throw UsageError(
-            u"Informe o arquivo da memória fiscal depois de --%1."_s.arg(list ? u"listar"_s : u"exportar"_s));
+        return Refusal{
+            u"Informe o arquivo da memória fiscal depois de --%1."_s.arg(list ? u"listar"_s : u"exportar"_s)};
 
     if (list) {
         request.kind = Request::Kind::List;
@@ -332,38 +358,38 @@ Request parse(const QStringList &arguments, const QList<QByteArray> &nativeArgum
 
     request.kind = Request::Kind::Export;
     if (walked.isSet(o.crz) && walked.isSet(o.todas))
-        throw UsageError(u"Use --crz ou --todas, não os dois."_s);
+        return Refusal{u"Use --crz ou --todas, não os dois."_s};
     QStringList missing;
     if (!walked.isSet(o.crz) && !walked.isSet(o.todas))
         missing << u"--crz (ou --todas)"_s;
-    for (const QCommandLineOption *option : {&o.gtFinal, &o.ecf}) {
-        if (!walked.isSet(*option))
-            missing << shown(*option);
+    for (const Override &value : Overrides) {
+        if (value.required && !walked.isSet(o.of(value)))
+            missing << shown(o.of(value));
     }
     if (!missing.isEmpty())
-        throw UsageError(u"Para exportar, informe também %1."_s.arg(missing.join(u", "_s)));
+        return Refusal{u"Para exportar, informe também %1."_s.arg(missing.join(u", "_s))};
 
+    request.selection.fileName = request.file;
     if (walked.isSet(o.todas))
-        request.selection = Request::Selection::All;
-    else
-        selectCrz(request, walked.value(o.crz));
-    if (request.selection != Request::Selection::One) {
-        for (const QCommandLineOption *option : o.ofOneReduction()) {
-            if (walked.isSet(*option))
-                throw UsageError(u"A opção %1 vale só para uma redução, não com --todas ou uma faixa de CRZs."_s.arg(
-                    shown(*option)));
+        request.selection.kind = ReductionSelection::Criteria::Kind::All;
+    else if (const auto refused = selectCrz(request.selection, walked.value(o.crz)))
+        return *refused;
+    const bool run = request.selection.kind != ReductionSelection::Criteria::Kind::One;
+    for (const Override &value : Overrides) {
+        const QCommandLineOption &option = o.of(value);
+        if (!walked.isSet(option))
+            continue;
+        if (run && value.inRun == Override::InRun::Refused) {
+            return Refusal{
+                u"A opção %1 vale só para uma redução, não com --todas ou uma faixa de CRZs."_s.arg(shown(option))};
         }
+        if (const auto refused = give(request, value, walked.value(option)))
+            return *refused;
     }
-    request.gtFinal = amount(o.gtFinal, walked.value(o.gtFinal));
-    if (walked.isSet(o.vendaBruta))
-        request.vendaBruta = amount(o.vendaBruta, walked.value(o.vendaBruta));
-    request.ecf = walked.value(o.ecf);
-    request.cooInicial = walked.optional(o.cooInicial);
-    request.cooFinal = walked.optional(o.cooFinal);
-    request.serie = walked.optional(o.serie);
+    request.selection.serial = walked.optional(o.serie);
     request.pasta = walked.optional(o.pasta);
     if (request.pasta && request.pasta->isEmpty())
-        throw UsageError(u"A opção --pasta pede uma pasta, e veio um texto vazio."_s);
+        return Refusal{u"A opção --pasta pede uma pasta, e veio um texto vazio."_s};
     return request;
 }
 
@@ -421,11 +447,17 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
     QTextStream out(stdout);
     QTextStream err(stderr);
     int code = Failed;
-    try {
-        code = execute(parse(arguments, nativeArguments), out, err);
-    } catch (const ReducaoError &error) {
+    const std::optional<QString> failure = guard([&] {
+        const Outcome<Request> request = parse(arguments, nativeArguments);
+        if (request)
+            code = execute(*request, out, err);
+        else
+            err << escapeControls(request.refusal().message) << Qt::endl;
+    });
+    if (failure) {
         // Messages quote the file's texts.
-        err << escapeControls(error.message()) << Qt::endl;
+        err << escapeControls(*failure) << Qt::endl;
+        code = Failed;
     }
     // What the command wrote is its result: output that did not all arrive (a full
     // disk, a closed pipe) is a failure, not a success with a short listing.

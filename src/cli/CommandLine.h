@@ -1,12 +1,16 @@
 #pragma once
 
-#include "core/Errors.h"
+#include "core/ReductionHeader.h"
+#include "core/Refusal.h"
+#include "import/ReductionSelection.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
 #include <optional>
 
 class QTextStream;
@@ -23,37 +27,57 @@ enum ExitCode {
     Failed = 2, // bad usage, a file that cannot be read, a bad line, an unknown CRZ, a write error
 };
 
-// Arguments the command line cannot take; the message is one sentence.
-class UsageError : public ReducaoError
+// A header value that an option gives to the reductions exported: the one table
+// that parsing, the help text and the sentences of the export are made from.
+struct Override
 {
-public:
-    using ReducaoError::ReducaoError;
+    enum class Form { Text, Amount };
+    // What a run of several reductions does with it: each takes it, the newest one
+    // takes it (the others' follow from it), or it is for one reduction only.
+    enum class InRun { Every, Newest, Refused };
+
+    QStringView option; // without its dashes
+    QStringView valueName;
+    HeaderField field;
+    Form form;
+    InRun inRun;
+    bool required;
+    QStringView what; // the value as a sentence names it
+    QStringView help;
 };
+
+inline constexpr std::array<Override, 4> Overrides{{
+    {u"gt-final", u"VALOR", HeaderField::GtFinal, Override::Form::Amount, Override::InRun::Newest, true, u"o Gt Final",
+        u"O Gt Final (98765,43 ou 98.765,43); com --todas ou uma faixa, o da última redução."},
+    {u"ecf", u"NÚMERO", HeaderField::NEcf, Override::Form::Text, Override::InRun::Every, true, u"o Nº ECF",
+        u"O Nº ECF."},
+    {u"coo-inicial", u"COO", HeaderField::CooInicial, Override::Form::Text, Override::InRun::Refused, false,
+        u"o COO inicial", u"O COO inicial, em vez do que o arquivo traz (linha E10); só para uma redução."},
+    {u"coo-final", u"COO", HeaderField::CooFinal, Override::Form::Text, Override::InRun::Refused, false, u"o COO final",
+        u"O COO final, em vez do que o arquivo traz (linha E10); só para uma redução."},
+}};
+
+// The override of a header value; nothing for a value no option gives.
+const Override *overrideOf(HeaderField field);
 
 // What the arguments ask for.
 struct Request
 {
     enum class Kind { Window, List, Export, Help, Version };
-    // The reductions to export: the one of a CRZ, those of a range of CRZs, or all
-    // of the file (of one serial number).
-    enum class Selection { One, Range, All };
 
     Kind kind = Kind::Window;
     QString file; // the fiscal memory file; may be empty for the window
     // The file's name as the system's bytes, where the system names files by bytes
     // (Unix); empty when it was not given.
     QByteArray nativeFile;
-    Selection selection = Selection::One;
-    QString crz; // as given, for the messages
-    qint64 firstCrz = 0;
-    qint64 lastCrz = 0;
-    qint64 gtFinal = 0; // in cents; of the last reduction of a range
-    QString ecf;
-    std::optional<qint64> vendaBruta; // in cents
-    std::optional<QString> cooInicial;
-    std::optional<QString> cooFinal;
-    std::optional<QString> serie;
+    // The reductions to export.
+    ReductionSelection::Criteria selection;
+    // The header values the options give, and which of them were given.
+    ReductionHeader given;
+    QList<HeaderField> givenFields;
     std::optional<QString> pasta;
+
+    bool gives(HeaderField field) const { return givenFields.contains(field); }
 };
 
 // True when the arguments (argv as the process got them) ask for something that
@@ -69,9 +93,9 @@ std::optional<QString> missingDisplay(int argc, char *argv[]);
 
 // Parses the arguments (the application's, program name first). nativeArguments,
 // when given, are the same arguments as the system's bytes, from which the file's
-// name is taken where a name need not be text. Throws UsageError with one sentence
-// on bad usage.
-Request parse(const QStringList &arguments, const QList<QByteArray> &nativeArguments = {});
+// name is taken where a name need not be text. Bad usage is refused with one
+// sentence.
+Outcome<Request> parse(const QStringList &arguments, const QList<QByteArray> &nativeArguments = {});
 
 // The help text and the version line.
 QString helpText();
@@ -86,8 +110,9 @@ QString escapeControls(QStringView text);
 // out, messages to err.
 int execute(const Request &request, QTextStream &out, QTextStream &err);
 
-// The whole command line without a window: parses, runs, reports; an output that
-// cannot be written fails the command. For main().
+// The whole command line without a window: parses, runs, reports; any failure is a
+// sentence on err and exit code Failed, and an output that cannot be written fails
+// the command. For main().
 int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments = {});
 
 } // namespace CommandLine

@@ -1,14 +1,14 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/StagedFile.h"
-#include "core/Errors.h"
-#include "core/TextConventions.h"
+#include "core/Reduction.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
-#include "import/RecordLayout.h"
+#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
+#include "import/ReductionSelection.h"
+#include "import/StagedFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,118 +17,61 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
-#include <set>
 
 using namespace Qt::StringLiterals;
+using CommandLine::Override;
 using CommandLine::Request;
-using CommandLine::UsageError;
 using ConsecutiveReductions::crzNumber;
 
 namespace ExportCommand {
 
 namespace {
 
-// A reduction to export and the grand total it is given, in cents.
+using Kind = ReductionSelection::Criteria::Kind;
+
+// A reduction to export, and the grand total its run derived for it.
 struct Planned
 {
-    int row;
-    qint64 grandTotal;
+    ReductionId id;
+    std::optional<Money> grandTotal;
 };
-
-QString shownFile(const Request &request)
-{
-    return QDir::toNativeSeparators(request.file);
-}
 
 // The folder the files go to: the one --pasta names, looked at before the file is
 // read so that its fault is told in its own words; otherwise the program's, or the
 // documents folder where the program's cannot be written.
-OutputFolder::Choice outputFolder(const Request &request)
+Outcome<OutputFolder::Choice> outputFolder(const Request &request)
 {
     if (!request.pasta)
         return OutputFolder::choose(QCoreApplication::applicationDirPath(), OutputFolder::userDocuments());
     const QFileInfo folder(*request.pasta);
     const QString shown = QDir::toNativeSeparators(*request.pasta);
     if (!folder.exists())
-        throw UsageError(u"A pasta \"%1\" de --pasta não existe."_s.arg(shown));
+        return Refusal{u"A pasta \"%1\" de --pasta não existe."_s.arg(shown)};
     if (!folder.isDir())
-        throw UsageError(u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(shown));
-    return {folder.absoluteFilePath(), false};
+        return Refusal{u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(shown)};
+    return OutputFolder::Choice{folder.absoluteFilePath(), false};
 }
 
-// The staged reduction of the one CRZ asked for; throws UsageError naming what is missing.
-Planned chosenRow(StagedFile &staged, const Request &request)
+// The reductions asked for, oldest first; a run's with the grand totals derived from
+// the newest one's.
+Outcome<QList<Planned>> planned(const StagedFile &staged, const Request &request)
 {
-    QList<int> rows;
-    for (int row = 0; row < staged.reductionCount(); ++row) {
-        if (crzNumber(staged.reductionText(row, u"crz")) == request.firstCrz)
-            rows << row;
-    }
-    if (rows.isEmpty())
-        throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2."_s.arg(shownFile(request), request.crz));
-    if (request.serie) {
-        const QString serie = FiscalMemoryReader::unpadded(*request.serie);
-        rows.removeIf([&](int row) { return staged.serialNumber(row) != serie; });
-        if (rows.isEmpty())
-            throw UsageError(u"O arquivo \"%1\" não tem redução com o CRZ %2 e o nº de fabricação %3."_s.arg(
-                shownFile(request), request.crz, *request.serie));
-    }
-    if (rows.size() > 1) {
-        QStringList serials;
-        for (const int row : std::as_const(rows))
-            serials << staged.serialNumber(row);
-        throw UsageError(u"O CRZ %1 está em reduções de mais de um ECF (%2); escolha uma com --serie."_s.arg(
-            request.crz, serials.join(u", "_s)));
-    }
-    return {rows.constFirst(), request.gtFinal};
-}
+    const Outcome<QList<ReductionId>> chosen = ReductionSelection::select(staged, request.selection);
+    if (!chosen)
+        return chosen.refusal();
+    if (request.selection.kind == Kind::One)
+        return QList<Planned>{{chosen->constFirst(), request.given.gtFinal}};
 
-// The reductions of a range of CRZs, or all of the file's, of one serial number,
-// oldest first, each with the grand total derived from the last one's.
-QList<Planned> chosenRun(StagedFile &staged, const Request &request)
-{
-    const bool all = request.selection == Request::Selection::All;
-    QList<int> rows;
     // The run of all reductions goes from the file's first CRZ to its last.
-    qint64 first = all ? std::numeric_limits<qint64>::max() : request.firstCrz;
-    qint64 last = all ? -1 : request.lastCrz;
-    for (int row = 0; row < staged.reductionCount(); ++row) {
-        if (request.serie && staged.serialNumber(row) != FiscalMemoryReader::unpadded(*request.serie))
-            continue;
-        const QString crzText = staged.reductionText(row, u"crz");
-        const std::optional<qint64> crz = crzNumber(crzText);
-        if (all) {
-            // A reduction without a CRZ has no place in the run.
-            if (!crz)
-                throw UsageError(
-                    u"O CRZ \"%1\" de uma redução do ECF %2 não é um número."_s.arg(crzText, staged.serialNumber(row)));
-            first = std::min(first, *crz);
-            last = std::max(last, *crz);
-        } else if (!crz || *crz < first || *crz > last) {
-            continue;
-        }
-        rows << row;
-    }
-    if (rows.isEmpty()) {
-        const QString serial = request.serie ? u" e o nº de fabricação %1"_s.arg(*request.serie) : QString();
-        if (all)
-            throw UsageError(u"O arquivo \"%1\" não tem redução%2."_s.arg(shownFile(request), serial));
-        throw UsageError(u"O arquivo \"%1\" não tem redução com CRZ de %2 a %3%4."_s.arg(
-            shownFile(request), QString::number(request.firstCrz), QString::number(request.lastCrz), serial));
-    }
-    std::set<QString> serials;
-    for (const int row : std::as_const(rows))
-        serials.insert(staged.serialNumber(row));
-    if (serials.size() > 1) {
-        throw UsageError(u"O arquivo tem reduções de mais de um ECF (%1); escolha um com --serie."_s.arg(
-            QStringList(serials.begin(), serials.end()).join(u", "_s)));
-    }
-
+    const bool all = request.selection.kind == Kind::All;
+    const qint64 first = all ? *crzNumber(chosen->constFirst().crz) : request.selection.firstCrz;
+    const qint64 last = all ? *crzNumber(chosen->constLast().crz) : request.selection.lastCrz;
+    const auto run = ConsecutiveReductions::withGrandTotals(staged, *chosen, first, last, *request.given.gtFinal);
+    if (!run)
+        return run.refusal();
     QList<Planned> planned;
-    for (const ConsecutiveReductions::Member &member :
-        ConsecutiveReductions::withGrandTotals(staged.reduction().cds_import_E12, rows, first, last, request.gtFinal))
-        planned.append({member.row, member.grandTotal});
+    for (const ConsecutiveReductions::Member &member : *run)
+        planned.append({member.id, member.grandTotal});
     return planned;
 }
 
@@ -140,60 +83,52 @@ QString listed(const QStringList &items)
     return items.first(items.size() - 1).join(u", "_s) + u" e "_s + items.constLast();
 }
 
-// Where each required value comes from on the command line: the line of the file
-// that carries it, and the option that gives it or stands in for the file's.
-struct Source
+// The lines of the file that carry each required value, where the file carries it.
+struct FileSource
 {
     HeaderField field;
     QStringView what;
-    QStringView record; // empty: no line of the file carries it
-    QStringView option; // empty: only the file gives it
-    std::optional<QString> Request::*given = nullptr; // an option standing in for the file
+    QStringView record;
 };
 
-constexpr std::array<Source, 12> Sources{{
-    {HeaderField::Marca, u"a marca", u"E01", {}},
-    {HeaderField::Modelo, u"o modelo", u"E12", {}},
-    {HeaderField::CodUser, u"o nº do usuário", u"E12", {}},
-    {HeaderField::Cro, u"o CRO", u"E12", {}},
-    {HeaderField::Crz, u"o CRZ", u"E12", {}},
-    {HeaderField::HoraEmissao, u"a hora", u"E12", {}},
-    {HeaderField::NFabricacao, u"o nº de fabricação", u"E12", {}},
-    {HeaderField::CooInicial, u"o COO inicial", u"E10", u"--coo-inicial", &Request::cooInicial},
-    {HeaderField::CooFinal, u"o COO final", u"E10", u"--coo-final", &Request::cooFinal},
-    {HeaderField::NEcf, u"o Nº ECF", {}, u"--ecf"},
-    {HeaderField::GtFinal, u"o Gt Final", {}, u"--gt-final"},
-    {HeaderField::VendaBruta, u"a Venda Bruta", {}, u"--venda-bruta"},
+constexpr std::array<FileSource, 9> FileSources{{
+    {HeaderField::Marca, u"a marca", u"E01"},
+    {HeaderField::Modelo, u"o modelo", u"E12"},
+    {HeaderField::CodUser, u"o nº do usuário", u"E12"},
+    {HeaderField::Cro, u"o CRO", u"E12"},
+    {HeaderField::Crz, u"o CRZ", u"E12"},
+    {HeaderField::HoraEmissao, u"a hora", u"E12"},
+    {HeaderField::NFabricacao, u"o nº de fabricação", u"E12"},
+    {HeaderField::CooInicial, u"o COO inicial", u"E10"},
+    {HeaderField::CooFinal, u"o COO final", u"E10"},
 }};
 
 // The check of required values in the command line's words: the window highlights
-// its empty boxes, here an option given empty is named, and so is the data that the
-// file lacks, with the options that can stand in for it.
-QString refusalSentence(const XmlExport::Refusal &refusal, const Request &request)
+// its empty boxes, here the data that the file lacks is named, and so is the option
+// that gives it or stands in for it.
+QString refusalSentence(const Refusal &refusal, const Request &request)
 {
     if (refusal.highlight.isEmpty())
         return refusal.message;
-    const bool one = request.selection == Request::Selection::One;
+    const bool one = request.selection.kind == Kind::One;
     QStringList lacking; // what the file lacks
     QStringList records; // the lines of the file that would carry it
     QStringList options; // the options that fill what is missing
     QStringList optionsAlone; // those that only the export of one reduction takes
     for (const HeaderField field : refusal.highlight) {
-        const auto source = std::find_if(
-            Sources.begin(), Sources.end(), [field](const Source &candidate) { return candidate.field == field; });
-        if (source == Sources.end())
-            continue;
-        const bool optionGiven = source->given && (request.*source->given).has_value();
-        if (!source->record.isEmpty() && !optionGiven) {
+        const auto source = std::find_if(FileSources.begin(), FileSources.end(),
+            [field](const FileSource &candidate) { return candidate.field == field; });
+        const Override *option = CommandLine::overrideOf(field);
+        if (source != FileSources.end() && !request.gives(field)) {
             lacking << source->what.toString();
             if (!records.contains(source->record))
                 records << source->record.toString();
         }
-        if (!source->option.isEmpty()) {
+        if (option) {
             // An option that stands in for the file's value goes with the export of
             // one reduction only: a run's reductions each have their own.
-            QStringList &list = source->given && !one ? optionsAlone : options;
-            list << u"%1 em %2"_s.arg(source->what, source->option);
+            QStringList &list = option->inRun == Override::InRun::Refused && !one ? optionsAlone : options;
+            list << u"%1 em --%2"_s.arg(option->what, option->option);
         }
     }
     QStringList parts;
@@ -212,44 +147,47 @@ QString refusalSentence(const XmlExport::Refusal &refusal, const Request &reques
 
 int execute(const Request &request, QTextStream &out, QTextStream &err)
 {
-    const OutputFolder::Choice folder = outputFolder(request);
-    StagedFile staged(request.file, request.nativeFile);
-    const bool one = request.selection == Request::Selection::One;
-    const QList<Planned> planned = one ? QList<Planned>{chosenRow(staged, request)} : chosenRun(staged, request);
+    const auto refuse = [&err](const QString &about, const QString &sentence, int code) {
+        err << about << CommandLine::escapeControls(sentence) << Qt::endl;
+        return code;
+    };
+    const Outcome<OutputFolder::Choice> folder = outputFolder(request);
+    if (!folder)
+        return refuse({}, folder.refusal().message, CommandLine::Failed);
+    StagedFile staged;
+    FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    const Outcome<QList<Planned>> reductions = planned(staged, request);
+    if (!reductions)
+        return refuse({}, reductions.refusal().message, CommandLine::Failed);
 
-    // Every reduction is chosen, filled in and checked as the window would, and only
-    // when all pass is anything written.
+    // Every reduction is taken, given the options' values and checked as the window
+    // would check it, and only when all pass is anything written.
+    const bool one = request.selection.kind == Kind::One;
     QList<XmlExport::PreparedDocument> documents;
-    for (const Planned &reduction : planned) {
+    for (const Planned &planned : *reductions) {
         // The messages of a run say which reduction they speak of.
-        const QString about
-            = one ? QString() : u"CRZ %1: "_s.arg(*crzNumber(staged.reductionText(reduction.row, u"crz")));
-        ReductionHeader header = staged.choose(reduction.row);
+        const QString about = one ? QString() : u"CRZ %1: "_s.arg(*crzNumber(planned.id.crz));
+        ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, planned.id);
         // Told, and the export goes on: the document carries the totalizers' sum.
-        if (const auto mismatch = ReductionChoice::grossSalesMismatch(staged.reduction(), reduction.row))
-            err << about << *mismatch << Qt::endl;
-        // The amounts as the operator types them into their boxes.
-        header.gtFinal = TextForms::centsText(reduction.grandTotal);
-        header.nEcf = request.ecf;
-        if (request.vendaBruta)
-            header.vendaBruta = TextForms::centsText(*request.vendaBruta);
-        if (request.cooInicial)
-            header.cooInicial = *request.cooInicial;
-        if (request.cooFinal)
-            header.cooFinal = *request.cooFinal;
+        for (const QString &warning : std::as_const(taken.warnings))
+            err << about << warning << Qt::endl;
+        ReductionHeader &header = taken.header;
+        for (const HeaderField field : request.givenFields)
+            HeaderFields::copy(request.given, header, field);
+        header.gtFinal = planned.grandTotal;
 
-        XmlExport::PreparedDocument document = XmlExport::prepare(staged.reduction(), header);
-        if (document.refusal) {
-            err << about << CommandLine::escapeControls(refusalSentence(*document.refusal, request)) << Qt::endl;
-            return CommandLine::Refused;
-        }
+        Reduction reduction;
+        reduction.replaceRows(taken.rows);
+        XmlExport::PreparedDocument document = XmlExport::prepare(reduction, header);
+        if (document.refusal)
+            return refuse(about, refusalSentence(*document.refusal, request), CommandLine::Refused);
         documents << std::move(document);
     }
 
     // The command line writes the files and says where; it opens no folder.
-    if (folder.documents)
+    if (folder->documents)
         err << OutputFolder::ProgramFolderClosed << u"; o arquivo foi gravado na pasta de documentos."_s << Qt::endl;
-    for (const QString &path : XmlExport::write(documents, folder.folder))
+    for (const QString &path : XmlExport::write(documents, folder->folder))
         out << QDir::toNativeSeparators(path) << u'\n';
     return CommandLine::Done;
 }

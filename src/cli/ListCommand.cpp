@@ -1,10 +1,11 @@
 #include "cli/ListCommand.h"
 
 #include "cli/CommandLine.h"
-#include "cli/StagedFile.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
+#include "import/FiscalMemoryReader.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
+#include "import/StagedFile.h"
 
 #include <QTextStream>
 
@@ -20,7 +21,7 @@ constexpr std::array<QStringView, 11> Header{u"Nº Fabricação", u"CRZ", u"Data
     u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma sem OPNF"};
 
 // An amount with a decimal comma, two decimals and no thousands points.
-QString amount(double value)
+QString amount(Money value)
 {
     return TextForms::TiraPonto(TextForms::FormatAmount(value));
 }
@@ -29,15 +30,8 @@ QString amount(double value)
 // is shown as it stands.
 QString grossSalesDigits(const QString &digits)
 {
-    bool ok = !digits.isEmpty();
-    qint64 cents = 0;
-    for (const QChar c : digits) {
-        ok = ok && c >= u'0' && c <= u'9' && cents < (qint64(1) << 58);
-        cents = cents * 10 + (c.unicode() - u'0');
-    }
-    if (!ok)
-        return digits;
-    return u"%1,%2"_s.arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+    const auto cents = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
+    return cents ? amount(*cents) : digits;
 }
 
 // One line of tab-separated cells. A tab or a line break inside a cell would start
@@ -54,24 +48,25 @@ QString cells(QStringList texts)
 
 int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &)
 {
-    StagedFile staged(request.file, request.nativeFile);
+    StagedFile staged;
+    FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
     QStringList header;
     for (const QStringView title : Header)
         header << title.toString();
     out << cells(header) << u'\n';
 
     for (int row = 0; row < staged.reductionCount(); ++row) {
-        const auto totals = ReductionChoice::stagedTotals(staged.reduction(), row);
+        const auto totals = ReductionChoice::stagedTotals(staged, staged.identity(row));
         const QStringList line{
             staged.serialNumber(row),
-            staged.reductionText(row, u"crz"),
-            staged.reductionText(row, u"datahora"),
-            FiscalMemoryReader::unpadded(staged.reductionText(row, u"modelo")),
-            staged.reductionText(row, u"coduser"),
-            staged.reductionText(row, u"cro"),
-            staged.reductionText(row, u"coo_inicial"),
-            staged.reductionText(row, u"coo_final"),
-            grossSalesDigits(staged.reductionText(row, u"vendabruta")),
+            staged.reductionText(row, ReductionField::crz),
+            staged.reductionText(row, ReductionField::datahora),
+            RecordLayout::unpadded(staged.reductionText(row, ReductionField::modelo)),
+            staged.reductionText(row, ReductionField::coduser),
+            staged.reductionText(row, ReductionField::cro),
+            staged.reductionText(row, ReductionField::coo_inicial),
+            staged.reductionText(row, ReductionField::coo_final),
+            grossSalesDigits(staged.reductionText(row, ReductionField::vendabruta)),
             QString::number(totals.totalizers),
             amount(totals.grossSales),
         };

@@ -4,9 +4,10 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
-// An error that ends the command that raised it. The window catches it where the
-// operator's action entered the program and shows its message in an error box.
+// Exceptions are for what cannot go on: input that cannot be read and a system that
+// fails. A rule the operator or the caller broke is a returned Refusal instead.
 class ReducaoError : public std::exception
 {
 public:
@@ -23,16 +24,41 @@ private:
     QByteArray m_utf8;
 };
 
-// A text that does not read as a number under the user's locale.
-class ConversionError : public ReducaoError
+// A file whose content cannot be read as a fiscal memory file: a bad line, no
+// reduction at all.
+class FileContentError : public ReducaoError
 {
 public:
     using ReducaoError::ReducaoError;
 };
 
-// An operation that an in-memory table refuses (closed, empty, unknown field, bad value).
+// The system failed: a file or folder that cannot be opened, read or written.
+class SystemError : public ReducaoError
+{
+public:
+    using ReducaoError::ReducaoError;
+};
+
+// An in-memory table used against its rules (closed, no such field, no row): a
+// fault of the program, not of its input.
 class TableError : public ReducaoError
 {
 public:
     using ReducaoError::ReducaoError;
 };
+
+// The one sentence that tells an operator what went wrong, for any exception; it
+// holds even when memory has run out.
+QString failureSentence(std::exception_ptr failure) noexcept;
+
+// The guard of each front door: runs a command, and turns whatever it throws into
+// that sentence. Empty when the command ran to its end.
+template <typename Command> std::optional<QString> guard(Command &&command) noexcept
+{
+    try {
+        command();
+        return std::nullopt;
+    } catch (...) {
+        return failureSentence(std::current_exception());
+    }
+}

@@ -1,7 +1,7 @@
 #include "core/MemTable.h"
 
 #include "core/Errors.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +114,10 @@ void MemTable::insert()
     checkOpen();
     if (m_inserting)
         post();
-    m_openRow = Row(fieldCount());
+    // Sized by resize(), which reports a failed allocation; QList's sized
+    // constructor of Qt 6.4 does not, and would write through a null pointer.
+    m_openRow.clear();
+    m_openRow.resize(fieldCount());
     m_inserting = true;
 }
 
@@ -172,74 +175,86 @@ const MemTable::Row &MemTable::activeRow() const
     return m_rows.at(m_current);
 }
 
-QVariant MemTable::value(QStringView fieldName) const
+QVariant MemTable::value(int field) const
 {
-    const int index = field(fieldName);
     checkOpen();
     if (!m_inserting && m_rows.isEmpty())
         return {}; // every field of an empty table reads as empty
-    return activeRow().at(index);
+    return activeRow().at(field);
 }
 
-QString MemTable::text(QStringView fieldName) const
+QString MemTable::text(int field) const
 {
-    const int index = field(fieldName);
-    return toText(index, value(fieldName));
+    return toText(field, value(field));
 }
 
-double MemTable::number(QStringView fieldName) const
+Money MemTable::money(int field) const
 {
-    const int index = field(fieldName);
-    const QVariant v = value(fieldName);
-    if (v.isNull())
-        return 0;
-    if (m_fields.at(index).kind == FieldKind::Double)
-        return v.toDouble();
-    const QString s = v.toString();
-    return s.isEmpty() ? 0 : TextForms::TextToFloat(s);
+    const QVariant v = value(field);
+    return v.isNull() ? Money() : Money::fromCents(v.toLongLong());
 }
 
-void MemTable::setText(QStringView fieldName, const QString &text)
+void MemTable::setText(int field, const QString &text)
 {
-    const int index = field(fieldName);
-    setValue(fieldName, convert(index, text));
+    setValue(field, convert(field, text));
 }
 
-void MemTable::setValue(QStringView fieldName, const QVariant &value)
+void MemTable::setMoney(int field, std::optional<Money> amount)
 {
-    const int index = field(fieldName);
+    setValue(field, moneyValue(amount));
+}
+
+QVariant MemTable::moneyValue(std::optional<Money> amount)
+{
+    return amount ? QVariant(qlonglong(amount->cents())) : QVariant();
+}
+
+QVariant MemTable::stored(int field, const QVariant &value) const
+{
+    if (value.isNull())
+        return value;
+    const FieldDef &def = m_fields.at(field);
+    return def.kind == FieldKind::Money ? QVariant(value.toLongLong()) : QVariant(value.toString().left(def.size));
+}
+
+void MemTable::setValue(int field, const QVariant &value)
+{
     checkOpen();
-    QVariant stored = value;
-    const FieldDef &def = m_fields.at(index);
-    if (!value.isNull() && def.kind != FieldKind::Double)
-        stored = value.toString().left(def.size);
-    else if (!value.isNull())
-        stored = value.toDouble();
     if (m_inserting) {
-        m_openRow[index] = stored;
+        m_openRow[field] = stored(field, value);
         return;
     }
     checkRowsPresent();
-    m_rows[m_current][index] = stored;
+    m_rows[m_current][field] = stored(field, value);
     if (reporting())
         Q_EMIT rowChanged(m_current);
 }
 
-QVariant MemTable::valueAt(int row, int fieldIndex) const
+QVariant MemTable::valueAt(int row, int field) const
 {
-    return m_rows.at(row).at(fieldIndex);
+    return m_rows.at(row).at(field);
 }
 
-QString MemTable::textAt(int row, int fieldIndex) const
+QString MemTable::textAt(int row, int field) const
 {
-    return toText(fieldIndex, valueAt(row, fieldIndex));
+    return toText(field, valueAt(row, field));
 }
 
-void MemTable::setTextAt(int row, int fieldIndex, const QString &text)
+std::optional<Money> MemTable::moneyAt(int row, int field) const
+{
+    const QVariant v = valueAt(row, field);
+    return v.isNull() ? std::nullopt : std::optional(Money::fromCents(v.toLongLong()));
+}
+
+void MemTable::setTextAt(int row, int field, const QString &text)
+{
+    setValueAt(row, field, convert(field, text));
+}
+
+void MemTable::setValueAt(int row, int field, const QVariant &value)
 {
     checkOpen();
-    const QVariant stored = convert(fieldIndex, text);
-    m_rows[row][fieldIndex] = stored;
+    m_rows[row][field] = stored(field, value);
     if (reporting())
         Q_EMIT rowChanged(row);
 }
@@ -247,21 +262,22 @@ void MemTable::setTextAt(int row, int fieldIndex, const QString &text)
 QVariant MemTable::convert(int index, const QString &text) const
 {
     const FieldDef &def = m_fields.at(index);
-    if (def.kind != FieldKind::Double)
+    if (def.kind != FieldKind::Money)
         return text.left(def.size);
     if (text.isEmpty())
         return {};
-    if (const auto number = TextForms::TryTextToFloat(text))
-        return *number;
-    throw TableError(u"'%1' não é um valor numérico válido para o campo '%2'."_s.arg(text, def.name));
+    const Outcome<Money> amount = TextForms::readAmount(text, TextForms::AmountSource::Box);
+    if (!amount)
+        throw TableError(u"'%1' não é um valor numérico válido para o campo '%2'."_s.arg(text, def.name));
+    return moneyValue(*amount);
 }
 
 QString MemTable::toText(int index, const QVariant &value) const
 {
     if (value.isNull())
         return {};
-    if (m_fields.at(index).kind == FieldKind::Double)
-        return TextForms::FloatToText(value.toDouble());
+    if (m_fields.at(index).kind == FieldKind::Money)
+        return TextForms::generalNumberText(Money::fromCents(value.toLongLong()));
     return value.toString();
 }
 

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "core/GapBuffer.h"
+#include "core/Money.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <array>
+#include <concepts>
+#include <optional>
+#include <type_traits>
 
 enum class FieldKind {
     AnsiText, // single-byte text of the system code page
     WideText, // UTF-16 text
-    Double,
+    Money, // an amount, exact to the cent
 };
 
 struct FieldDef
@@ -20,10 +27,36 @@ struct FieldDef
     int size = 0; // largest number of characters of a text field
 };
 
+// A field as a table declares it in a constant table of its fields, whose order an
+// enumeration of the same names follows: the code names fields by that enumeration,
+// which the compiler checks, and the name is kept for the grids and for the look-up
+// by name that the table offers.
+struct FieldSpec
+{
+    QStringView name;
+    FieldKind kind;
+    int size;
+};
+
+template <std::size_t N> QList<FieldDef> fieldDefs(const std::array<FieldSpec, N> &specs)
+{
+    QList<FieldDef> defs;
+    for (const FieldSpec &spec : specs)
+        defs.append({spec.name.toString(), spec.kind, spec.size});
+    return defs;
+}
+
+// The enumeration that names the fields of one table.
+template <typename T>
+concept TableField = std::is_enum_v<T> && !std::is_convertible_v<T, int>;
+
 // An in-memory table of named, typed fields with a current row. A new row opens
 // immediately before the current row (the only row of an empty table) and is the
 // current row once stored. Texts longer than their field are cut to its size; an
-// empty number field reads as 0.
+// empty amount field reads as zero.
+//
+// The fields hold texts or amounts (Money); an amount field written as text reads
+// it as a box does, and reads as its general number text.
 //
 // Changes are reported with signals shaped after QAbstractItemModel's, so a model
 // can show the table in a grid. A batch (beginBatch/endBatch) reports its changes
@@ -70,16 +103,37 @@ public:
     void deleteCurrent();
 
     // Fields of the open row while inserting, else of the current row.
-    QVariant value(QStringView field) const;
-    QString text(QStringView field) const;
-    double number(QStringView field) const;
-    void setText(QStringView field, const QString &text);
-    void setValue(QStringView field, const QVariant &value);
+    QVariant value(int field) const;
+    QString text(int field) const;
+    // An amount field; an empty one reads as zero.
+    Money money(int field) const;
+    void setText(int field, const QString &text);
+    void setValue(int field, const QVariant &value);
+    void setMoney(int field, std::optional<Money> amount);
 
     // Fields of any stored row, by index: what a grid shows and edits in place.
     QVariant valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
+    // Empty when the field is empty.
+    std::optional<Money> moneyAt(int row, int field) const;
     void setTextAt(int row, int field, const QString &text);
+    void setValueAt(int row, int field, const QVariant &value);
+
+    // The same, by a field's name in the table's enumeration of its fields.
+    template <TableField F> QVariant value(F f) const { return value(int(f)); }
+    template <TableField F> QString text(F f) const { return text(int(f)); }
+    template <TableField F> Money money(F f) const { return money(int(f)); }
+    template <TableField F> void setText(F f, const QString &t) { setText(int(f), t); }
+    template <TableField F> void setValue(F f, const QVariant &v) { setValue(int(f), v); }
+    template <TableField F> void setMoney(F f, std::optional<Money> m) { setMoney(int(f), m); }
+    template <TableField F> QVariant valueAt(int row, F f) const { return valueAt(row, int(f)); }
+    template <TableField F> QString textAt(int row, F f) const { return textAt(row, int(f)); }
+    template <TableField F> std::optional<Money> moneyAt(int row, F f) const { return moneyAt(row, int(f)); }
+    template <TableField F> void setTextAt(int row, F f, const QString &t) { setTextAt(row, int(f), t); }
+    template <TableField F> void setValueAt(int row, F f, const QVariant &v) { setValueAt(row, int(f), v); }
+
+    // An amount as a field holds it.
+    static QVariant moneyValue(std::optional<Money> amount);
 
     // Replaces this table's fields and rows by a copy of the source's; the table is
     // then open at its first row.
@@ -105,6 +159,7 @@ private:
     void checkRowsPresent() const;
     const Row &activeRow() const;
     QVariant convert(int field, const QString &text) const;
+    QVariant stored(int field, const QVariant &value) const;
     QString toText(int field, const QVariant &value) const;
     void moveTo(int row);
     bool reporting() const { return m_batchDepth == 0; }

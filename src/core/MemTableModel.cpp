@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/MemTable.h"
+#include "core/TextForms.h"
 
 #include <QLocale>
 
@@ -36,7 +37,8 @@ int MemTableModel::columnCount(const QModelIndex &parent) const
 
 int MemTableModel::fieldOf(int column) const
 {
-    return m_table->findField(m_columns.at(column).field);
+    const int field = m_columns.at(column).field;
+    return field >= 0 && field < m_table->fieldCount() ? field : -1;
 }
 
 QVariant MemTableModel::data(const QModelIndex &index, int role) const
@@ -46,9 +48,10 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     const int field = fieldOf(index.column());
     if (field < 0)
         return {};
-    const QVariant value = m_table->valueAt(index.row(), field);
-    if (role == Qt::DisplayRole && m_columns.at(index.column()).currency && !value.isNull())
-        return QLocale().toCurrencyString(value.toDouble());
+    if (role == Qt::DisplayRole && m_columns.at(index.column()).currency) {
+        if (const std::optional<Money> amount = m_table->moneyAt(index.row(), field))
+            return QLocale().currencySymbol() + QChar::Nbsp + TextForms::FormatAmount(*amount);
+    }
     return m_table->textAt(index.row(), field);
 }
 
@@ -59,16 +62,17 @@ bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int
     const int field = fieldOf(index.column());
     if (field < 0)
         return false;
-    try {
-        if (m_rules.write)
-            m_rules.write(index.row(), field, value.toString());
-        else
-            m_table->setTextAt(index.row(), field, value.toString());
-    } catch (const ReducaoError &error) {
-        Q_EMIT editRefused(error.message());
-        return false;
-    }
-    return true;
+    std::optional<QString> refusal;
+    if (const auto failure = guard([&] {
+            if (m_rules.write)
+                refusal = m_rules.write(index.row(), field, value.toString());
+            else
+                m_table->setTextAt(index.row(), field, value.toString());
+        }))
+        refusal = failure;
+    if (refusal)
+        Q_EMIT editRefused(*refusal);
+    return !refusal;
 }
 
 Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
@@ -94,18 +98,19 @@ bool MemTableModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || count != 1 || row < 0 || row >= rowCount())
         return false;
-    try {
-        if (m_rules.remove) {
-            m_rules.remove(row);
-        } else {
-            m_table->setCurrentRow(row);
-            m_table->deleteCurrent();
-        }
-    } catch (const ReducaoError &error) {
-        Q_EMIT editRefused(error.message());
-        return false;
-    }
-    return true;
+    std::optional<QString> refusal;
+    if (const auto failure = guard([&] {
+            if (m_rules.remove) {
+                refusal = m_rules.remove(row);
+            } else {
+                m_table->setCurrentRow(row);
+                m_table->deleteCurrent();
+            }
+        }))
+        refusal = failure;
+    if (refusal)
+        Q_EMIT editRefused(*refusal);
+    return !refusal;
 }
 
 void MemTableModel::markCurrent(int row)

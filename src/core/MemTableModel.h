@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/MemTable.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
 
 #include <functional>
-
-class MemTable;
+#include <optional>
 
 // Shows a MemTable in a grid: the chosen fields as columns, in table order, with
 // in-place editing. The vertical header marks the current row.
@@ -17,19 +18,23 @@ class MemTableModel : public QAbstractTableModel
 public:
     struct Column
     {
-        QString field;
+        int field;
         QString title;
-        bool currency = false; // a number field shown in the locale's currency form
+        bool currency = false; // an amount shown in the locale's currency form
     };
+    template <TableField F> static Column column(F field, QString title, bool currency = false)
+    {
+        return {int(field), std::move(title), currency};
+    }
 
     // How the grid's edits reach the table, where a table has rules of its own;
     // by default a cell takes any text its field converts, and a row goes as it is.
-    // A function that throws ReducaoError refuses the edit with its message.
+    // A write or a removal that returns a sentence is refused with it.
     struct EditRules
     {
         std::function<bool(int row, int field)> editable;
-        std::function<void(int row, int field, const QString &text)> write;
-        std::function<void(int row)> remove;
+        std::function<std::optional<QString>(int row, int field, const QString &text)> write;
+        std::function<std::optional<QString>(int row)> remove;
     };
 
     MemTableModel(MemTable *table, QList<Column> columns, QObject *parent = nullptr);
@@ -48,7 +53,7 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
 Q_SIGNALS:
-    // An in-place edit that the table refused, with the table's message.
+    // An in-place edit that was refused, with the sentence that says why.
     void editRefused(const QString &message);
 
 private:

@@ -1,139 +1,157 @@
 #include "core/Reduction.h"
 
-#include "core/Errors.h"
-#include "core/TextConventions.h"
-
-#include <algorithm>
+#include "core/TextForms.h"
 
 using namespace Qt::StringLiterals;
+using Totalizers::ListField;
 
 Reduction::Reduction()
-    : Cds_Aliq(u"Cds_Aliq"_s, Totalizers::listFields())
-    , Cds(u"Cds"_s, Totalizers::copyFields())
-    , cds_import_E12(u"cds_import_E12"_s, stagedReductionFields())
-    , cdsTemp(u"cdsTemp"_s, stagedTotalizerFields())
+    : Cds_Aliq(u"Cds_Aliq"_s, fieldDefs(Totalizers::ListFields))
+    , Cds(u"Cds"_s, fieldDefs(Totalizers::CopyFields))
 {
-    for (MemTable *table : {&Cds_Aliq, &Cds, &cds_import_E12, &cdsTemp})
-        table->open();
+    Cds_Aliq.open();
+    Cds.open();
 }
 
-QList<FieldDef> Reduction::stagedReductionFields()
+Outcome<TotalizerEntry> TotalizerEntry::fromBoxes(const QString &category, const QString &rate, const QString &value)
 {
-    return {
-        {u"marca"_s, FieldKind::AnsiText, 25},
-        {u"modelo"_s, FieldKind::WideText, 30},
-        {u"coduser"_s, FieldKind::WideText, 10},
-        {u"cro"_s, FieldKind::WideText, 10},
-        {u"crz"_s, FieldKind::WideText, 10},
-        {u"gt_final"_s, FieldKind::WideText, 20},
-        {u"coo_inicial"_s, FieldKind::WideText, 10},
-        {u"coo_final"_s, FieldKind::WideText, 10},
-        {u"vendabruta"_s, FieldKind::WideText, 20},
-        {u"nfabricacao"_s, FieldKind::WideText, 70},
-        {u"numero_ecf"_s, FieldKind::WideText, 2},
-        {u"dataemissao"_s, FieldKind::WideText, 20},
-        {u"datahora"_s, FieldKind::WideText, 20},
-        {u"hora"_s, FieldKind::WideText, 10},
-    };
+    TotalizerEntry entry{category, Money(), std::nullopt};
+    if (Totalizers::isTaxed(category)) {
+        const Outcome<Money> read = TextForms::readAmount(rate, TextForms::AmountSource::Box);
+        if (!read)
+            return read.refusal();
+        entry.rate = *read;
+    }
+    const Outcome<std::optional<Money>> amount = TextForms::readBoxAmount(value);
+    if (!amount)
+        return amount.refusal();
+    entry.value = *amount;
+    return entry;
 }
 
-QList<FieldDef> Reduction::stagedTotalizerFields()
+Money Reduction::grossSales() const
 {
-    QList<FieldDef> fields = Totalizers::listFields();
-    fields.append({u"codigo"_s, FieldKind::WideText, 7});
-    return fields;
+    return Totalizers::grossSales(Cds_Aliq);
 }
 
-AddOutcome Reduction::addRow(const TotalizerEntry &entry)
+QString Reduction::TotalGeral() const
+{
+    return TextForms::generalNumberText(grossSales());
+}
+
+Outcome<Added> Reduction::addRow(const TotalizerEntry &entry)
 {
     // Only a taxed category has a rate; any other row is stored with none, whatever
     // the disabled rate box still shows.
     if (!Totalizers::isTaxed(entry.category))
         return SetaValorNoCds_Aliq({entry.category, Totalizers::NoRate.toString(), entry.value});
-    if (TextForms::TextToFloat(entry.rate) == 0) {
-        AddOutcome refused;
-        refused.refusal = Totalizers::RateRequiredMessage.toString();
-        return refused;
-    }
-    return SetaValorNoCds_Aliq(entry);
+    if (entry.rate.isZero())
+        return Refusal{Totalizers::RateRequiredMessage.toString()};
+    return SetaValorNoCds_Aliq({entry.category, TextForms::FormatAmount(entry.rate), entry.value});
 }
 
-AddOutcome Reduction::SetaValorNoCds_Aliq(const TotalizerEntry &entry)
+Added Reduction::SetaValorNoCds_Aliq(const TotalizerRow &row)
 {
-    const QString v = TextForms::TiraPonto(entry.value);
     Cds_Aliq.insert();
-    try {
-        Cds_Aliq.setText(u"Totalizador", entry.category);
-        Cds_Aliq.setText(u"Aliquota", entry.rate);
-        Cds_Aliq.setText(u"valor", v);
-    } catch (...) {
-        // A refused value must not leave a half-made row behind for the next add.
-        Cds_Aliq.cancel();
-        throw;
-    }
+    Cds_Aliq.setValue(ListField::Totalizador, row.category);
+    Cds_Aliq.setValue(ListField::Aliquota, row.rate);
+    Cds_Aliq.setMoney(ListField::valor, row.value);
     Cds_Aliq.post();
-
-    AddOutcome outcome;
-    outcome.added = true;
-    if (entry.category != Totalizers::Opnf)
-        outcome.grossSales = TotalTot();
-    return outcome;
+    if (!Totalizers::countsInGrossSales(row.category))
+        return {};
+    return {grossSales()};
 }
 
-QString Reduction::deleteRow()
+Outcome<Money> Reduction::deleteRow()
 {
     if (Cds_Aliq.recordCount() == 0)
-        throw TableError(NoRowToDelete.toString());
+        return Refusal{NoRowToDelete.toString()};
     Cds_Aliq.deleteCurrent();
-    return TotalTot();
+    return grossSales();
 }
 
-bool Reduction::isListCellEditable(int row, int field) const
+bool Reduction::isListCellEditable(int row, ListField field) const
 {
     if (row < 0 || row >= Cds_Aliq.recordCount())
         return false;
-    if (field == Cds_Aliq.field(u"Aliquota"))
-        return Totalizers::isTaxed(Cds_Aliq.textAt(row, Cds_Aliq.field(u"Totalizador")));
-    return field == Cds_Aliq.field(u"Totalizador") || field == Cds_Aliq.field(u"valor");
+    switch (field) {
+    case ListField::Aliquota:
+        return Totalizers::isTaxed(Cds_Aliq.textAt(row, ListField::Totalizador));
+    case ListField::Totalizador:
+    case ListField::valor:
+        return true;
+    default:
+        return false;
+    }
 }
 
-QString Reduction::setListCell(int row, int field, const QString &text)
+Outcome<Money> Reduction::changed(int row, ListField field) const
 {
     if (!isListCellEditable(row, field))
-        throw TableError(u"Esta célula da lista não pode ser alterada."_s);
-    const int label = Cds_Aliq.field(u"Totalizador");
-    const int rate = Cds_Aliq.field(u"Aliquota");
-    if (field == label) {
-        if (std::find(Totalizers::Categories.begin(), Totalizers::Categories.end(), text)
-            == Totalizers::Categories.end())
-            throw TableError(u"\"%1\" não é um totalizador da lista."_s.arg(text));
-        Cds_Aliq.setTextAt(row, label, text);
-        if (!Totalizers::isTaxed(text))
-            Cds_Aliq.setTextAt(row, rate, Totalizers::NoRate.toString());
-    } else if (field == rate) {
-        const double value = TextForms::TextToFloat(text);
-        if (value == 0)
-            throw ReducaoError(Totalizers::RateRequiredMessage.toString());
-        Cds_Aliq.setTextAt(row, rate, TextForms::FormatAmount(value));
-    } else {
-        Cds_Aliq.setTextAt(row, field, TextForms::TiraPonto(text));
-    }
-    return TotalTot();
+        return Refusal{u"Esta célula da lista não pode ser alterada."_s};
+    return grossSales();
 }
 
-QString Reduction::deleteListRow(int row)
+Outcome<Money> Reduction::setRowCategory(int row, const QString &category)
 {
+    if (const auto refused = changed(row, ListField::Totalizador); !refused)
+        return refused;
+    if (!Totalizers::isCategory(category))
+        return Refusal{u"\"%1\" não é um totalizador da lista."_s.arg(category)};
+    Cds_Aliq.setValueAt(row, ListField::Totalizador, category);
+    if (!Totalizers::isTaxed(category))
+        Cds_Aliq.setValueAt(row, ListField::Aliquota, Totalizers::NoRate.toString());
+    return grossSales();
+}
+
+Outcome<Money> Reduction::setRowRate(int row, Money rate)
+{
+    if (const auto refused = changed(row, ListField::Aliquota); !refused)
+        return refused;
+    if (rate.isZero())
+        return Refusal{Totalizers::RateRequiredMessage.toString()};
+    Cds_Aliq.setValueAt(row, ListField::Aliquota, TextForms::FormatAmount(rate));
+    return grossSales();
+}
+
+Outcome<Money> Reduction::setRowValue(int row, std::optional<Money> value)
+{
+    if (const auto refused = changed(row, ListField::valor); !refused)
+        return refused;
+    Cds_Aliq.setValueAt(row, ListField::valor, MemTable::moneyValue(value));
+    return grossSales();
+}
+
+Outcome<Money> Reduction::deleteListRow(int row)
+{
+    if (row < 0 || row >= Cds_Aliq.recordCount())
+        return Refusal{NoRowToDelete.toString()};
     Cds_Aliq.setCurrentRow(row);
     return deleteRow();
 }
 
-QString Reduction::TotalTot()
+void Reduction::replaceRows(const QList<TotalizerRow> &rows)
 {
-    m_totalGeral = TextForms::FloatToText(Totalizers::grossSales(Cds_Aliq));
-    return m_totalGeral;
+    const TableBatch batch(Cds_Aliq);
+    Cds_Aliq.emptyTable();
+    // Each row goes before the current one: the last first.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        SetaValorNoCds_Aliq(*row);
 }
 
-void Reduction::CalculaTotais()
+QList<TotalizerRow> Reduction::rows() const
+{
+    QList<TotalizerRow> rows;
+    rows.reserve(Cds_Aliq.recordCount());
+    for (int row = 0; row < Cds_Aliq.recordCount(); ++row) {
+        rows.append({Cds_Aliq.textAt(row, ListField::Totalizador), Cds_Aliq.textAt(row, ListField::Aliquota),
+            Cds_Aliq.moneyAt(row, ListField::valor)});
+    }
+    return rows;
+}
+
+const AdjustmentTotals &Reduction::CalculaTotais()
 {
     m_adjustments = Totalizers::CalculaTotais(Cds_Aliq);
+    return m_adjustments;
 }

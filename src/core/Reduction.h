@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/MemTable.h"
-#include "core/TotalizerIndex.h"
+#include "core/Money.h"
+#include "core/Refusal.h"
 #include "core/Totalizers.h"
 
 #include <QList>
@@ -9,30 +10,30 @@
 
 #include <optional>
 
-// What the operator types into the entry boxes of a totalizer row.
+// What the operator gives for a totalizer row: its category, its rate (which only a
+// taxed category takes) and its amount, empty when none was given.
 struct TotalizerEntry
 {
     QString category;
-    QString rate;
-    QString value; // thousands points allowed
+    Money rate;
+    std::optional<Money> value;
+
+    // The entry boxes' texts as the window reads them: the rate only for a taxed
+    // category (the disabled box of any other is not read), the value empty when its
+    // box is. A text that is no amount is refused with the conversion sentence.
+    static Outcome<TotalizerEntry> fromBoxes(const QString &category, const QString &rate, const QString &value);
 };
 
-// What an add did.
-struct AddOutcome
+// What an add did: the gross sales summed again, or nothing where the row does not
+// count in them and the sum is left as it stands.
+struct Added
 {
-    bool added = false;
-    // Why the row was refused: the status line's sentence.
-    QString refusal;
-    // The gross sales summed again after the row went in (a non-fiscal row does not
-    // sum again), in the general number text.
-    std::optional<QString> grossSales;
+    std::optional<Money> grossSales;
 };
 
-// The state of the reduction being entered, and of the fiscal memory file staged
-// for choosing one: the totalizer list and its export copy, the two staging tables
-// with the index of their totalizers, the last computed gross sales and the
-// adjustment totals of the last export. The header values are not held here: every
-// operation takes them as a ReductionHeader, read when it runs.
+// The reduction being entered: its totalizer list, the copy of it taken at each
+// export, and its sums, computed when asked. The header values are not held here:
+// the operations that need them take them as a ReductionHeader.
 class Reduction
 {
 public:
@@ -40,56 +41,47 @@ public:
     Reduction(const Reduction &) = delete;
     Reduction &operator=(const Reduction &) = delete;
 
-    // The fields of cds_import_E12 (one row per staged reduction) and cdsTemp (one
-    // row per staged totalizer), in table order. A staged totalizer is a row of the
-    // list that names its reduction and keeps its code, trimmed: two codes can share
-    // a category ("F1" and "F2") and still be two totalizers.
-    static QList<FieldDef> stagedReductionFields();
-    static QList<FieldDef> stagedTotalizerFields();
-
-    // The tables live as long as the reduction and are open from the start.
+    // The list, and the copy of it that the export takes. They live as long as the
+    // reduction and are open from the start.
     MemTable Cds_Aliq;
     MemTable Cds;
-    MemTable cds_import_E12;
-    MemTable cdsTemp;
-    TotalizerIndex stagedTotalizers{cdsTemp};
 
-    // The gross-sales sum of the list as last computed (general number text); empty
-    // until the first computation.
-    const QString &TotalGeral() const { return m_totalGeral; }
+    // The gross sales of the list, summed now: every row that counts in them.
+    Money grossSales() const;
+    // The same as the general number text ("1234,5").
+    QString TotalGeral() const;
     // The adjustment totals as the last export computed them.
     const AdjustmentTotals &adjustments() const { return m_adjustments; }
 
-    // The add command. A taxed category needs a rate other than zero (refused
-    // otherwise; a rate that is no number throws ConversionError); a row of any
-    // other category is stored with the rate "0,00".
-    AddOutcome addRow(const TotalizerEntry &entry);
-    // Adds one row before the current one and sums the gross sales again unless the
-    // row is a non-fiscal one. A value that does not read as a number leaves the
-    // list as it was and throws.
-    AddOutcome SetaValorNoCds_Aliq(const TotalizerEntry &entry);
-    // The delete command: removes the current row and returns the gross sales summed
-    // again. Throws TableError with NoRowToDelete on an empty list.
-    QString deleteRow();
+    // The add command: a row before the current one. A taxed category needs a rate
+    // other than zero; a row of any other category is stored with the rate "0,00".
+    Outcome<Added> addRow(const TotalizerEntry &entry);
+    // Adds the row as given, before the current one.
+    Added SetaValorNoCds_Aliq(const TotalizerRow &row);
+    // The delete command: removes the current row; the gross sales summed again.
+    Outcome<Money> deleteRow();
     static constexpr QStringView NoRowToDelete = u"Não há linha para excluir.";
 
     // The list's cells, edited in place, keep the rules of the entry boxes: the
-    // category is one of the list, a rate is a number and only a taxed row has one
-    // (any other row's rate is "0,00" and cannot be edited), a value is a number
-    // with or without thousands points. After a change the gross sales are summed
-    // again and returned. A refused text throws, leaving the row as it was.
-    bool isListCellEditable(int row, int field) const;
-    QString setListCell(int row, int field, const QString &text);
-    // Removes a row of the list, as the grid's own deletion does, and returns the
-    // gross sales summed again.
-    QString deleteListRow(int row);
+    // category is one of the list, and only a taxed row has a rate, other than zero
+    // (any other row's rate is "0,00" and cannot be edited). After a change the
+    // gross sales are summed again and returned.
+    bool isListCellEditable(int row, Totalizers::ListField field) const;
+    Outcome<Money> setRowCategory(int row, const QString &category);
+    Outcome<Money> setRowRate(int row, Money rate);
+    Outcome<Money> setRowValue(int row, std::optional<Money> value);
+    // Removes a row of the list, as the grid's own deletion does.
+    Outcome<Money> deleteListRow(int row);
 
-    // Sums the gross sales of the list into TotalGeral and returns it.
-    QString TotalTot();
+    // Replaces the list by these rows, in this order; the first is current.
+    void replaceRows(const QList<TotalizerRow> &rows);
+    QList<TotalizerRow> rows() const;
+
     // Fills the adjustment totals from the list; leaves its last row current.
-    void CalculaTotais();
+    const AdjustmentTotals &CalculaTotais();
 
 private:
-    QString m_totalGeral;
+    Outcome<Money> changed(int row, Totalizers::ListField field) const;
+
     AdjustmentTotals m_adjustments;
 };

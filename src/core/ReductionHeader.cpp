@@ -19,10 +19,6 @@ QString ReductionHeader::*textMember(HeaderField field)
         return &ReductionHeader::crz;
     case HeaderField::HoraEmissao:
         return &ReductionHeader::horaEmissao;
-    case HeaderField::VendaBruta:
-        return &ReductionHeader::vendaBruta;
-    case HeaderField::GtFinal:
-        return &ReductionHeader::gtFinal;
     case HeaderField::CooInicial:
         return &ReductionHeader::cooInicial;
     case HeaderField::CooFinal:
@@ -33,6 +29,8 @@ QString ReductionHeader::*textMember(HeaderField field)
         return &ReductionHeader::nEcf;
     case HeaderField::DataHora:
     case HeaderField::DataEmissao:
+    case HeaderField::VendaBruta:
+    case HeaderField::GtFinal:
         break;
     }
     return nullptr;
@@ -45,11 +43,18 @@ QDate ReductionHeader::*dateMember(HeaderField field)
                                             : nullptr;
 }
 
+std::optional<Money> ReductionHeader::*amountMember(HeaderField field)
+{
+    return field == HeaderField::VendaBruta ? &ReductionHeader::vendaBruta
+        : field == HeaderField::GtFinal     ? &ReductionHeader::gtFinal
+                                            : nullptr;
+}
+
 } // namespace
 
-bool isDate(HeaderField field)
+Kind kindOf(HeaderField field)
 {
-    return dateMember(field) != nullptr;
+    return dateMember(field) ? Kind::Date : amountMember(field) ? Kind::Amount : Kind::Text;
 }
 
 QString text(const ReductionHeader &header, HeaderField field)
@@ -76,12 +81,41 @@ void setDate(ReductionHeader &header, HeaderField field, const QDate &date)
         header.*member = date;
 }
 
+std::optional<Money> amount(const ReductionHeader &header, HeaderField field)
+{
+    const auto member = amountMember(field);
+    return member ? header.*member : std::nullopt;
+}
+
+void setAmount(ReductionHeader &header, HeaderField field, std::optional<Money> amount)
+{
+    if (const auto member = amountMember(field))
+        header.*member = amount;
+}
+
+void copy(const ReductionHeader &from, ReductionHeader &to, HeaderField field)
+{
+    switch (kindOf(field)) {
+    case Kind::Text:
+        setText(to, field, text(from, field));
+        break;
+    case Kind::Date:
+        setDate(to, field, date(from, field));
+        break;
+    case Kind::Amount:
+        setAmount(to, field, amount(from, field));
+        break;
+    }
+}
+
 QList<HeaderField> ValidaCampos(const ReductionHeader &header)
 {
     QList<HeaderField> empty;
     for (const HeaderField field : Required) {
-        const QString value = text(header, field);
-        if (value.isEmpty() || (field == HeaderField::HoraEmissao && value == ReductionHeader::BlankTime))
+        const bool isEmpty = kindOf(field) == Kind::Amount ? !amount(header, field).has_value()
+                                                           : text(header, field).isEmpty()
+                || (field == HeaderField::HoraEmissao && text(header, field) == ReductionHeader::BlankTime);
+        if (isEmpty)
             empty << field;
     }
     return empty;

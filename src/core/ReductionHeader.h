@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
-// The header values of one reduction, as the operator types them: texts throughout
-// (counters and printer numbers are never numbers), the two dates, and the time as
-// the masked box shows it. A default header is the one a fresh window shows.
+// The header values of one reduction: texts for the counters and printer numbers
+// (never numbers), the two dates, the time as the masked box shows it, and the two
+// amounts, empty until given. A default header is the one a fresh window shows.
 struct ReductionHeader
 {
     // The blank text of the masked time box.
@@ -23,8 +26,8 @@ struct ReductionHeader
     QString crz;
     QDate dataEmissao{2018, 7, 26}; // read by nothing, kept as shown
     QString horaEmissao = BlankTime.toString();
-    QString vendaBruta = QStringLiteral("0,00");
-    QString gtFinal;
+    std::optional<Money> vendaBruta = Money(); // the gross sales
+    std::optional<Money> gtFinal; // the grand total
     QString cooInicial;
     QString cooFinal;
     QString nFabricacao;
@@ -54,13 +57,19 @@ enum class HeaderField {
 
 namespace HeaderFields {
 
-// True for the two dates; every other field is a text.
-bool isDate(HeaderField field);
+enum class Kind { Text, Date, Amount };
+Kind kindOf(HeaderField field);
 
+// Each value by the kind it is; a value of another kind reads as empty and is not set.
 QString text(const ReductionHeader &header, HeaderField field);
 void setText(ReductionHeader &header, HeaderField field, const QString &text);
 QDate date(const ReductionHeader &header, HeaderField field);
 void setDate(ReductionHeader &header, HeaderField field, const QDate &date);
+std::optional<Money> amount(const ReductionHeader &header, HeaderField field);
+void setAmount(ReductionHeader &header, HeaderField field, std::optional<Money> amount);
+
+// Every value of one header taken over into another.
+void copy(const ReductionHeader &from, ReductionHeader &to, HeaderField field);
 
 // The header values that must hold a text, in the order they are tested.
 inline constexpr std::array<HeaderField, 12> Required{
@@ -79,7 +88,8 @@ inline constexpr std::array<HeaderField, 12> Required{
 };
 
 // The required values found empty, in the order they are tested. A text of blanks
-// is not empty; the time is also empty when it is the blank time.
+// is not empty; the time is also empty when it is the blank time; an amount is empty
+// when none was given.
 QList<HeaderField> ValidaCampos(const ReductionHeader &header);
 
 } // namespace HeaderFields

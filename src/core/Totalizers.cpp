@@ -1,6 +1,6 @@
 #include "core/Totalizers.h"
 
-using namespace Qt::StringLiterals;
+#include <algorithm>
 
 namespace Totalizers {
 
@@ -9,7 +9,7 @@ namespace {
 struct Adjustment
 {
     QStringView label;
-    double AdjustmentTotals::*total;
+    Money AdjustmentTotals::*total;
 };
 
 constexpr std::array<Adjustment, 6> Adjustments{{
@@ -28,34 +28,32 @@ bool isTaxed(QStringView category)
     return category == u"Tributado ICMS" || category == u"Tributado ISSQN";
 }
 
-QList<FieldDef> listFields()
+bool isCategory(QStringView label)
 {
-    return {
-        {u"Totalizador"_s, FieldKind::AnsiText, 20},
-        {u"Aliquota"_s, FieldKind::AnsiText, 5},
-        {u"valor"_s, FieldKind::Double, 0},
-        {u"nfabricacao"_s, FieldKind::WideText, 70},
-        {u"crz"_s, FieldKind::WideText, 10},
-    };
+    return std::find(Categories.begin(), Categories.end(), label) != Categories.end();
 }
 
-QList<FieldDef> copyFields()
+bool countsInGrossSales(QStringView category)
 {
-    return {
-        {u"Totalizador"_s, FieldKind::AnsiText, 20},
-        {u"Aliquota"_s, FieldKind::AnsiText, 5},
-        {u"valor"_s, FieldKind::Double, 0},
-    };
+    return category != Opnf;
 }
 
-double grossSales(const MemTable &rows)
+Money grossSales(const MemTable &rows)
 {
-    const int label = rows.field(u"Totalizador");
-    const int value = rows.field(u"valor");
-    double tot = 0;
+    Money tot;
     for (int row = 0; row < rows.recordCount(); ++row) {
-        if (rows.textAt(row, label) != Opnf)
-            tot += rows.valueAt(row, value).toDouble();
+        if (countsInGrossSales(rows.textAt(row, ListField::Totalizador)))
+            tot += rows.moneyAt(row, ListField::valor).value_or(Money());
+    }
+    return tot;
+}
+
+Money grossSales(const QList<TotalizerRow> &rows)
+{
+    Money tot;
+    for (const TotalizerRow &row : rows) {
+        if (countsInGrossSales(row.category))
+            tot += row.value.value_or(Money());
     }
     return tot;
 }
@@ -64,10 +62,10 @@ AdjustmentTotals CalculaTotais(MemTable &rows)
 {
     AdjustmentTotals totals;
     for (rows.first(); !rows.eof(); rows.next()) {
-        const QString label = rows.text(u"Totalizador");
+        const QString label = rows.text(ListField::Totalizador);
         for (const Adjustment &adjustment : Adjustments) {
             if (label == adjustment.label)
-                totals.*adjustment.total += rows.number(u"valor");
+                totals.*adjustment.total += rows.money(ListField::valor);
         }
     }
     return totals;

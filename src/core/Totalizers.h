@@ -1,22 +1,37 @@
 #pragma once
 
 #include "core/MemTable.h"
+#include "core/Money.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
 // The six adjustment totals that the document carries besides its totalizers.
 struct AdjustmentTotals
 {
-    double CancelamentoICMS = 0;
-    double DescontoIcms = 0;
-    double AcrescimoIcms = 0;
-    double CancelamentoIss = 0;
-    double DescontoIss = 0;
-    double AcrescimoIss = 0;
+    Money CancelamentoICMS;
+    Money DescontoIcms;
+    Money AcrescimoIcms;
+    Money CancelamentoIss;
+    Money DescontoIss;
+    Money AcrescimoIss;
+
+    bool operator==(const AdjustmentTotals &) const = default;
+};
+
+// One partial totalizer of the list: its category, its rate as the list shows it
+// ("18,00"), and its amount, empty when none was given.
+struct TotalizerRow
+{
+    QString category;
+    QString rate;
+    std::optional<Money> value;
+
+    bool operator==(const TotalizerRow &) const = default;
 };
 
 namespace Totalizers {
@@ -52,14 +67,26 @@ inline constexpr QStringView RateRequiredMessage
 // A taxed category: its rows need a rate other than zero, and only for it the rate
 // box is enabled.
 bool isTaxed(QStringView category);
+// One of the categories of the list.
+bool isCategory(QStringView label);
+// Whether a row of the category counts in the gross sales.
+bool countsInGrossSales(QStringView category);
 
-// The fields of the list (Cds_Aliq) and of its copy taken at each export (Cds).
-QList<FieldDef> listFields();
-QList<FieldDef> copyFields();
+// The fields of the list (Cds_Aliq); its copy taken at each export (Cds) starts
+// with the first three.
+enum class ListField { Totalizador, Aliquota, valor, nfabricacao, crz };
+inline constexpr std::array<FieldSpec, 5> ListFields{{
+    {u"Totalizador", FieldKind::AnsiText, 20},
+    {u"Aliquota", FieldKind::AnsiText, 5},
+    {u"valor", FieldKind::Money, 0},
+    {u"nfabricacao", FieldKind::WideText, 70},
+    {u"crz", FieldKind::WideText, 10},
+}};
+inline constexpr std::array<FieldSpec, 3> CopyFields{{ListFields[0], ListFields[1], ListFields[2]}};
 
-// The sum of every row but the non-fiscal ones, in table order, each addition
-// rounded to a double.
-double grossSales(const MemTable &rows);
+// The gross sales of the rows: the sum of every row that counts in them.
+Money grossSales(const MemTable &rows);
+Money grossSales(const QList<TotalizerRow> &rows);
 
 // The six adjustment totals of the rows; leaves the last row current.
 AdjustmentTotals CalculaTotais(MemTable &rows);

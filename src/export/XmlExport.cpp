@@ -3,14 +3,13 @@
 #include "core/Errors.h"
 #include "core/MemTable.h"
 #include "core/Reduction.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 #include "core/Totalizers.h"
 #include "core/WholeFile.h"
 
 #include <QDir>
 
 #include <array>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace TextForms;
@@ -53,12 +52,6 @@ QString element(QStringView name, const QString &content)
     return u'<' + tag + u'>' + escapeText(content) + u"</"_s + tag + u'>';
 }
 
-// An amount of the document: general number text with a decimal point.
-QString amount(double value)
-{
-    return TiraPontoeColocaVirgula(FloatToText(value));
-}
-
 } // namespace
 
 QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
@@ -70,15 +63,16 @@ QString document(const ReductionHeader &header, const AdjustmentTotals &totals, 
         {u"DataMovimento", dataHora},
         {u"Cro", header.cro},
         {u"Crz", header.crz},
-        {u"GrandeTotal", TiraPontoeColocaVirgula(TiraPonto(header.gtFinal))},
-        // A gross sales that is no number is written as 0; the sum check refuses it.
-        {u"VendaBruta", amount(TryTextToFloat(TiraPonto(header.vendaBruta)).value_or(0))},
-        {u"CancelamentoIcms", amount(totals.CancelamentoICMS)},
-        {u"DescontoIcms", amount(totals.DescontoIcms)},
-        {u"AcrescimoIcms", amount(totals.AcrescimoIcms)},
-        {u"CancelamentoIss", amount(totals.CancelamentoIss)},
-        {u"DescontoIss", amount(totals.DescontoIss)},
-        {u"AcrescimoIss", amount(totals.AcrescimoIss)},
+        // The grand total as its box shows it, without points and with a decimal point.
+        {u"GrandeTotal", header.gtFinal ? documentAmountTwoDecimals(*header.gtFinal) : QString()},
+        // Missing gross sales are written as 0; the required-field check refuses them.
+        {u"VendaBruta", documentAmount(header.vendaBruta.value_or(Money()))},
+        {u"CancelamentoIcms", documentAmount(totals.CancelamentoICMS)},
+        {u"DescontoIcms", documentAmount(totals.DescontoIcms)},
+        {u"AcrescimoIcms", documentAmount(totals.AcrescimoIcms)},
+        {u"CancelamentoIss", documentAmount(totals.CancelamentoIss)},
+        {u"DescontoIss", documentAmount(totals.DescontoIss)},
+        {u"AcrescimoIss", documentAmount(totals.AcrescimoIss)},
         {u"CancelamentoNf", u"0.00"_s},
         {u"DescontoNf", u"0.00"_s},
         {u"AcrescimoNf", u"0.00"_s},
@@ -119,16 +113,17 @@ QStringList GeraTotalizadores(MemTable &cds)
 {
     QStringList lines;
     int i = 0;
+    using Totalizers::ListField;
     for (cds.first(); !cds.eof(); cds.next()) {
-        const QString label = cds.text(u"Totalizador");
+        const QString label = cds.text(ListField::Totalizador);
         if (!isExported(label))
             continue;
         ++i;
         const QString id = QString::number(i);
         lines << u"<Totalizadores>"_s + element(u"Id", id) + element(u"Indice", id)
-                + element(u"Percentual", TiraPontoeColocaVirgula(cds.text(u"Aliquota")))
-                + element(u"Tipo", RetornaTotalizadorCorreto(label)) + element(u"Valor", amount(cds.number(u"valor")))
-                + u"</Totalizadores>"_s;
+                + element(u"Percentual", TiraPontoeColocaVirgula(cds.text(ListField::Aliquota)))
+                + element(u"Tipo", RetornaTotalizadorCorreto(label))
+                + element(u"Valor", documentAmount(cds.money(ListField::valor))) + u"</Totalizadores>"_s;
     }
     return lines;
 }
@@ -157,15 +152,6 @@ QString NomeXml(const ReductionHeader &header)
     return FileNamePrefix.toString() + ShortDateDigits(header.dataHora) + header.nFabricacao + u'_' + header.crz;
 }
 
-bool grossSalesAgree(const QString &vendaBruta, const QString &totalGeral)
-{
-    if (totalGeral.isEmpty())
-        return false;
-    const auto box = TryTextToFloat(TiraPonto(vendaBruta));
-    const auto sum = TryTextToFloat(totalGeral);
-    return box && sum && std::round(*box * 100) == std::round(*sum * 100);
-}
-
 bool isFileNameSafe(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
@@ -179,37 +165,29 @@ bool isFileNameSafe(QStringView text)
     return true;
 }
 
-std::optional<Refusal> failedCheck(const ReductionHeader &header, const QString &totalGeral)
+std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum)
 {
     const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
     if (!empty.isEmpty())
         return Refusal{(empty.size() > 1 ? FieldsMessage : OneFieldMessage).toString(), empty};
     if (!ValidaHora(header.horaEmissao))
         return Refusal{TimeMessage.toString(), {}};
-    if (!grossSalesAgree(header.vendaBruta, totalGeral))
+    if (header.vendaBruta != totalizersSum)
         return Refusal{SumMessage.toString(), {}};
     if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))
         return Refusal{FileNameMessage.toString(), {}};
     return std::nullopt;
 }
 
-void reformatAmounts(ReductionHeader &header)
+PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header)
 {
-    header.gtFinal = ReformatAmountText(header.gtFinal);
-    header.vendaBruta = ReformatAmountText(header.vendaBruta);
-}
-
-PreparedDocument prepare(Reduction &reduction, ReductionHeader header)
-{
-    // The amounts the checks compare are the amounts the document carries.
-    reformatAmounts(header);
     reduction.Cds.copyFrom(reduction.Cds_Aliq);
     PreparedDocument prepared;
     prepared.totalizadores = GeraTotalizadores(reduction.Cds);
-    reduction.CalculaTotais();
+    const AdjustmentTotals &totals = reduction.CalculaTotais();
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    prepared.bytes = document(header, reduction.adjustments(), prepared.totalizadores).toLatin1();
-    prepared.refusal = failedCheck(header, reduction.TotalGeral());
+    prepared.bytes = document(header, totals, prepared.totalizadores).toLatin1();
+    prepared.refusal = failedCheck(header, reduction.grossSales());
     prepared.fileName = NomeXml(header) + u".xml"_s;
     return prepared;
 }
@@ -227,9 +205,9 @@ QStringList write(const QList<PreparedDocument> &documents, const QString &folde
     return paths;
 }
 
-ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder)
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
 {
-    const PreparedDocument prepared = prepare(reduction, std::move(header));
+    const PreparedDocument prepared = prepare(reduction, header);
     ExportOutcome outcome{prepared.refusal, {}, prepared.totalizadores};
     if (!prepared.refusal)
         outcome.path = write({prepared}, folder).constFirst();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Money.h"
 #include "core/ReductionHeader.h"
+#include "core/Refusal.h"
 
 #include <QList>
 #include <QString>
@@ -47,23 +49,13 @@ QString document(const ReductionHeader &header, const AdjustmentTotals &totals, 
 // The file name without its extension, from the date, serial number and CRZ.
 QString NomeXml(const ReductionHeader &header);
 
-// True when the gross-sales text and the last computed sum are the same amount to
-// the cent. An empty sum or a text that does not read as a number never agrees.
-bool grossSalesAgree(const QString &vendaBruta, const QString &totalGeral);
-
 // True when a text can stand in a file name without changing the path.
 bool isFileNameSafe(QStringView text);
 
-// A check that stopped the export.
-struct Refusal
-{
-    QString message; // the status line's sentence
-    QList<HeaderField> highlight; // the required values found empty
-};
-
-// The checks in order (required values, time, gross sales, file name); the first
-// that fails, or none.
-std::optional<Refusal> failedCheck(const ReductionHeader &header, const QString &totalGeral);
+// The checks in order (required values, time, the gross sales against the sum of
+// the totalizers, file name); the first that fails, or none. A refusal of the
+// required values highlights the empty ones.
+std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum);
 
 struct ExportOutcome
 {
@@ -71,10 +63,6 @@ struct ExportOutcome
     QString path; // the file written
     QStringList totalizadores; // the totalizer lines of the document
 };
-
-// The grand total and the gross sales rewritten as leaving their boxes rewrites
-// them ("#,##0.00"). Throws ConversionError for a text that is no number.
-void reformatAmounts(ReductionHeader &header);
 
 // A document built and checked, not yet written: what the export writes once its
 // checks pass, so that several reductions can all be checked before any is written.
@@ -86,20 +74,19 @@ struct PreparedDocument
     QStringList totalizadores; // the totalizer lines of the document
 };
 
-// The export up to its checks. Rewrites the amounts as reformatAmounts does, copies
-// the list into Cds, computes the adjustment totals, builds the document and runs
-// the checks.
-PreparedDocument prepare(Reduction &reduction, ReductionHeader header);
+// The export up to its checks: copies the list into Cds, computes the adjustment
+// totals, builds the document and runs the checks.
+PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header);
 
 // Writes prepared documents that passed their checks into the folder, all of them
 // or none (WholeFile::write), replacing files of the same names; returns their
-// paths in the order given. Throws ReducaoError when they cannot be written; earlier
+// paths in the order given. Throws SystemError when they cannot be written; earlier
 // files of those names then stay as they were.
 QStringList write(const QList<PreparedDocument> &documents, const QString &folder);
 
 // The export command: prepares the document and, when all checks pass, writes it
-// into the folder, replacing one of the same name. Throws ReducaoError when the
+// into the folder, replacing one of the same name. Throws SystemError when the
 // file cannot be written; an earlier file of that name then stays as it was.
-ExportOutcome GeraXml(Reduction &reduction, ReductionHeader header, const QString &folder);
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
 
 } // namespace XmlExport

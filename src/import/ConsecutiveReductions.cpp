@@ -1,8 +1,6 @@
 #include "import/ConsecutiveReductions.h"
 
-#include "core/Errors.h"
-#include "core/MemTable.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 #include "import/RecordLayout.h"
 
 #include <QMap>
@@ -18,71 +16,68 @@ std::optional<qint64> crzNumber(QStringView text)
     return ok && number >= 0 ? std::optional(number) : std::nullopt;
 }
 
-QList<Member> withGrandTotals(
-    const MemTable &e12, const QList<int> &rows, qint64 first, qint64 last, qint64 lastGrandTotal)
+Outcome<QList<Member>> withGrandTotals(
+    const StagedFile &staged, const QList<ReductionId> &run, qint64 first, qint64 last, Money lastGrandTotal)
 {
-    const int crzField = e12.field(u"crz");
-    const int userField = e12.field(u"coduser");
-    const int grossSalesField = e12.field(u"vendabruta");
-    const QString serial = rows.isEmpty()
-        ? QString()
-        : FiscalMemoryReader::unpadded(e12.textAt(rows.constFirst(), e12.field(u"nfabricacao")));
+    const QString serial = run.isEmpty() ? QString() : RecordLayout::unpadded(run.constFirst().serial);
 
     QMap<qint64, int> byCrz;
-    for (const int row : rows) {
-        const std::optional<qint64> crz = crzNumber(e12.textAt(row, crzField));
+    for (const ReductionId &id : run) {
+        const std::optional<int> row = staged.rowOf(id);
+        const std::optional<qint64> crz = row ? crzNumber(id.crz) : std::nullopt;
         if (!crz || *crz < first || *crz > last)
             continue;
         if (byCrz.contains(*crz))
-            throw ReducaoError(u"O arquivo tem duas reduções de CRZ %1 do ECF %2."_s.arg(*crz).arg(serial));
-        byCrz.insert(*crz, row);
+            return Refusal{u"O arquivo tem duas reduções de CRZ %1 do ECF %2."_s.arg(*crz).arg(serial)};
+        byCrz.insert(*crz, *row);
     }
 
-    QList<Member> run;
+    QList<Member> members;
+    int before = -1;
     for (qint64 crz = first; crz <= last; ++crz) {
         const auto found = byCrz.constFind(crz);
         if (found == byCrz.cend()) {
-            throw ReducaoError(u"O arquivo não tem a redução de CRZ %1 do ECF %2: o Gt Final de cada redução vem "
-                               u"da seguinte, e por isso as reduções precisam ser seguidas."_s.arg(crz)
-                                   .arg(serial));
+            return Refusal{u"O arquivo não tem a redução de CRZ %1 do ECF %2: o Gt Final de cada redução vem "
+                           u"da seguinte, e por isso as reduções precisam ser seguidas."_s.arg(crz)
+                               .arg(serial)};
         }
-        if (!run.isEmpty()) {
-            const QString before = e12.textAt(run.constLast().row, userField);
-            const QString user = e12.textAt(*found, userField);
-            if (user != before) {
-                throw ReducaoError(
+        if (before >= 0) {
+            const QString userBefore = staged.reductionText(before, ReductionField::coduser);
+            const QString user = staged.reductionText(*found, ReductionField::coduser);
+            if (user != userBefore) {
+                return Refusal{
                     u"O nº do usuário muda de %1 para %2 na redução de CRZ %3: o grande total de outro usuário "
                     u"começa de novo; exporte as reduções de cada usuário separadamente."_s.arg(
-                        before, user, QString::number(crz)));
+                        userBefore, user, QString::number(crz))};
             }
         }
-        run.append({*found, crz, 0});
+        members.append({staged.identity(*found), crz, Money()});
+        before = *found;
     }
 
     // From the last reduction back: each one's grand total less its gross sales is
     // the grand total of the one before.
-    qint64 grandTotal = lastGrandTotal;
-    for (qsizetype i = run.size() - 1; i >= 0; --i) {
-        Member &member = run[i];
-        if (grandTotal < 0) {
-            throw ReducaoError(u"O Gt Final informado é menor que a venda bruta das reduções seguintes: o da "
-                               u"redução de CRZ %1 ficaria em %2."_s.arg(member.crz)
-                                   .arg(TextForms::centsText(grandTotal)));
+    Money grandTotal = lastGrandTotal;
+    for (qsizetype i = members.size() - 1; i >= 0; --i) {
+        Member &member = members[i];
+        if (grandTotal.isNegative()) {
+            return Refusal{u"O Gt Final informado é menor que a venda bruta das reduções seguintes: o da "
+                           u"redução de CRZ %1 ficaria em %2."_s.arg(member.crz)
+                               .arg(TextForms::FormatAmount(grandTotal))};
         }
         member.grandTotal = grandTotal;
         if (i == 0)
             break;
-        const QString digits = e12.textAt(member.row, grossSalesField);
-        const std::optional<qint64> grossSales
-            = FiscalMemoryReader::impliedCents(digits, FiscalMemoryReader::E12::GrossSales);
+        const QString digits = staged.reductionText(byCrz.value(member.crz), ReductionField::vendabruta);
+        const std::optional<Money> grossSales = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
         if (!grossSales) {
-            throw ReducaoError(u"A redução de CRZ %1 não traz na linha E12 a venda bruta do dia (\"%2\"), de que "
-                               u"se tira o Gt Final da redução anterior."_s.arg(member.crz)
-                                   .arg(digits));
+            return Refusal{u"A redução de CRZ %1 não traz na linha E12 a venda bruta do dia (\"%2\"), de que "
+                           u"se tira o Gt Final da redução anterior."_s.arg(member.crz)
+                               .arg(digits)};
         }
         grandTotal -= *grossSales;
     }
-    return run;
+    return members;
 }
 
 } // namespace ConsecutiveReductions

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Money.h"
+#include "core/Refusal.h"
+#include "import/StagedFile.h"
+
 #include <QList>
 #include <QStringView>
 
 #include <optional>
-
-class MemTable;
 
 // A run of consecutive Z reductions of one fiscal memory, each with its grand total.
 // By the fiscal rules the grand total of a taxpayer on one fiscal memory only grows,
@@ -22,19 +24,18 @@ std::optional<qint64> crzNumber(QStringView text);
 
 struct Member
 {
-    int row; // of cds_import_E12
+    ReductionId id;
     qint64 crz;
-    qint64 grandTotal; // in cents
+    Money grandTotal;
 };
 
-// The staged reductions among rows of cds_import_E12 (all of one serial number)
-// that make the run of CRZs from first to last, oldest first, each with its grand
-// total; the last one's is lastGrandTotal. Rows of other CRZs are passed over.
-// Throws ReducaoError naming the first CRZ of the run that the rows lack, a CRZ
-// found twice, the reduction where the user number changes, a reduction whose gross
-// sales are not the E12 line's digits, or the reduction whose grand total would fall
-// below zero.
-QList<Member> withGrandTotals(
-    const MemTable &e12, const QList<int> &rows, qint64 first, qint64 last, qint64 lastGrandTotal);
+// The staged reductions of the run (all of one serial number) that make the run of
+// CRZs from first to last, oldest first, each with its grand total; the last one's
+// is lastGrandTotal. Reductions of other CRZs are passed over. Refuses naming the
+// first CRZ of the run that is missing, a CRZ found twice, the reduction where the
+// user number changes, a reduction whose gross sales are not the E12 line's digits,
+// or the reduction whose grand total would fall below zero.
+Outcome<QList<Member>> withGrandTotals(
+    const StagedFile &staged, const QList<ReductionId> &run, qint64 first, qint64 last, Money lastGrandTotal);
 
 } // namespace ConsecutiveReductions

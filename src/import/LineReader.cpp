@@ -8,9 +8,9 @@
 #include <optional>
 #include <type_traits>
 
-namespace FiscalMemoryReader {
-
 namespace {
+
+using Record = LineReader::Record;
 
 // 0x80 to 0x9F; the five bytes the code page leaves undefined stand for the
 // control characters of the same number.
@@ -111,7 +111,7 @@ template <typename Unit, typename Bytes, typename Units> auto &keptStart(Bytes &
 
 } // namespace
 
-QString fromWindows1252(QByteArrayView bytes)
+QString LineReader::fromWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
@@ -411,5 +411,3 @@ void LineReader::endText()
     }
     m_ended = true;
 }
-
-} // namespace FiscalMemoryReader

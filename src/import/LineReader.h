@@ -13,14 +13,6 @@
 // Reading the lines of a fiscal memory text file. A line's record type is its first
 // three characters; a detail download holds hundreds of MB of lines of types that
 // are not read, so those are passed over without being decoded or kept.
-namespace FiscalMemoryReader {
-
-// The columns read end here; the rest of a line is passed over.
-inline constexpr qsizetype ReadWidth = 101;
-
-// The record types the import reads.
-enum class Record { E01, E10, E12, E13 };
-
 // Cuts a fiscal memory file into lines as its bytes arrive, in blocks of any size,
 // and hands on the lines of the types read, decoded up to ReadWidth characters.
 // Other lines are passed over without being decoded or kept.
@@ -34,6 +26,12 @@ enum class Record { E01, E10, E12, E13 };
 class LineReader
 {
 public:
+    // The columns read end here; the rest of a line is passed over.
+    static constexpr qsizetype ReadWidth = 101;
+
+    // The record types the import reads.
+    enum class Record { E01, E10, E12, E13 };
+
     // number: the line's place in the file, from 1; text: valid during the call.
     using Sink = std::function<void(qsizetype number, Record type, QStringView text)>;
 
@@ -44,6 +42,10 @@ public:
     // The end of the file.
     void finish();
     qsizetype lineCount() const { return m_lines; }
+
+    // Windows-1252 as Windows decodes it: Latin-1 but for 0x80 to 0x9F, whose five
+    // undefined bytes stand for the control characters of the same number.
+    static QString fromWindows1252(QByteArrayView bytes);
 
 private:
     enum class Encoding { Undecided, Unmarked, Windows1252, Utf8, Utf16LE, Utf16BE };
@@ -96,9 +98,3 @@ private:
     };
     QList<DeferredLine> m_deferred;
 };
-
-// Windows-1252 as Windows decodes it: Latin-1 but for 0x80 to 0x9F, whose five
-// undefined bytes stand for the control characters of the same number.
-QString fromWindows1252(QByteArrayView bytes);
-
-} // namespace FiscalMemoryReader

@@ -2,9 +2,9 @@
 
 #include <QDate>
 
-namespace FiscalMemoryReader {
+namespace RecordLayout {
 
-std::optional<qint64> impliedCents(QStringView digits, Column column)
+std::optional<Money> impliedCents(QStringView digits, Column column)
 {
     static_assert(E12::GrossSales.length <= 18, "the cents fit in 64 bits");
     if (digits.size() != column.length)
@@ -15,13 +15,7 @@ std::optional<qint64> impliedCents(QStringView digits, Column column)
             return std::nullopt;
         cents = cents * 10 + (c.unicode() - u'0');
     }
-    return cents;
-}
-
-std::optional<double> totalizerValue(QStringView digits)
-{
-    const auto cents = impliedCents(digits, E13::Value);
-    return cents ? std::optional(double(*cents) / 100) : std::nullopt;
+    return Money::fromCents(cents);
 }
 
 QString unpadded(QString text)
@@ -50,4 +44,4 @@ QString FormataData(QStringView v)
     return date;
 }
 
-} // namespace FiscalMemoryReader
+} // namespace RecordLayout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "import/LineReader.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 // The columns of the records read, 1-based start and length as the fiscal memory
 // standard numbers them. Numeric fields are zero-filled digits; amounts carry two
 // implied decimals.
-namespace FiscalMemoryReader {
+namespace RecordLayout {
 
 struct Column
 {
@@ -43,7 +44,7 @@ inline constexpr Column Code{53, 7};
 inline constexpr Column Value{60, 13};
 } // namespace E13
 
-static_assert(E12::GrossSales.start + E12::GrossSales.length - 1 <= ReadWidth);
+static_assert(E12::GrossSales.start + E12::GrossSales.length - 1 <= LineReader::ReadWidth);
 
 // A field of a line; a line shorter than the field gives the characters that
 // exist, possibly none.
@@ -52,12 +53,9 @@ inline QStringView field(QStringView line, Column column)
     return line.mid(column.start - 1, column.length);
 }
 
-// An amount field in cents: exactly the column's digits (two implied decimals);
-// nothing for any other text.
-std::optional<qint64> impliedCents(QStringView digits, Column column);
-
-// The value of an E13 line, read from its digits; nothing for any other text.
-std::optional<double> totalizerValue(QStringView digits);
+// An amount field: exactly the column's digits, with two implied decimals; nothing
+// for any other text.
+std::optional<Money> impliedCents(QStringView digits, Column column);
 
 // A text of a fixed-width column without the blanks that pad it.
 QString unpadded(QString text);
@@ -68,4 +66,4 @@ bool isCalendarDate(QStringView yyyymmdd);
 // "20180726" gives "2018-07-26"; shorter input gives shorter pieces, the empty text "--".
 QString FormataData(QStringView v);
 
-} // namespace FiscalMemoryReader
+} // namespace RecordLayout

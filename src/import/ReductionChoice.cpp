@@ -1,15 +1,12 @@
 #include "import/ReductionChoice.h"
 
 #include "core/MemTable.h"
-#include "core/Reduction.h"
-#include "core/TextConventions.h"
-#include "core/Totalizers.h"
+#include "core/TextForms.h"
 #include "import/RecordLayout.h"
+#include "import/StagedFile.h"
 
 #include <QDate>
 
-#include <array>
-#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -18,23 +15,17 @@ namespace ReductionChoice {
 
 namespace {
 
-// Staged field and the header value it sets, in the order they are set.
-constexpr std::array<std::pair<QStringView, HeaderField>, 9> HeaderCopy{{
-    {u"marca", HeaderField::Marca},
-    {u"modelo", HeaderField::Modelo},
-    {u"coduser", HeaderField::CodUser},
-    {u"cro", HeaderField::Cro},
-    {u"crz", HeaderField::Crz},
-    {u"nfabricacao", HeaderField::NFabricacao},
-    {u"coo_inicial", HeaderField::CooInicial},
-    {u"coo_final", HeaderField::CooFinal},
-    {u"numero_ecf", HeaderField::NEcf},
-}};
-
-// Staged date field and the date it sets.
-constexpr std::array<std::pair<QStringView, HeaderField>, 2> DateCopy{{
-    {u"datahora", HeaderField::DataHora},
-    {u"dataemissao", HeaderField::DataEmissao},
+// Staged field and the header value it sets.
+constexpr std::array<std::pair<ReductionField, HeaderField>, 9> HeaderCopy{{
+    {ReductionField::marca, HeaderField::Marca},
+    {ReductionField::modelo, HeaderField::Modelo},
+    {ReductionField::coduser, HeaderField::CodUser},
+    {ReductionField::cro, HeaderField::Cro},
+    {ReductionField::crz, HeaderField::Crz},
+    {ReductionField::nfabricacao, HeaderField::NFabricacao},
+    {ReductionField::coo_inicial, HeaderField::CooInicial},
+    {ReductionField::coo_final, HeaderField::CooFinal},
+    {ReductionField::numero_ecf, HeaderField::NEcf},
 }};
 
 // Six digits hhmmss give "hh:mm:ss"; shorter text gives shorter pieces.
@@ -59,16 +50,12 @@ QDate stagedDate(QStringView text)
     return QDate(text.sliced(0, 4).toInt(), text.sliced(5, 2).toInt(), text.sliced(8, 2).toInt());
 }
 
-// The staged totalizers of a reduction, in table order.
-QList<int> totalizerRows(Reduction &reduction, int row)
+// The printer writes the gross sales of the day beside a reduction's totalizers; a
+// file cut short between them loses totalizers without a word.
+QString grossSalesMismatch(Money recorded, Money sum)
 {
-    // Every field of an empty table reads as the empty text, which no staged
-    // totalizer carries.
-    const MemTable &e12 = reduction.cds_import_E12;
-    const bool staged = row >= 0 && row < e12.recordCount();
-    const QString serial = staged ? e12.textAt(row, e12.field(u"nfabricacao")) : QString();
-    const QString crz = staged ? e12.textAt(row, e12.field(u"crz")) : QString();
-    return reduction.stagedTotalizers.rows(serial, crz);
+    return u"A Venda Bruta que o ECF registrou na redução (%1) não bate com a soma dos seus totalizadores sem OPNF (%2)."_s
+        .arg(TextForms::FormatAmount(recorded), TextForms::FormatAmount(sum));
 }
 
 } // namespace
@@ -81,73 +68,58 @@ void ClientDataSet(MemTable &table)
     table.open();
 }
 
-ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header)
+void applyTo(const TakenReduction &taken, ReductionHeader &header)
 {
-    MemTable &e12 = reduction.cds_import_E12;
-    MemTable &cdsTemp = reduction.cdsTemp;
-    MemTable &list = reduction.Cds_Aliq;
-    const QList<int> staged = totalizerRows(reduction, e12.currentRow());
-    const int tempLabel = cdsTemp.field(u"Totalizador");
-    const int tempRate = cdsTemp.field(u"Aliquota");
-    const int tempValue = cdsTemp.field(u"valor");
-
-    {
-        const TableBatch batch(list);
-        ClientDataSet(list);
-        for (const int row : staged) {
-            const QVariant value = cdsTemp.valueAt(row, tempValue);
-            list.insert();
-            list.setValue(u"Totalizador", cdsTemp.valueAt(row, tempLabel));
-            list.setValue(u"Aliquota", cdsTemp.valueAt(row, tempRate));
-            list.setValue(u"valor", value);
-            list.post();
-        }
+    for (const HeaderField field : TakenFields) {
+        if (HeaderFields::kindOf(field) != HeaderFields::Kind::Date
+            || HeaderFields::date(taken.header, field).isValid())
+            HeaderFields::copy(taken.header, header, field);
     }
-    cdsTemp.first();
-
-    for (const auto &[field, value] : HeaderCopy)
-        HeaderFields::setText(header, value, e12.text(field));
-    for (const auto &[field, value] : DateCopy) {
-        const QDate date = stagedDate(e12.text(field));
-        if (date.isValid())
-            HeaderFields::setDate(header, value, date);
-    }
-    header.horaEmissao = timeText(e12.text(u"hora"));
-    // The gross sales of the list, as an add leaves them: the sum without the
-    // non-fiscal rows, in the box and in TotalGeral alike.
-    header.vendaBruta = reduction.TotalTot();
-    return header;
 }
 
-StagedTotals stagedTotals(Reduction &reduction, int row)
+TakenReduction take(const StagedFile &staged, const ReductionId &id)
 {
-    const QList<int> rows = totalizerRows(reduction, row);
-    const MemTable &cdsTemp = reduction.cdsTemp;
-    const int label = cdsTemp.field(u"Totalizador");
-    const int value = cdsTemp.field(u"valor");
-    // In the order the list holds them once chosen: the reverse of cdsTemp's.
-    double sum = 0;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        if (cdsTemp.textAt(*it, label) != Totalizers::Opnf)
-            sum += cdsTemp.valueAt(*it, value).toDouble();
+    const MemTable &cdsTemp = staged.cdsTemp;
+    const QList<int> totalizers = staged.totalizerRows(id);
+    TakenReduction taken;
+    // cdsTemp holds a file's totalizers in the reverse order of their lines.
+    taken.rows.reserve(totalizers.size());
+    for (auto row = totalizers.crbegin(); row != totalizers.crend(); ++row) {
+        taken.rows.append({cdsTemp.textAt(*row, TotalizerField::Totalizador),
+            cdsTemp.textAt(*row, TotalizerField::Aliquota), cdsTemp.moneyAt(*row, TotalizerField::valor)});
+    }
+
+    // Every field of a reduction that is not staged reads as the empty text.
+    const std::optional<int> row = staged.rowOf(id);
+    const auto stagedText = [&](ReductionField field) { return row ? staged.reductionText(*row, field) : QString(); };
+    ReductionHeader &header = taken.header;
+    for (const auto &[field, value] : HeaderCopy)
+        HeaderFields::setText(header, value, stagedText(field));
+    header.dataHora = stagedDate(stagedText(ReductionField::datahora));
+    header.dataEmissao = stagedDate(stagedText(ReductionField::dataemissao));
+    header.horaEmissao = timeText(stagedText(ReductionField::hora));
+
+    // The gross sales of the totalizers, as an add sums them.
+    const Money sum = Totalizers::grossSales(taken.rows);
+    header.vendaBruta = sum;
+
+    taken.recordedGrossSales
+        = RecordLayout::impliedCents(stagedText(ReductionField::vendabruta), RecordLayout::E12::GrossSales);
+    if (taken.recordedGrossSales && *taken.recordedGrossSales != sum)
+        taken.warnings << grossSalesMismatch(*taken.recordedGrossSales, sum);
+    return taken;
+}
+
+StagedTotals stagedTotals(const StagedFile &staged, const ReductionId &id)
+{
+    const QList<int> rows = staged.totalizerRows(id);
+    const MemTable &cdsTemp = staged.cdsTemp;
+    Money sum;
+    for (const int row : rows) {
+        if (Totalizers::countsInGrossSales(cdsTemp.textAt(row, TotalizerField::Totalizador)))
+            sum += cdsTemp.moneyAt(row, TotalizerField::valor).value_or(Money());
     }
     return {rows.size(), sum};
-}
-
-std::optional<QString> grossSalesMismatch(Reduction &reduction, int row)
-{
-    const MemTable &e12 = reduction.cds_import_E12;
-    if (row < 0 || row >= e12.recordCount())
-        return std::nullopt;
-    const auto recorded = FiscalMemoryReader::impliedCents(
-        e12.textAt(row, e12.field(u"vendabruta")), FiscalMemoryReader::E12::GrossSales);
-    if (!recorded)
-        return std::nullopt;
-    const double sum = stagedTotals(reduction, row).grossSales;
-    if (qint64(std::llround(sum * 100)) == *recorded)
-        return std::nullopt;
-    return u"A Venda Bruta que o ECF registrou na redução (%1) não bate com a soma dos seus totalizadores sem OPNF (%2)."_s
-        .arg(TextForms::FormatAmount(double(*recorded) / 100), TextForms::FormatAmount(sum));
 }
 
 } // namespace ReductionChoice

@@ -1,47 +1,77 @@
 #pragma once
 
+#include "core/Money.h"
 #include "core/ReductionHeader.h"
+#include "core/Totalizers.h"
 
-#include <QString>
+#include <QList>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 
 class MemTable;
-class Reduction;
+class StagedFile;
+struct ReductionId;
 
-// Copies the reduction that the operator picks among the staged ones into the
-// reduction being entered: its totalizers into the list, its header values into
-// the header.
+// Taking one of the staged reductions: its header values and its totalizers, as a
+// value that the window shows and the command line exports. Nothing here moves a
+// table's cursor; a reduction is asked for by its identity.
 namespace ReductionChoice {
 
 // Empties a table and leaves it open.
 void ClientDataSet(MemTable &table);
 
-// The staged reduction at the current row of cds_import_E12 taken into a header:
-// the cdsTemp rows of the same serial number and CRZ replace the list, in the order
-// of their lines in the file (cdsTemp holds them reversed; each copy goes before
-// the current row), and the returned header is the given one with the reduction's
-// values set. A staged date and date of issue that read as "yyyy-MM-dd" set the
-// two dates; any other text leaves its date as it was. The time is "hh:mm:ss" from
-// the six staged digits. The gross sales and TotalGeral are summed from the list as
-// an add sums them, without the non-fiscal rows. cdsTemp is left at its first row.
-ReductionHeader ObtemTotalizadores(Reduction &reduction, ReductionHeader header);
+// A staged reduction as taken.
+struct TakenReduction
+{
+    // A fresh header with the values the file gives (TakenFields); the grand total
+    // and the ECF number are not in the file. The gross sales are the sum of the
+    // totalizers, as an add sums them. A staged date that is no date is left
+    // invalid, so that it sets nothing.
+    ReductionHeader header;
+    // The totalizers, in the order of their lines in the file.
+    QList<TotalizerRow> rows;
+    // The gross sales the printer recorded on the E12 line; nothing where its
+    // digits are not an amount.
+    std::optional<Money> recordedGrossSales;
+    // What the operator should know about the reduction before exporting it.
+    QStringList warnings;
+};
 
-// The staged reduction at a row of cds_import_E12 without taking it: how many
-// totalizers it has and their gross sales, summed as the list would sum them once
-// it is chosen.
+// The header values that taking a reduction sets, in the order it sets them.
+inline constexpr std::array<HeaderField, 13> TakenFields{
+    HeaderField::Marca,
+    HeaderField::Modelo,
+    HeaderField::CodUser,
+    HeaderField::Cro,
+    HeaderField::Crz,
+    HeaderField::NFabricacao,
+    HeaderField::CooInicial,
+    HeaderField::CooFinal,
+    HeaderField::NEcf,
+    HeaderField::HoraEmissao,
+    HeaderField::VendaBruta,
+    HeaderField::DataHora,
+    HeaderField::DataEmissao,
+};
+
+// A taken reduction's header values (TakenFields) put into a header; a date that is
+// no date leaves that date as it was.
+void applyTo(const TakenReduction &taken, ReductionHeader &header);
+
+// The staged reduction of that identity taken. An identity that no staged
+// reduction has (an empty grid) gives empty texts, no totalizers and zero gross
+// sales. The time is "hh:mm:ss" from the six staged digits.
+TakenReduction take(const StagedFile &staged, const ReductionId &id);
+
+// A staged reduction without taking it: how many totalizers it has and their gross
+// sales, summed as the list would sum them once it is taken.
 struct StagedTotals
 {
     qsizetype totalizers = 0;
-    double grossSales = 0;
+    Money grossSales;
 };
-StagedTotals stagedTotals(Reduction &reduction, int row);
-
-// The printer writes the gross sales of the day beside a reduction's totalizers; a
-// file cut short between them loses totalizers without a word. The sentence that
-// tells the operator, with both amounts, when the staged reduction at a row has
-// other gross sales than its totalizers add up to without the non-fiscal ones;
-// nothing when they agree or when the staged gross sales are not the file's digits.
-std::optional<QString> grossSalesMismatch(Reduction &reduction, int row);
+StagedTotals stagedTotals(const StagedFile &staged, const ReductionId &id);
 
 } // namespace ReductionChoice

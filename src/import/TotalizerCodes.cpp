@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace FiscalMemoryReader {
+namespace TotalizerCodes {
 
 namespace {
 
@@ -96,4 +96,4 @@ QString RetornaAliquota(QStringView v)
     return rate;
 }
 
-} // namespace FiscalMemoryReader
+} // namespace TotalizerCodes

@@ -7,7 +7,7 @@
 // (ISSQN at 5,00 %), "F1", "I1", "N1" and their ISSQN forms "FS1", "IS1", "NS1",
 // "OPNF", and the cancellations, discounts and surcharges "Can-T", "DT", "AT",
 // "Can-S", "DS", "AS".
-namespace FiscalMemoryReader {
+namespace TotalizerCodes {
 
 // A code without the blanks and control characters at its ends.
 QStringView trimmedCode(QStringView v);
@@ -20,4 +20,4 @@ QString RetornaTotalizadorCorretoImportado(QStringView v);
 // "18,00"); "0,00" for every other code.
 QString RetornaAliquota(QStringView v);
 
-} // namespace FiscalMemoryReader
+} // namespace TotalizerCodes

@@ -95,9 +95,9 @@ void TDBGrid::setColumnChoices(int column, const QStringList &choices)
 int TDBGrid::defaultWidth(int column) const
 {
     const MemTable *table = m_model->table();
-    const int field = table->findField(m_model->columns().at(column).field);
+    const int field = m_model->columns().at(column).field;
     int characters = 10;
-    if (field >= 0 && table->fieldDefs().at(field).kind != FieldKind::Double)
+    if (field >= 0 && field < table->fieldCount() && table->fieldDefs().at(field).kind != FieldKind::Money)
         characters = table->fieldDefs().at(field).size;
     const QFontMetrics metrics = fontMetrics();
     const int title = horizontalHeader()->fontMetrics().horizontalAdvance(m_model->columns().at(column).title);

@@ -1,6 +1,6 @@
 #include "ui/FileDrop.h"
 
-#include <QApplication>
+#include <QChildEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -13,7 +13,16 @@ TFileDrop::TFileDrop(QWidget *window)
     // Where no control takes drops, the window does; where one does, the drag is
     // seen here before it.
     window->setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    watch(window);
+}
+
+void TFileDrop::watch(QObject *object)
+{
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        watch(child);
 }
 
 QString TFileDrop::fileOf(const QMimeData *data)
@@ -27,6 +36,10 @@ QString TFileDrop::fileOf(const QMimeData *data)
 bool TFileDrop::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded) {
+        watch(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

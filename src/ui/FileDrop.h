@@ -9,7 +9,8 @@ class QWidget;
 // Takes one file dragged onto a window, wherever on it the pointer is (over the
 // boxes too, which would otherwise take its path as dropped text), and reports it
 // once dropped. Anything else dragged (text, several files, a remote address) goes
-// to the controls as before.
+// to the controls as before. It watches the window and its widgets, those made
+// later (a cell editor) too, and nothing else.
 class TFileDrop : public QObject
 {
     Q_OBJECT
@@ -29,5 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watch(QObject *object);
+
     QWidget *m_window;
 };

@@ -36,22 +36,35 @@ inline constexpr std::array<Header, 14> HeaderControls{{
     {HeaderField::NEcf, u"ed_nECF"},
 }};
 
+// The entry boxes of a totalizer row.
+enum class EntryField { Category, Rate, Value };
+
 struct Entry
 {
-    QString TotalizerEntry::*member;
+    EntryField field;
     QStringView control;
 };
 
 inline constexpr std::array<Entry, 3> EntryControls{{
-    {&TotalizerEntry::category, u"Cb_TotParcial"},
-    {&TotalizerEntry::rate, u"ed_aliq"},
-    {&TotalizerEntry::value, u"ed_valor"},
+    {EntryField::Category, u"Cb_TotParcial"},
+    {EntryField::Rate, u"ed_aliq"},
+    {EntryField::Value, u"ed_valor"},
 }};
 
 // The control of a header value.
 constexpr QStringView controlOf(HeaderField field)
 {
     for (const Header &binding : HeaderControls) {
+        if (binding.field == field)
+            return binding.control;
+    }
+    return {};
+}
+
+// The box of an entry of a totalizer row.
+constexpr QStringView controlOf(EntryField field)
+{
+    for (const Entry &binding : EntryControls) {
         if (binding.field == field)
             return binding.control;
     }

@@ -3,12 +3,12 @@
 #include "core/Errors.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
+#include "import/FiscalMemoryReader.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
-#include "import/Staging.h"
 #include "import/TotalizerCodes.h"
 #include "ui/Accessibility.h"
 #include "ui/BrandModels.h"
@@ -44,7 +44,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -218,46 +217,46 @@ void TForm1::FormCreate()
 {
     Cds_Aliq = &m_reduction.Cds_Aliq;
     Cds = &m_reduction.Cds;
-    cds_import_E12 = &m_reduction.cds_import_E12;
-    cdsTemp = &m_reduction.cdsTemp;
+    cds_import_E12 = &m_staged.cds_import_E12;
+    cdsTemp = &m_staged.cdsTemp;
 
+    using Totalizers::ListField;
     Ds_Aliq = new MemTableModel(Cds_Aliq,
-        {{u"Totalizador"_s, u"Totalizador"_s}, {u"Aliquota"_s, u"Aliquota"_s}, {u"valor"_s, u"Valor"_s, true}}, this);
+        {MemTableModel::column(ListField::Totalizador, u"Totalizador"_s),
+            MemTableModel::column(ListField::Aliquota, u"Aliquota"_s),
+            MemTableModel::column(ListField::valor, u"Valor"_s, true)},
+        this);
     Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
     DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
     connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
     // The list's cells keep its rules and its sums, as the entry boxes and the
     // delete button do.
     Ds_Aliq->setEditRules({
-        [this](int row, int field) { return m_reduction.isListCellEditable(row, field); },
-        [this](int row, int field, const QString &text) {
-            showText(ed_VendaBruta, m_reduction.setListCell(row, field, text));
+        [this](int row, int field) { return m_reduction.isListCellEditable(row, ListField(field)); },
+        [this](int row, int field, const QString &text) { return editListCell(row, field, text); },
+        [this](int row) -> std::optional<QString> {
+            const Outcome<Money> sum = m_reduction.deleteListRow(row);
+            if (!sum)
+                return sum.refusal().message;
+            showGrossSales(*sum);
+            return std::nullopt;
         },
-        [this](int row) { showText(ed_VendaBruta, m_reduction.deleteListRow(row)); },
     });
     QStringList categories;
     for (const QStringView category : Totalizers::Categories)
         categories << category.toString();
     DBGrid1->setColumnChoices(0, categories);
 
-    // clang-format off
+    const auto column = [](ReductionField field, const QString &title) { return MemTableModel::column(field, title); };
     Ds_import_mf = new MemTableModel(cds_import_E12,
-                                     {{u"marca"_s, u"Marca"_s},
-                                      {u"modelo"_s, u"Modelo"_s},
-                                      {u"nfabricacao"_s, u"Nº Fabricação"_s},
-                                      {u"coduser"_s, u"Cód Usuário"_s},
-                                      {u"datahora"_s, u"Data"_s},
-                                      {u"hora"_s, u"hora"_s},
-                                      {u"dataemissao"_s, u"dataemissao"_s},
-                                      {u"cro"_s, u"Cro"_s},
-                                      {u"crz"_s, u"Crz"_s},
-                                      {u"gt_final"_s, u"GT Final"_s},
-                                      {u"coo_inicial"_s, u"Coo Inicial"_s},
-                                      {u"coo_final"_s, u"Coo Final"_s},
-                                      {u"vendabruta"_s, u"Venda Bruta"_s},
-                                      {u"numero_ecf"_s, u"Nº do ECF"_s}},
-                                     this);
-    // clang-format on
+        {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
+            column(ReductionField::nfabricacao, u"Nº Fabricação"_s), column(ReductionField::coduser, u"Cód Usuário"_s),
+            column(ReductionField::datahora, u"Data"_s), column(ReductionField::hora, u"hora"_s),
+            column(ReductionField::dataemissao, u"dataemissao"_s), column(ReductionField::cro, u"Cro"_s),
+            column(ReductionField::crz, u"Crz"_s), column(ReductionField::gt_final, u"GT Final"_s),
+            column(ReductionField::coo_inicial, u"Coo Inicial"_s), column(ReductionField::coo_final, u"Coo Final"_s),
+            column(ReductionField::vendabruta, u"Venda Bruta"_s), column(ReductionField::numero_ecf, u"Nº do ECF"_s)},
+        this);
     Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
     DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
@@ -338,34 +337,58 @@ bool TForm1::keyGoesToChooser() const
 
 // ---- The controls and the reduction's values
 
-ReductionHeader TForm1::readHeader() const
+Outcome<ReductionHeader> TForm1::readHeader() const
 {
     ReductionHeader header;
     for (const auto &[field, name] : HeaderBinding::HeaderControls) {
-        if (HeaderFields::isDate(field))
+        switch (HeaderFields::kindOf(field)) {
+        case HeaderFields::Kind::Date:
             HeaderFields::setDate(header, field, qobject_cast<const QDateEdit *>(control(name))->date());
-        else
+            break;
+        case HeaderFields::Kind::Text:
             HeaderFields::setText(header, field, textOf(control(name)));
+            break;
+        case HeaderFields::Kind::Amount: {
+            const Outcome<std::optional<Money>> amount = TextForms::readBoxAmount(textOf(control(name)));
+            if (!amount)
+                return amount.refusal();
+            HeaderFields::setAmount(header, field, *amount);
+            break;
+        }
+        }
     }
     return header;
 }
 
 void TForm1::showHeader(const ReductionHeader &header)
 {
-    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
-        if (HeaderFields::isDate(field))
-            showDate(qobject_cast<QDateEdit *>(control(name)), HeaderFields::date(header, field));
-        else
-            showText(control(name), HeaderFields::text(header, field));
+    for (const auto &binding : HeaderBinding::HeaderControls)
+        showField(header, binding.field);
+}
+
+void TForm1::showField(const ReductionHeader &header, HeaderField field)
+{
+    QWidget *box = control(HeaderBinding::controlOf(field));
+    switch (HeaderFields::kindOf(field)) {
+    case HeaderFields::Kind::Date:
+        showDate(qobject_cast<QDateEdit *>(box), HeaderFields::date(header, field));
+        break;
+    case HeaderFields::Kind::Text:
+        showText(box, HeaderFields::text(header, field));
+        break;
+    case HeaderFields::Kind::Amount: {
+        const std::optional<Money> amount = HeaderFields::amount(header, field);
+        showText(box, amount ? TextForms::FormatAmount(*amount) : QString());
+        break;
+    }
     }
 }
 
-TotalizerEntry TForm1::readEntry() const
+Outcome<TotalizerEntry> TForm1::readEntry() const
 {
-    TotalizerEntry entry;
-    for (const auto &[member, name] : HeaderBinding::EntryControls)
-        entry.*member = textOf(control(name));
-    return entry;
+    using HeaderBinding::EntryField;
+    const auto text = [this](EntryField field) { return textOf(control(HeaderBinding::controlOf(field))); };
+    return TotalizerEntry::fromBoxes(text(EntryField::Category), text(EntryField::Rate), text(EntryField::Value));
 }
 
 void TForm1::highlight(const QList<HeaderField> &fields)
@@ -393,7 +416,16 @@ void TForm1::showTotalizerLines(const QStringList &lines)
 
 int TForm1::ValidaCampos()
 {
-    const QList<HeaderField> empty = HeaderFields::ValidaCampos(readHeader());
+    // Only whether each box is empty counts: an amount box with any text is not.
+    ReductionHeader header;
+    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
+        const QString text = textOf(control(name));
+        if (HeaderFields::kindOf(field) == HeaderFields::Kind::Amount)
+            HeaderFields::setAmount(header, field, text.isEmpty() ? std::nullopt : std::optional(Money()));
+        else
+            HeaderFields::setText(header, field, text);
+    }
+    const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
     highlight(empty);
     return int(empty.size());
 }
@@ -415,30 +447,36 @@ QString TForm1::TiraPontoeColocaVirgula(const QString &valor) const
 
 void TForm1::SetaValorNoCds_Aliq()
 {
-    showAdded(m_reduction.SetaValorNoCds_Aliq(readEntry()));
+    const Outcome<TotalizerEntry> entry = readEntry();
+    if (!entry) {
+        showError(entry.refusal().message);
+        return;
+    }
+    showAdded(m_reduction.SetaValorNoCds_Aliq({entry->category, ed_aliq->text(), entry->value}));
 }
 
 // After an add: the category keeps its choice and takes the focus, the rate and the
 // value start again from zero, and the gross sales show the new sum.
-void TForm1::showAdded(const AddOutcome &outcome)
+void TForm1::showAdded(const Added &added)
 {
-    if (!outcome.added) {
-        showStatus(outcome.refusal, StatusTone::Failure);
-        return;
-    }
     Cb_TotParcial->setFocus(Qt::OtherFocusReason);
     showText(ed_aliq, u"0,00"_s);
     showText(ed_valor, u"0,00"_s);
-    if (outcome.grossSales)
-        showText(ed_VendaBruta, *outcome.grossSales);
+    if (added.grossSales)
+        showGrossSales(*added.grossSales);
     showStatus(QString(), StatusTone::Report);
+}
+
+// A sum of the list goes into the gross-sales box as its general number text.
+void TForm1::showGrossSales(Money sum)
+{
+    showText(ed_VendaBruta, TextForms::generalNumberText(sum));
 }
 
 QString TForm1::TotalTot()
 {
-    const QString sum = m_reduction.TotalTot();
-    showText(ed_VendaBruta, sum);
-    return sum;
+    showGrossSales(m_reduction.grossSales());
+    return m_reduction.TotalGeral();
 }
 
 void TForm1::CalculaTotais()
@@ -446,11 +484,45 @@ void TForm1::CalculaTotais()
     m_reduction.CalculaTotais();
 }
 
+// A cell of the list edited in place: its text read as its entry box reads it,
+// then the list's rule for that cell.
+std::optional<QString> TForm1::editListCell(int row, int field, const QString &text)
+{
+    using Totalizers::ListField;
+    Outcome<Money> sum = Refusal{};
+    switch (ListField(field)) {
+    case ListField::Totalizador:
+        sum = m_reduction.setRowCategory(row, text);
+        break;
+    case ListField::Aliquota: {
+        const Outcome<Money> rate = TextForms::readAmount(text, TextForms::AmountSource::Box);
+        sum = rate ? m_reduction.setRowRate(row, *rate) : rate.refusal();
+        break;
+    }
+    case ListField::valor: {
+        const Outcome<std::optional<Money>> value = TextForms::readBoxAmount(text);
+        sum = value ? m_reduction.setRowValue(row, *value) : value.refusal();
+        break;
+    }
+    default:
+        sum = Refusal{u"Esta célula da lista não pode ser alterada."_s};
+        break;
+    }
+    if (!sum)
+        return sum.refusal().message;
+    showGrossSales(*sum);
+    return std::nullopt;
+}
+
 void TForm1::GeraXml()
 {
+    const Outcome<ReductionHeader> read = readHeader();
+    if (!read) {
+        showError(read.refusal().message);
+        return;
+    }
+    const ReductionHeader &header = *read;
     // The amount boxes show what the document will carry, as leaving them would.
-    ReductionHeader header = readHeader();
-    XmlExport::reformatAmounts(header);
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
@@ -482,17 +554,17 @@ QString TForm1::RetornaTotalizadorCorreto(const QString &v) const
 
 QString TForm1::FormataData(const QString &v) const
 {
-    return FiscalMemoryReader::FormataData(v);
+    return RecordLayout::FormataData(v);
 }
 
 QString TForm1::RetornaTotalizadorCorretoImportado(const QString &v) const
 {
-    return FiscalMemoryReader::RetornaTotalizadorCorretoImportado(v);
+    return TotalizerCodes::RetornaTotalizadorCorretoImportado(v);
 }
 
 QString TForm1::RetornaAliquota(const QString &v) const
 {
-    return FiscalMemoryReader::RetornaAliquota(v);
+    return TotalizerCodes::RetornaAliquota(v);
 }
 
 void TForm1::ClientDataSet(MemTable &table)
@@ -500,18 +572,34 @@ void TForm1::ClientDataSet(MemTable &table)
     ReductionChoice::ClientDataSet(table);
 }
 
+// The reduction in the current row of the import grid, taken into the window. An
+// empty grid takes a reduction that no row has: the list and the fields empty.
 void TForm1::ObtemTotalizadores()
 {
-    showHeader(ReductionChoice::ObtemTotalizadores(m_reduction, readHeader()));
+    const int row = cds_import_E12->currentRow();
+    const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
+    const ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
+    m_reduction.replaceRows(taken.rows);
+    showTaken(taken);
+}
+
+void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
+{
+    for (const HeaderField field : ReductionChoice::TakenFields) {
+        if (field == HeaderField::VendaBruta)
+            showGrossSales(taken.header.vendaBruta.value_or(Money()));
+        else
+            showField(taken.header, field);
+    }
     // The operator learns when the printer recorded other gross sales than the
     // chosen reduction's totalizers add up to; a sentence about another reduction
     // chosen before does not stay.
-    const auto mismatch = ReductionChoice::grossSalesMismatch(m_reduction, cds_import_E12->currentRow());
-    if (mismatch)
-        showStatus(*mismatch, StatusTone::Failure);
+    const QString warning = taken.warnings.join(u' ');
+    if (!warning.isEmpty())
+        showStatus(warning, StatusTone::Failure);
     else if (!m_choiceWarning.isEmpty() && Label21->text() == m_choiceWarning)
         showStatus(QString(), StatusTone::Report);
-    m_choiceWarning = mismatch.value_or(QString());
+    m_choiceWarning = warning;
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -547,18 +635,12 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
     Label21->setToolTip(cut ? sentence : QString());
 }
 
+// Where an operator's action enters the program: whatever the command throws ends it
+// and is told in an error box.
 template <typename Command> void TForm1::guarded(Command &&command)
 {
-    try {
-        command();
-    } catch (const ReducaoError &error) {
-        showError(error.message());
-    } catch (const std::bad_alloc &) {
-        showError(u"Não há memória para concluir a operação."_s);
-    } catch (const std::exception &error) {
-        // The library's own words, which the operator may quote to a technician.
-        showError(u"Erro inesperado: %1"_s.arg(QString::fromLocal8Bit(error.what())));
-    }
+    if (const std::optional<QString> failure = guard(std::forward<Command>(command)))
+        showError(*failure);
 }
 
 // ---- Window events
@@ -634,16 +716,31 @@ void TForm1::PNGButton1Click()
 void TForm1::PNGButton2Click()
 {
     guarded([this] {
-        if (DBGrid1->commitEdit())
-            showAdded(m_reduction.addRow(readEntry()));
+        if (!DBGrid1->commitEdit())
+            return;
+        const Outcome<TotalizerEntry> entry = readEntry();
+        if (!entry) {
+            showError(entry.refusal().message);
+            return;
+        }
+        const Outcome<Added> added = m_reduction.addRow(*entry);
+        if (added)
+            showAdded(*added);
+        else
+            showStatus(added.refusal().message, StatusTone::Failure);
     });
 }
 
 void TForm1::PNGButton3Click()
 {
     guarded([this] {
-        if (DBGrid1->commitEdit())
-            showText(ed_VendaBruta, m_reduction.deleteRow());
+        if (!DBGrid1->commitEdit())
+            return;
+        const Outcome<Money> sum = m_reduction.deleteRow();
+        if (sum)
+            showGrossSales(*sum);
+        else
+            showError(sum.refusal().message);
     });
 }
 
@@ -689,7 +786,7 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
             return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
                                            : FiscalMemoryReader::Progress::Continue;
         };
-        const auto summary = FiscalMemoryReader::importCommand(m_reduction, chooseFile, options);
+        const auto summary = FiscalMemoryReader::importCommand(m_staged, chooseFile, options);
         if (!summary.holdsReductions) {
             showStatus(FiscalMemoryReader::NoReductionMessage.toString(), StatusTone::Failure);
             return;
@@ -789,7 +886,11 @@ void TForm1::medt_HoraEmissaoChange()
 
 void TForm1::reformat(TEdit *box)
 {
-    guarded([box] { showText(box, TextForms::ReformatAmountText(box->text())); });
+    const Outcome<QString> text = TextForms::reformatAmount(box->text());
+    if (text)
+        showText(box, *text);
+    else
+        showError(text.refusal().message);
 }
 
 void TForm1::ed_aliqExit()

@@ -2,6 +2,8 @@
 
 #include "core/Reduction.h"
 #include "core/ReductionHeader.h"
+#include "core/Refusal.h"
+#include "import/StagedFile.h"
 
 #include <QColor>
 #include <QHash>
@@ -25,7 +27,9 @@ class TKeyPreview;
 class TMaskEdit;
 class TPNGButton;
 class TTitleBar;
-struct AddOutcome;
+namespace ReductionChoice {
+struct TakenReduction;
+}
 
 // The program's one window: a frameless form that draws its own title bar. It holds
 // the reduction being entered and the controls that show it, and hands every
@@ -105,8 +109,8 @@ public:
     QPlainTextEdit *Memo1;
     TEdit *Edit1;
 
-    // The reduction's tables: the totalizer list, its copy taken at each export, and
-    // the staged import; and the models the grids show them through.
+    // The tables: the reduction's totalizer list and its copy taken at each export,
+    // and the staged import; and the models the grids show them through.
     MemTable *Cds_Aliq = nullptr;
     MemTable *Cds = nullptr;
     MemTable *cds_import_E12 = nullptr;
@@ -115,13 +119,17 @@ public:
     MemTableModel *Ds_import_mf = nullptr;
 
     Reduction &reduction() { return m_reduction; }
-    const QString &TotalGeral() const { return m_reduction.TotalGeral(); }
+    StagedFile &staged() { return m_staged; }
+    QString TotalGeral() const { return m_reduction.TotalGeral(); }
 
-    // The header values as the controls hold them now, and shown in the controls.
-    ReductionHeader readHeader() const;
+    // The header values as the controls hold them now; an amount box whose text is
+    // no amount refuses with the conversion sentence.
+    Outcome<ReductionHeader> readHeader() const;
+    // Shows header values in their controls, amounts as "#,##0.00".
     void showHeader(const ReductionHeader &header);
-    // The entry boxes of a totalizer row as they stand.
-    TotalizerEntry readEntry() const;
+    // The entry boxes of a totalizer row as they stand: the rate read only for a
+    // taxed category, the value empty when its box is.
+    Outcome<TotalizerEntry> readEntry() const;
 
     int ValidaCampos();
     bool ValidaHora(const QString &v) const;
@@ -197,7 +205,11 @@ private:
     void runImport(const std::function<QString()> &chooseFile);
     void showChooser();
     QRect availableArea() const;
-    void showAdded(const AddOutcome &outcome);
+    void showAdded(const Added &added);
+    void showGrossSales(Money sum);
+    void showTaken(const ReductionChoice::TakenReduction &taken);
+    void showField(const ReductionHeader &header, HeaderField field);
+    std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
@@ -207,6 +219,7 @@ private:
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;
+    StagedFile m_staged;
     QHash<QString, QWidget *> m_controls;
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;

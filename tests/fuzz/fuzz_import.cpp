@@ -7,8 +7,9 @@
 #include "core/Errors.h"
 #include "core/MemTable.h"
 #include "core/Reduction.h"
+#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
-#include "import/Staging.h"
+#include "import/StagedFile.h"
 #include "support/ImportFixture.h"
 
 #include <QBuffer>
@@ -48,16 +49,17 @@ struct Staging
         file.setData(bytes);
         file.open(QIODevice::ReadOnly);
         try {
-            return FiscalMemoryReader::stage(file, reduction, {.blockSize = blockSize});
+            return FiscalMemoryReader::stage(file, staged, {.blockSize = blockSize});
         } catch (const ReducaoError &error) {
             refusal = error.message();
             return std::nullopt;
         }
     }
 
+    StagedFile staged;
     Reduction reduction;
-    MemTable &cds_import_E12{reduction.cds_import_E12};
-    MemTable &cdsTemp{reduction.cdsTemp};
+    MemTable &cds_import_E12{staged.cds_import_E12};
+    MemTable &cdsTemp{staged.cdsTemp};
     QString refusal;
 };
 
@@ -100,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(tableRows(inBlocks.cds_import_E12) == reductions);
     require(byReduction(tableRows(inBlocks.cdsTemp)) == totalizers);
 
-    const int rows = inBlocks.cds_import_E12.recordCount();
+    const int rows = inBlocks.staged.reductionCount();
     for (int row = 0; row < std::max(rows, 1) && row < 16; ++row) {
-        inBlocks.cds_import_E12.setCurrentRow(row);
-        ReductionChoice::ObtemTotalizadores(inBlocks.reduction, ReductionHeader());
-        const auto staged = ReductionChoice::stagedTotals(inBlocks.reduction, row);
-        require(inBlocks.reduction.Cds_Aliq.recordCount() == (rows > 0 ? staged.totalizers : 0));
+        const ReductionId id = row < rows ? inBlocks.staged.identity(row) : ReductionId();
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(inBlocks.staged, id);
+        inBlocks.reduction.replaceRows(taken.rows);
+        const auto totals = ReductionChoice::stagedTotals(inBlocks.staged, id);
+        require(inBlocks.reduction.Cds_Aliq.recordCount() == totals.totalizers);
+        require(inBlocks.reduction.grossSales() == totals.grossSales);
     }
     return 0;
 }

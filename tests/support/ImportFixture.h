@@ -1,35 +1,39 @@
 #pragma once
 
+#include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
-#include "import/Staging.h"
+#include "import/StagedFile.h"
 #include "support/ReductionFixture.h"
 #include "support/TestData.h"
 
 #include <QStringList>
 
-// Every row of a table, the texts of the named fields (all when none are named)
-// joined by "|", in table order.
-inline QStringList tableRows(const MemTable &table, const QStringList &names = {})
+// Every row of a table, the texts of the fields (all when none are named) joined by
+// "|", in table order.
+inline QStringList tableRows(const MemTable &table, const QList<int> &fields = {})
 {
-    QList<int> fields;
-    for (const QString &name : names)
-        fields << table.field(name);
-    if (names.isEmpty()) {
+    QList<int> shown = fields;
+    if (shown.isEmpty()) {
         for (int field = 0; field < table.fieldCount(); ++field)
-            fields << field;
+            shown << field;
     }
     QStringList rows;
     for (int row = 0; row < table.recordCount(); ++row) {
         QStringList texts;
-        for (const int field : fields)
+        for (const int field : std::as_const(shown))
             texts << table.textAt(row, field);
         rows << texts.join(u'|');
     }
     return rows;
 }
 
-// The reduction with its staging tables, and the brand an import leaves for the
-// window's hidden brand box, which starts with its layout text.
+template <TableField... F> QList<int> fieldsOf(F... fields)
+{
+    return {int(fields)...};
+}
+
+// The reduction being entered beside a staged import, and the brand an import leaves
+// for the window's hidden brand box, which starts with its layout text.
 struct ImportFixture : ReductionFixture
 {
     // The import command with the file chosen in the dialog.
@@ -37,7 +41,7 @@ struct ImportFixture : ReductionFixture
         const QString &name, qsizetype blockSize = FiscalMemoryReader::DefaultBlockSize)
     {
         return keepBrand(FiscalMemoryReader::importCommand(
-            reduction, [&name] { return fiscalMemoryFile(name); }, {.blockSize = blockSize}));
+            staged, [&name] { return fiscalMemoryFile(name); }, {.blockSize = blockSize}));
     }
 
     FiscalMemoryReader::ImportSummary keepBrand(const FiscalMemoryReader::ImportSummary &summary)
@@ -47,16 +51,21 @@ struct ImportFixture : ReductionFixture
         return summary;
     }
 
-    // The operator picks a row of the grid.
-    void choose(int row)
+    // The reduction of a row of the grid taken into the list and the header; a row
+    // that the grid does not have takes a reduction that none has.
+    ReductionChoice::TakenReduction choose(int row)
     {
-        cds_import_E12.setCurrentRow(row);
-        header = ReductionChoice::ObtemTotalizadores(reduction, header);
+        const ReductionId id = row < staged.reductionCount() ? staged.identity(row) : ReductionId();
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
+        reduction.replaceRows(taken.rows);
+        ReductionChoice::applyTo(taken, header);
+        return taken;
     }
 
     QString brandBox() const { return brand; }
 
-    MemTable &cds_import_E12{reduction.cds_import_E12};
-    MemTable &cdsTemp{reduction.cdsTemp};
+    StagedFile staged;
+    MemTable &cds_import_E12{staged.cds_import_E12};
+    MemTable &cdsTemp{staged.cdsTemp};
     QString brand = u"Edit1"_s;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TextConventions.h"
+#include "core/TextForms.h"
 
 // Every test reads and writes numbers and dates as the program does: in the forms
 // of Portuguese (Brazil), whatever the machine is set to.

@@ -3,10 +3,23 @@
 #include "core/MemTable.h"
 #include "core/Reduction.h"
 #include "core/ReductionHeader.h"
+#include "core/TextForms.h"
+#include "core/Totalizers.h"
 
 #include <QStringList>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
+
+// An amount as a box reads it, for tables of cases written as the operator types;
+// a text that is no amount fails the test.
+inline Money amount(const QString &text)
+{
+    const Outcome<Money> read = TextForms::readAmount(text, TextForms::AmountSource::Box);
+    if (!read)
+        qFatal("%s", qPrintable(read.refusal().message));
+    return *read;
+}
 
 // A header with every value filled as an operator types it.
 inline ReductionHeader filledHeader()
@@ -18,7 +31,7 @@ inline ReductionHeader filledHeader()
     header.cro = u"3"_s;
     header.crz = u"0123"_s;
     header.horaEmissao = u"14:05:00"_s;
-    header.gtFinal = u"1.234.567,89"_s;
+    header.gtFinal = amount(u"1.234.567,89"_s);
     header.cooInicial = u"004400"_s;
     header.cooFinal = u"004521"_s;
     header.nFabricacao = u"DR0911BR000000275968"_s;
@@ -29,20 +42,25 @@ inline ReductionHeader filledHeader()
 // The reduction being entered: its header and its state.
 struct ReductionFixture
 {
-    // Chooses the category, types rate and value, and runs the add command.
-    AddOutcome add(const QString &category, const QString &rate, const QString &value)
+    // Chooses the category, types rate and value into their boxes, and runs the add
+    // command; the gross sales it sums again go into the header, as into their box.
+    // The texts must read as amounts.
+    Outcome<Added> add(const QString &category, const QString &rate, const QString &value)
     {
-        const AddOutcome outcome = reduction.addRow({category, rate, value});
-        if (outcome.grossSales)
-            header.vendaBruta = *outcome.grossSales;
-        return outcome;
+        const Outcome<TotalizerEntry> entry = TotalizerEntry::fromBoxes(category, rate, value);
+        if (!entry)
+            qFatal("%s", qPrintable(entry.refusal().message));
+        const Outcome<Added> added = reduction.addRow(*entry);
+        if (added && added->grossSales)
+            header.vendaBruta = added->grossSales;
+        return added;
     }
 
     QStringList labels() const
     {
         QStringList result;
         for (int row = 0; row < rows.recordCount(); ++row)
-            result << rows.textAt(row, rows.field(u"Totalizador"));
+            result << rows.textAt(row, Totalizers::ListField::Totalizador);
         return result;
     }
 

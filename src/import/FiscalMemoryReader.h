@@ -7,11 +7,11 @@
 #include <optional>
 
 class QIODevice;
-class Reduction;
+class StagedFile;
 
-// Staging a fiscal memory text file: its E12 lines (one per Z reduction) and E13
-// lines (the partial totalizers of each reduction) become rows of the reduction's
-// staging tables, cds_import_E12 and cdsTemp, from which the operator picks one.
+// Reading a fiscal memory text file: its E12 lines (one per Z reduction) and E13
+// lines (the partial totalizers of each reduction) become rows of the staged file's
+// tables, cds_import_E12 and cdsTemp, from which a reduction is taken.
 namespace FiscalMemoryReader {
 
 // The file is read this much at a time: a block stays in the processor's cache
@@ -51,8 +51,8 @@ inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma r
 
 // Stages a file read from a device open for reading, in blocks. Every line is
 // checked before anything is staged: an E13 value that is not 13 digits, or an E12
-// date that is no day of the calendar, throws ReducaoError naming the line and the
-// text found, and a cancel returns a summary marked cancelled; either way the
+// date that is no day of the calendar, throws FileContentError naming the line and
+// the text found, and a cancel returns a summary marked cancelled; either way the
 // tables stay as they were. A file without reduction and totalizer lines stages
 // nothing.
 //
@@ -65,25 +65,29 @@ inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma r
 // Rows added go each before the current row of its table, so they stand in the
 // reverse order of their lines ahead of the rows kept, with the first row current.
 // An attached grid sees one reset per table.
-ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &options = {});
+ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options = {});
 
-// Stages the file at path. Throws ReducaoError naming the file and the system's
+// Stages the file at path. Throws SystemError naming the file and the system's
 // reason when it cannot be opened or read, and naming the file when it is no
 // regular file (a pipe, a device).
-ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options = {});
+ImportSummary importFile(const QString &path, StagedFile &staged, const ReadOptions &options = {});
 // As importFile(path), for a file that the system names by bytes which need not be
 // text in the locale's encoding (a Unix file name is any bytes but "/" and NUL, and
 // one that is not UTF-8 does not survive a QString): nativePath opens it, path
 // names it in messages. Where the system names files by text, nativePath is not
 // used.
 ImportSummary importFile(
-    const QString &path, const QByteArray &nativePath, Reduction &reduction, const ReadOptions &options = {});
+    const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options = {});
 
 // The import command. cds_import_E12 is closed and opened again, which makes its
 // first row current, before the file is chosen, also when the choice is cancelled.
 // chooseFile returns the chosen path, or an empty text when the operator cancels;
 // a cancel reads nothing and reports no lines.
 ImportSummary importCommand(
-    Reduction &reduction, const std::function<QString()> &chooseFile, const ReadOptions &options = {});
+    StagedFile &staged, const std::function<QString()> &chooseFile, const ReadOptions &options = {});
+
+// Stages the whole file at path for a command that reads it without the window:
+// throws FileContentError when it holds no reduction.
+void stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged);
 
 } // namespace FiscalMemoryReader

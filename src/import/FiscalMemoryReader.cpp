@@ -1,10 +1,10 @@
-#include "import/Staging.h"
+#include "import/FiscalMemoryReader.h"
 
 #include "core/Errors.h"
 #include "core/MemTable.h"
-#include "core/Reduction.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
+#include "import/StagedFile.h"
 #include "import/TotalizerCodes.h"
 
 #include <QCoreApplication>
@@ -33,6 +33,9 @@ using namespace Qt::StringLiterals;
 namespace FiscalMemoryReader {
 
 namespace {
+
+using namespace RecordLayout;
+using Record = LineReader::Record;
 
 QString badValueMessage(qsizetype lineNumber, QStringView value)
 {
@@ -94,7 +97,7 @@ struct StagedTotalizer
 {
     qsizetype reduction;
     qsizetype code; // its place among the file's codes
-    double valor;
+    Money valor;
     bool latest = true; // no later line of the file holds the same totalizer
 };
 
@@ -122,7 +125,7 @@ public:
             for (const auto &[column, what] :
                 {std::pair{E12::Date, u"data"}, std::pair{E12::IssueDate, u"data de emissão"}}) {
                 if (!isCalendarDate(field(line, column)))
-                    throw ReducaoError(badDateMessage(number, QStringView(what), field(line, column)));
+                    throw FileContentError(badDateMessage(number, QStringView(what), field(line, column)));
             }
             ++reductionLines;
             const qsizetype at = reductionOf(field(line, E12::Serial), field(line, E12::Crz));
@@ -146,9 +149,9 @@ public:
         }
         case Record::E13: {
             const QStringView value = field(line, E13::Value);
-            const std::optional<double> valor = totalizerValue(value);
+            const std::optional<Money> valor = impliedCents(value, E13::Value);
             if (!valor)
-                throw ReducaoError(badValueMessage(number, value));
+                throw FileContentError(badValueMessage(number, value));
             ++totalizerLines;
             const qsizetype reduction = reductionOf(field(line, E13::Serial), field(line, E13::Crz));
             const qsizetype code = codeOf(field(line, E13::Code));
@@ -196,8 +199,8 @@ private:
         const auto found = m_codePlaces.constFind(QString::fromRawData(field.data(), field.size()));
         if (found != m_codePlaces.cend())
             return *found;
-        m_codes.append(
-            {trimmedCode(field).toString(), RetornaTotalizadorCorretoImportado(field), RetornaAliquota(field)});
+        m_codes.append({TotalizerCodes::trimmedCode(field).toString(),
+            TotalizerCodes::RetornaTotalizadorCorretoImportado(field), TotalizerCodes::RetornaAliquota(field)});
         // Two fields that differ only in their blanks are one code.
         for (qsizetype i = 0; i + 1 < m_codes.size(); ++i) {
             if (m_codes.at(i).code == m_codes.last().code) {
@@ -229,16 +232,15 @@ void requireOpen(const MemTable &table)
         throw TableError(u"%1: a tabela está fechada."_s.arg(table.tableName()));
 }
 
-// Removes every row of a reduction in keys; leaves the first row current.
+// Removes every staged reduction in keys; leaves the first row current.
 qsizetype removeStaged(MemTable &table, const QSet<ReductionKey> &keys)
 {
     qsizetype removed = 0;
     if (!keys.isEmpty() && table.recordCount() > 0) {
-        const int serial = table.field(u"nfabricacao");
-        const int crz = table.field(u"crz");
         // From the last row up, so each removal is next to the previous one.
         for (int row = table.recordCount() - 1; row >= 0; --row) {
-            if (keys.contains({table.textAt(row, serial), table.textAt(row, crz)})) {
+            if (keys.contains(
+                    {table.textAt(row, ReductionField::nfabricacao), table.textAt(row, ReductionField::crz)})) {
                 table.setCurrentRow(row);
                 table.deleteCurrent();
                 ++removed;
@@ -257,10 +259,10 @@ QString deviceName(const QIODevice &device)
 
 } // namespace
 
-ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &options)
+ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options)
 {
-    MemTable &cds_import_E12 = reduction.cds_import_E12;
-    MemTable &cdsTemp = reduction.cdsTemp;
+    MemTable &cds_import_E12 = staged.cds_import_E12;
+    MemTable &cdsTemp = staged.cdsTemp;
     FileRows file;
     LineReader reader([&file](qsizetype number, Record type, QStringView line) { file.read(number, type, line); });
 
@@ -270,7 +272,7 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
     for (bool more = true; more;) {
         const qint64 count = source.read(block.data(), block.size());
         if (count < 0) {
-            throw ReducaoError(
+            throw SystemError(
                 u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(deviceName(source), source.errorString()));
         }
         if (count == 0)
@@ -291,7 +293,7 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 
     // What the file does to the totalizers staged before: those of a reduction whose
     // line it holds go; one it names by code alone gets its new value in place.
-    TotalizerIndex &index = reduction.stagedTotalizers;
+    ReductionIndex &index = staged.totalizerIndex();
     QSet<ReductionKey> replacedKeys;
     QList<int> removed;
     for (qsizetype place = 0; place < file.reductionCount(); ++place) {
@@ -302,18 +304,17 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
         }
     }
     std::sort(removed.begin(), removed.end(), std::greater<>());
-    QList<std::pair<int, double>> replaced;
+    QList<std::pair<int, Money>> replaced;
     QList<const StagedTotalizer *> added;
-    const int codeField = cdsTemp.field(u"codigo");
     for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
         if (!row.latest)
             continue;
         const qsizetype before = replaced.size();
         if (!file.holdsLine(row.reduction)) {
             const ReductionKey &key = file.key(row.reduction);
-            for (const int staged : index.rows(key.first, key.second)) {
-                if (cdsTemp.textAt(staged, codeField) == file.code(row.code).code)
-                    replaced.append({staged, row.valor});
+            for (const int stagedRow : index.rows(key.first, key.second)) {
+                if (cdsTemp.textAt(stagedRow, TotalizerField::codigo) == file.code(row.code).code)
+                    replaced.append({stagedRow, row.valor});
             }
         }
         if (replaced.size() == before)
@@ -333,7 +334,7 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
 
         for (const auto &[row, valor] : std::as_const(replaced)) {
             cdsTemp.setCurrentRow(row);
-            cdsTemp.setValue(u"valor", valor);
+            cdsTemp.setMoney(TotalizerField::valor, valor);
         }
         for (const int row : std::as_const(removed)) {
             cdsTemp.setCurrentRow(row);
@@ -344,12 +345,12 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
             const ReductionKey &key = file.key(row->reduction);
             const Code &code = file.code(row->code);
             cdsTemp.insert();
-            cdsTemp.setValue(u"Totalizador", code.category);
-            cdsTemp.setValue(u"Aliquota", code.rate);
-            cdsTemp.setValue(u"valor", row->valor);
-            cdsTemp.setValue(u"nfabricacao", key.first);
-            cdsTemp.setValue(u"crz", key.second);
-            cdsTemp.setValue(u"codigo", code.code);
+            cdsTemp.setValue(TotalizerField::Totalizador, code.category);
+            cdsTemp.setValue(TotalizerField::Aliquota, code.rate);
+            cdsTemp.setMoney(TotalizerField::valor, row->valor);
+            cdsTemp.setValue(TotalizerField::nfabricacao, key.first);
+            cdsTemp.setValue(TotalizerField::crz, key.second);
+            cdsTemp.setValue(TotalizerField::codigo, code.code);
             cdsTemp.post();
         }
         summary.totalizers = added.size() + replaced.size();
@@ -360,18 +361,18 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
                 continue;
             const ReductionKey &key = file.key(row.reduction);
             cds_import_E12.insert();
-            cds_import_E12.setValue(u"marca", row.marca);
-            cds_import_E12.setValue(u"modelo", row.modelo);
-            cds_import_E12.setValue(u"coduser", row.coduser);
-            cds_import_E12.setValue(u"cro", row.cro);
-            cds_import_E12.setValue(u"crz", key.second);
-            cds_import_E12.setValue(u"coo_inicial", row.coo_inicial);
-            cds_import_E12.setValue(u"coo_final", row.coo_final);
-            cds_import_E12.setValue(u"vendabruta", row.vendabruta);
-            cds_import_E12.setValue(u"nfabricacao", key.first);
-            cds_import_E12.setValue(u"dataemissao", row.dataemissao);
-            cds_import_E12.setValue(u"datahora", row.datahora);
-            cds_import_E12.setValue(u"hora", row.hora);
+            cds_import_E12.setValue(ReductionField::marca, row.marca);
+            cds_import_E12.setValue(ReductionField::modelo, row.modelo);
+            cds_import_E12.setValue(ReductionField::coduser, row.coduser);
+            cds_import_E12.setValue(ReductionField::cro, row.cro);
+            cds_import_E12.setValue(ReductionField::crz, key.second);
+            cds_import_E12.setValue(ReductionField::coo_inicial, row.coo_inicial);
+            cds_import_E12.setValue(ReductionField::coo_final, row.coo_final);
+            cds_import_E12.setValue(ReductionField::vendabruta, row.vendabruta);
+            cds_import_E12.setValue(ReductionField::nfabricacao, key.first);
+            cds_import_E12.setValue(ReductionField::dataemissao, row.dataemissao);
+            cds_import_E12.setValue(ReductionField::datahora, row.datahora);
+            cds_import_E12.setValue(ReductionField::hora, row.hora);
             cds_import_E12.post();
             ++summary.reductions;
         }
@@ -382,23 +383,23 @@ ImportSummary stage(QIODevice &source, Reduction &reduction, const ReadOptions &
     return summary;
 }
 
-ImportSummary importFile(const QString &path, Reduction &reduction, const ReadOptions &options)
+ImportSummary importFile(const QString &path, StagedFile &staged, const ReadOptions &options)
 {
-    return importFile(path, QFile::encodeName(path), reduction, options);
+    return importFile(path, QFile::encodeName(path), staged, options);
 }
 
 ImportSummary importFile(
-    const QString &path, const QByteArray &nativePath, Reduction &reduction, const ReadOptions &options)
+    const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options)
 {
     // A pipe or a device would block the import, or never end; only a file's bytes
     // are a fiscal memory file. Asked before opening, since opening a pipe waits for
     // its writer.
     const auto notAFile = [&] {
-        return ReducaoError(
+        return SystemError(
             u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(QDir::toNativeSeparators(path)));
     };
     const auto cannotOpen = [&](const QString &reason) {
-        return ReducaoError(
+        return SystemError(
             u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), reason));
     };
     QFile file;
@@ -430,18 +431,27 @@ ImportSummary importFile(
 #endif
     if (file.isSequential())
         throw notAFile();
-    return stage(file, reduction, options);
+    return stage(file, staged, options);
 }
 
-ImportSummary importCommand(
-    Reduction &reduction, const std::function<QString()> &chooseFile, const ReadOptions &options)
+ImportSummary importCommand(StagedFile &staged, const std::function<QString()> &chooseFile, const ReadOptions &options)
 {
-    reduction.cds_import_E12.close();
-    reduction.cds_import_E12.open();
+    staged.cds_import_E12.close();
+    staged.cds_import_E12.open();
     const QString path = chooseFile();
     if (path.isEmpty())
         return {};
-    return importFile(path, reduction, options);
+    return importFile(path, staged, options);
+}
+
+void stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged)
+{
+    if (nativePath.isEmpty())
+        importFile(path, staged);
+    else
+        importFile(path, nativePath, staged);
+    if (staged.reductionCount() == 0)
+        throw FileContentError(NoReductionMessage.toString());
 }
 
 } // namespace FiscalMemoryReader

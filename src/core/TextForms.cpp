@@ -1,0 +1,291 @@
+#include "core/TextForms.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace TextForms {
+
+QString TiraPonto(const QString &v)
+{
+    QString result = v;
+    return result.remove(u'.');
+}
+
+QString TiraPontoeColocaVirgula(const QString &valor)
+{
+    QString result = valor;
+    if (const auto point = result.indexOf(u'.'); point >= 0)
+        result.remove(point, 1);
+    if (const auto comma = result.indexOf(u','); comma >= 0)
+        result[comma] = u'.';
+    return result;
+}
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool allDigits(QStringView digits)
+{
+    return std::all_of(digits.begin(), digits.end(), isDigit);
+}
+
+constexpr int SignificantDigits = 15;
+
+// The integer part in the strict form: one group of digits, or a first group of one
+// to three digits followed by groups of three, each after a thousands point. Its
+// digits without the points; nothing for any other text.
+std::optional<QString> integralDigits(QStringView integral)
+{
+    const QList<QStringView> groups = integral.split(u'.');
+    QString digits;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView group = groups.at(i);
+        const bool sized = groups.size() == 1 ? !group.isEmpty()
+            : i == 0                          ? group.size() >= 1 && group.size() <= 3
+                                              : group.size() == 3;
+        if (!sized || !allDigits(group))
+            return std::nullopt;
+        digits += group;
+    }
+    return digits;
+}
+
+// Digits of an amount in cents, possibly with leading zeros, as a number; nothing
+// when more than SignificantDigits of them are significant.
+std::optional<qint64> centsOf(QStringView digits)
+{
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.sliced(1);
+    if (digits.size() > SignificantDigits)
+        return std::nullopt;
+    qint64 cents = 0;
+    for (const QChar c : digits)
+        cents = cents * 10 + (c.unicode() - u'0');
+    return cents;
+}
+
+// The digits of a magnitude in cents: integer part, and the two decimals.
+std::pair<QString, QString> splitCents(Money amount)
+{
+    const qint64 cents = amount.cents();
+    // Unsigned, so that the smallest amount still has a magnitude.
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    return {QString::number(magnitude / 100), QString::number(magnitude % 100).rightJustified(2, u'0')};
+}
+
+} // namespace
+
+QString conversionErrorMessage(QStringView text)
+{
+    QString message = u"'%1' não é um valor numérico válido."_s.arg(text);
+    if (text.contains(u'.'))
+        message += u" Use a vírgula antes dos centavos e o ponto só entre grupos de três dígitos, como em 1.500,50."_s;
+    return message;
+}
+
+Outcome<Money> readAmount(QStringView text, AmountSource source)
+{
+    const bool box = source == AmountSource::Box;
+    const auto refused = [text] { return Refusal{conversionErrorMessage(text)}; };
+    QStringView rest = box ? text.trimmed() : text;
+    bool negative = false;
+    if (box && !rest.isEmpty() && (rest.front() == u'-' || rest.front() == u'+')) {
+        negative = rest.front() == u'-';
+        rest = rest.sliced(1);
+    }
+    const qsizetype comma = rest.indexOf(u',');
+    const QStringView integral = comma < 0 ? rest : rest.first(comma);
+    const QStringView fraction = comma < 0 ? QStringView() : rest.sliced(comma + 1);
+    if ((comma >= 0 && fraction.isEmpty()) || !allDigits(fraction) || (!box && fraction.size() > 2))
+        return refused();
+    const std::optional<QString> digits = integralDigits(integral);
+    if (!digits)
+        return refused();
+
+    // Cents, and whether the decimals beyond them round the last cent up: half away
+    // from zero, on the digits as they were typed.
+    const QString cents
+        = *digits + fraction.first(std::min<qsizetype>(2, fraction.size())).toString().leftJustified(2, u'0');
+    const bool roundUp = fraction.size() > 2 && fraction[2] >= u'5';
+    std::optional<qint64> value = centsOf(cents);
+    if (value && roundUp)
+        value = centsOf(QString::number(*value + 1));
+    if (!value)
+        return refused();
+    return Money::fromCents(negative ? -*value : *value);
+}
+
+Outcome<std::optional<Money>> readBoxAmount(QStringView text)
+{
+    if (text.isEmpty())
+        return std::optional<Money>();
+    const Outcome<Money> amount = readAmount(text, AmountSource::Box);
+    if (!amount)
+        return amount.refusal();
+    return std::optional(*amount);
+}
+
+QString FormatAmount(Money amount)
+{
+    const auto [integral, decimals] = splitCents(amount);
+    QString result = amount.isNegative() ? u"-"_s : QString();
+    for (qsizetype i = 0; i < integral.size(); ++i) {
+        if (i > 0 && (integral.size() - i) % 3 == 0)
+            result += u'.';
+        result += integral.at(i);
+    }
+    return result + u',' + decimals;
+}
+
+Outcome<QString> reformatAmount(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const Outcome<Money> amount = readAmount(text, AmountSource::Box);
+    if (!amount)
+        return amount.refusal();
+    return FormatAmount(*amount);
+}
+
+QString generalNumberText(Money amount)
+{
+    auto [integral, decimals] = splitCents(amount);
+    while (decimals.endsWith(u'0'))
+        decimals.chop(1);
+    const QString sign = amount.isNegative() ? u"-"_s : QString();
+    return decimals.isEmpty() ? sign + integral : sign + integral + u',' + decimals;
+}
+
+QString documentAmount(Money amount)
+{
+    return TiraPontoeColocaVirgula(generalNumberText(amount));
+}
+
+QString documentAmountTwoDecimals(Money amount)
+{
+    return TiraPontoeColocaVirgula(TiraPonto(FormatAmount(amount)));
+}
+
+void useProgramLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+QString IsoDate(const QDate &date)
+{
+    return date.toString(u"yyyy-MM-dd"_s);
+}
+
+QString ShortDateDigits(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat).remove(u'/');
+}
+
+namespace {
+
+// Walks a time text the way the operator may have typed it.
+class TimeScanner
+{
+public:
+    explicit TimeScanner(const QString &text)
+        : m_text(text)
+    { }
+
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos) == u' ')
+            ++m_pos;
+    }
+
+    bool number(int &value)
+    {
+        skipBlanks();
+        const qsizetype start = m_pos;
+        value = 0;
+        while (m_pos < m_text.size() && m_text.at(m_pos).isDigit() && m_text.at(m_pos).unicode() < 128) {
+            if (m_pos - start >= 4)
+                return false; // no time field has this many digits
+            value = value * 10 + (m_text.at(m_pos).unicode() - u'0');
+            ++m_pos;
+        }
+        return m_pos > start;
+    }
+
+    bool literal(const QString &s)
+    {
+        skipBlanks();
+        if (s.isEmpty() || !QStringView(m_text).mid(m_pos).startsWith(s, Qt::CaseInsensitive))
+            return false;
+        m_pos += s.size();
+        return true;
+    }
+
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_pos == m_text.size();
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+QString timeSeparator(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    qsizetype i = 0;
+    while (i < format.size() && (format.at(i) == u'h' || format.at(i) == u'H'))
+        ++i;
+    if (i > 0 && i < format.size() && !format.at(i).isLetter() && format.at(i) != u'\'' && format.at(i) != u' ')
+        return format.at(i);
+    return u":"_s;
+}
+
+} // namespace
+
+bool ValidaHora(const QString &v)
+{
+    const QLocale locale;
+    const QString separator = timeSeparator(locale);
+    TimeScanner scan(v);
+
+    // -1: no marker; 0: AM; 12: PM
+    auto marker = [&] { return scan.literal(locale.amText()) ? 0 : scan.literal(locale.pmText()) ? 12 : -1; };
+
+    int baseHour = marker();
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (!scan.number(hour))
+        return false;
+    if (scan.literal(separator)) {
+        if (!scan.number(minute))
+            return false;
+        if (scan.literal(separator)) {
+            if (!scan.number(second))
+                return false;
+            if (scan.literal(locale.decimalPoint()) && !scan.number(msec))
+                return false;
+        }
+    }
+    if (baseHour < 0)
+        baseHour = marker();
+    if (baseHour >= 0) {
+        if (hour == 0 || hour > 12)
+            return false;
+        hour = hour % 12 + baseHour;
+    }
+    if (!scan.atEnd())
+        return false;
+    return hour < 24 && minute < 60 && second < 60 && msec < 1000;
+}
+
+} // namespace TextForms

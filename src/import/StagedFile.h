@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/MemTable.h"
+#include "import/ReductionIndex.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// A staged reduction's identity: the serial number and the CRZ as the file writes
+// them.
+struct ReductionId
+{
+    QString serial;
+    QString crz;
+
+    bool operator==(const ReductionId &) const = default;
+};
+
+// The fields of cds_import_E12, one row per staged reduction, in table order.
+enum class ReductionField {
+    marca,
+    modelo,
+    coduser,
+    cro,
+    crz,
+    gt_final,
+    coo_inicial,
+    coo_final,
+    vendabruta,
+    nfabricacao,
+    numero_ecf,
+    dataemissao,
+    datahora,
+    hora,
+};
+inline constexpr std::array<FieldSpec, 14> ReductionFields{{
+    {u"marca", FieldKind::AnsiText, 25},
+    {u"modelo", FieldKind::WideText, 30},
+    {u"coduser", FieldKind::WideText, 10},
+    {u"cro", FieldKind::WideText, 10},
+    {u"crz", FieldKind::WideText, 10},
+    {u"gt_final", FieldKind::WideText, 20},
+    {u"coo_inicial", FieldKind::WideText, 10},
+    {u"coo_final", FieldKind::WideText, 10},
+    {u"vendabruta", FieldKind::WideText, 20},
+    {u"nfabricacao", FieldKind::WideText, 70},
+    {u"numero_ecf", FieldKind::WideText, 2},
+    {u"dataemissao", FieldKind::WideText, 20},
+    {u"datahora", FieldKind::WideText, 20},
+    {u"hora", FieldKind::WideText, 10},
+}};
+
+// The fields of cdsTemp, one row per staged totalizer: a row of the list that
+// names its reduction and keeps its code, trimmed, since two codes can share a
+// category ("F1" and "F2") and still be two totalizers.
+enum class TotalizerField { Totalizador, Aliquota, valor, nfabricacao, crz, codigo };
+inline constexpr std::array<FieldSpec, 6> TotalizerFields{{
+    {u"Totalizador", FieldKind::AnsiText, 20},
+    {u"Aliquota", FieldKind::AnsiText, 5},
+    {u"valor", FieldKind::Money, 0},
+    {u"nfabricacao", FieldKind::WideText, 70},
+    {u"crz", FieldKind::WideText, 10},
+    {u"codigo", FieldKind::WideText, 7},
+}};
+
+// The reductions of the fiscal memory files imported, staged for choosing one: one
+// row per reduction in cds_import_E12 and one per partial totalizer in cdsTemp,
+// with the index of each reduction's totalizers. Only the file reader adds and
+// removes rows; everything else reads them by a reduction's identity.
+class StagedFile
+{
+public:
+    StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    MemTable cds_import_E12;
+    MemTable cdsTemp;
+
+    int reductionCount() const { return cds_import_E12.recordCount(); }
+    ReductionId identity(int row) const;
+    QString reductionText(int row, ReductionField field) const { return cds_import_E12.textAt(row, field); }
+    // The serial number as the operator writes it, without the blanks that pad the
+    // file's column.
+    QString serialNumber(int row) const;
+
+    // The row of a reduction; nothing when none is staged under that identity.
+    std::optional<int> rowOf(const ReductionId &id) const;
+    // The staged totalizers of a reduction, in table order.
+    QList<int> totalizerRows(const ReductionId &id) const;
+
+    // The index of the staged totalizers, which the file reader keeps up to date.
+    ReductionIndex &totalizerIndex() const { return m_totalizers; }
+
+private:
+    mutable ReductionIndex m_reductions;
+    mutable ReductionIndex m_totalizers;
+};
