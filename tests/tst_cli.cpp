@@ -73,6 +73,28 @@ const QString GapSerial = u"QB0911BR000000400001"_s;
 const QString UserSerial = u"QB0911BR000000400002"_s;
 const QString RefusedSerial = u"QB0911BR000000400003"_s;
 
+// A fiscal memory file of daily reductions with twenty totalizers each.
+bool writeYears(const QString &path, int reductions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray serial = "QB0911BR000000275968 ";
+    const QByteArray model = "ECF-IF QB4000 VERS 2";
+    file.write("E01" + serial + "ECF-IF QUILLBROOK AUTOMACAO     " + model + "\r\n");
+    for (int i = 0; i < reductions; ++i) {
+        const QByteArray crz = QByteArray::number(i + 1).rightJustified(6, '0');
+        const QByteArray date = QDate(2000, 1, 1).addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
+        file.write("E12" + serial + model + "01" + crz + "000040000001" + date + date + "183000"
+            + QByteArray::number(1000000 + i).rightJustified(14, '0') + "N\r\n");
+        for (int c = 0; c < 20; ++c) {
+            file.write("E13" + serial + model + "01" + crz + QByteArray("01T1800").leftJustified(7, ' ')
+                + QByteArray::number(1000 * c + i).rightJustified(13, '0') + "\r\n");
+        }
+    }
+    return file.error() == QFile::NoError;
+}
+
 // Every file of a folder, hidden ones (a write's new files) included.
 QStringList filesIn(const QString &folder)
 {
@@ -640,6 +662,34 @@ private Q_SLOTS:
             QCOMPARE(readBytes(paths.at(i)), readBytes(path));
         }
     }
+
+#ifdef Q_OS_UNIX
+    // Twenty years of reductions listed where memory runs short: the program ends with
+    // its sentence and exit code 2, never a crash or the library's English words.
+    void outOfMemoryIsASentence_data()
+    {
+        QTest::addColumn<int>("limitKb");
+        for (const int kb : {80'000, 100'000, 130'000})
+            QTest::newRow(qPrintable(QString::number(kb))) << kb;
+    }
+    void outOfMemoryIsASentence()
+    {
+#ifdef REDUCAOZ_SANITIZED
+        QSKIP("the sanitizers reserve more address space than any limit leaves");
+#endif
+        QFETCH(int, limitKb);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"20-anos.txt"_s);
+        QVERIFY(writeYears(file, 7300));
+        const Run result = run({u"--listar"_s, file}, {}, [limitKb] {
+            const rlimit limit{rlim_t(limitKb) * 1024, rlim_t(limitKb) * 1024};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        QVERIFY2(result.exitCode == 0 || result.exitCode == 2, qPrintable(QString::number(result.exitCode)));
+        if (result.exitCode == 2)
+            QCOMPARE(result.err, u"Não há memória para concluir a operação.\n"_s.toUtf8());
+    }
+#endif
 
     void helpAndVersion()
     {

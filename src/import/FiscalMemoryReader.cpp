@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/MemTable.h"
+#include "import/Hashing.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
 #include "import/StagedFile.h"
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QIODevice>
-#include <QSet>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -26,6 +25,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -58,13 +59,13 @@ public:
     {
         if (text == m_last)
             return m_last;
-        const auto found = m_texts.constFind(QString::fromRawData(text.data(), text.size()));
-        m_last = found != m_texts.cend() ? *found : *m_texts.insert(text.toString());
+        const auto found = m_texts.find(QString::fromRawData(text.data(), text.size()));
+        m_last = found != m_texts.cend() ? *found : *m_texts.insert(text.toString()).first;
         return m_last;
     }
 
 private:
-    QSet<QString> m_texts;
+    std::unordered_set<QString, TextHash> m_texts;
     QString m_last;
 };
 
@@ -185,30 +186,30 @@ private:
         if (m_lastKey >= 0 && m_keys.at(m_lastKey).first == serial && m_keys.at(m_lastKey).second == crz)
             return m_lastKey;
         ReductionKey key{m_shared(serial), m_shared(crz)};
-        auto found = m_keyPlaces.constFind(key);
-        if (found == m_keyPlaces.cend()) {
-            found = m_keyPlaces.insert(key, m_keys.size());
+        auto found = m_keyPlaces.find(key);
+        if (found == m_keyPlaces.end()) {
+            found = m_keyPlaces.emplace(key, m_keys.size()).first;
             m_keys.append(std::move(key));
             m_reductionRow.append(-1);
         }
-        return m_lastKey = *found;
+        return m_lastKey = found->second;
     }
 
     qsizetype codeOf(QStringView field)
     {
-        const auto found = m_codePlaces.constFind(QString::fromRawData(field.data(), field.size()));
+        const auto found = m_codePlaces.find(QString::fromRawData(field.data(), field.size()));
         if (found != m_codePlaces.cend())
-            return *found;
+            return found->second;
         m_codes.append({TotalizerCodes::trimmedCode(field).toString(),
             TotalizerCodes::RetornaTotalizadorCorretoImportado(field), TotalizerCodes::RetornaAliquota(field)});
         // Two fields that differ only in their blanks are one code.
         for (qsizetype i = 0; i + 1 < m_codes.size(); ++i) {
             if (m_codes.at(i).code == m_codes.last().code) {
                 m_codes.removeLast();
-                return *m_codePlaces.insert(field.toString(), i);
+                return m_codePlaces.emplace(field.toString(), i).first->second;
             }
         }
-        return *m_codePlaces.insert(field.toString(), m_codes.size() - 1);
+        return m_codePlaces.emplace(field.toString(), m_codes.size() - 1).first->second;
     }
 
     SharedTexts m_shared;
@@ -218,12 +219,12 @@ private:
     QString m_lastCoo;
 
     QList<ReductionKey> m_keys;
-    QHash<ReductionKey, qsizetype> m_keyPlaces;
+    std::unordered_map<ReductionKey, qsizetype, TextPairHash> m_keyPlaces;
     qsizetype m_lastKey = -1;
     QList<qsizetype> m_reductionRow; // by reduction: its latest row, or -1
     QList<Code> m_codes;
-    QHash<QString, qsizetype> m_codePlaces; // by code field as the line carries it
-    QHash<quint64, qsizetype> m_totalizerRow; // by reduction and code: its latest row + 1
+    std::unordered_map<QString, qsizetype, TextHash> m_codePlaces; // by code field as the line carries it
+    std::unordered_map<quint64, qsizetype> m_totalizerRow; // by reduction and code: its latest row + 1
 };
 
 void requireOpen(const MemTable &table)
@@ -233,14 +234,13 @@ void requireOpen(const MemTable &table)
 }
 
 // Removes every staged reduction in keys; leaves the first row current.
-qsizetype removeStaged(MemTable &table, const QSet<ReductionKey> &keys)
+qsizetype removeStaged(MemTable &table, const std::unordered_set<ReductionKey, TextPairHash> &keys)
 {
     qsizetype removed = 0;
-    if (!keys.isEmpty() && table.recordCount() > 0) {
+    if (!keys.empty() && table.recordCount() > 0) {
         // From the last row up, so each removal is next to the previous one.
         for (int row = table.recordCount() - 1; row >= 0; --row) {
-            if (keys.contains(
-                    {table.textAt(row, ReductionField::nfabricacao), table.textAt(row, ReductionField::crz)})) {
+            if (keys.count({table.textAt(row, ReductionField::nfabricacao), table.textAt(row, ReductionField::crz)})) {
                 table.setCurrentRow(row);
                 table.deleteCurrent();
                 ++removed;
@@ -294,7 +294,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     // What the file does to the totalizers staged before: those of a reduction whose
     // line it holds go; one it names by code alone gets its new value in place.
     ReductionIndex &index = staged.totalizerIndex();
-    QSet<ReductionKey> replacedKeys;
+    std::unordered_set<ReductionKey, TextPairHash> replacedKeys;
     QList<int> removed;
     for (qsizetype place = 0; place < file.reductionCount(); ++place) {
         if (file.holdsLine(place)) {

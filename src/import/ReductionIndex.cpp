@@ -17,7 +17,8 @@ ReductionIndex::ReductionIndex(const MemTable &table, int serialField, int crzFi
 QList<int> ReductionIndex::rows(const QString &serial, const QString &crz)
 {
     refresh();
-    return m_rows.value({serial, crz});
+    const auto found = m_rows.find({serial, crz});
+    return found != m_rows.end() ? found->second : QList<int>();
 }
 
 void ReductionIndex::refresh()
@@ -25,6 +26,7 @@ void ReductionIndex::refresh()
     if (!m_stale)
         return;
     m_rows.clear();
+    m_stale = true; // until it is whole
     for (int row = 0; row < m_table.recordCount(); ++row)
         m_rows[{m_table.textAt(row, m_serialField), m_table.textAt(row, m_crzField)}].append(row);
     m_stale = false;

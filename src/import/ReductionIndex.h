@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include "import/Hashing.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <unordered_map>
 #include <utility>
 
 class MemTable;
@@ -30,6 +32,6 @@ private:
     const MemTable &m_table;
     int m_serialField;
     int m_crzField;
-    QHash<std::pair<QString, QString>, QList<int>> m_rows;
+    std::unordered_map<std::pair<QString, QString>, QList<int>, TextPairHash> m_rows;
     bool m_stale = true;
 };
