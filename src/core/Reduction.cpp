@@ -50,13 +50,18 @@ Outcome<Added> Reduction::addRow(const TotalizerEntry &entry)
     return SetaValorNoCds_Aliq({entry.category, TextForms::FormatAmount(entry.rate), entry.value});
 }
 
-Added Reduction::SetaValorNoCds_Aliq(const TotalizerRow &row)
+void Reduction::insertRow(const TotalizerRow &row)
 {
     Cds_Aliq.insert();
     Cds_Aliq.setValue(ListField::Totalizador, row.category);
     Cds_Aliq.setValue(ListField::Aliquota, row.rate);
     Cds_Aliq.setMoney(ListField::valor, row.value);
     Cds_Aliq.post();
+}
+
+Added Reduction::SetaValorNoCds_Aliq(const TotalizerRow &row)
+{
+    insertRow(row);
     if (!Totalizers::countsInGrossSales(row.category))
         return {};
     return {grossSales()};
@@ -136,7 +141,7 @@ void Reduction::replaceRows(const QList<TotalizerRow> &rows)
     Cds_Aliq.emptyTable();
     // Each row goes before the current one: the last first.
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        SetaValorNoCds_Aliq(*row);
+        insertRow(*row);
 }
 
 QList<TotalizerRow> Reduction::rows() const

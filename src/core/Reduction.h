@@ -82,6 +82,7 @@ public:
 
 private:
     Outcome<Money> changed(int row, Totalizers::ListField field) const;
+    void insertRow(const TotalizerRow &row);
 
     AdjustmentTotals m_adjustments;
 };

@@ -378,8 +378,8 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
         }
     }
     summary.brand = file.brand;
-    // The first choice after an import should not pay for the index.
-    index.refresh();
+    // The first choice after an import should not pay for the indexes.
+    staged.refreshIndexes();
     return summary;
 }
 

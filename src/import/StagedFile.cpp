@@ -30,6 +30,12 @@ std::optional<int> StagedFile::rowOf(const ReductionId &id) const
     return rows.isEmpty() ? std::nullopt : std::optional(rows.constFirst());
 }
 
+void StagedFile::refreshIndexes() const
+{
+    m_reductions.refresh();
+    m_totalizers.refresh();
+}
+
 QList<int> StagedFile::totalizerRows(const ReductionId &id) const
 {
     return m_totalizers.rows(id.serial, id.crz);

@@ -94,6 +94,9 @@ public:
 
     // The index of the staged totalizers, which the file reader keeps up to date.
     ReductionIndex &totalizerIndex() const { return m_totalizers; }
+    // Builds both indexes now, so that the first choice after an import does not
+    // pay for them.
+    void refreshIndexes() const;
 
 private:
     mutable ReductionIndex m_reductions;
