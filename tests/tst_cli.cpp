@@ -528,6 +528,33 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 2);
     }
 
+    // The files of an export are written, and only the list of them cannot be: the
+    // sentence says they were, and which.
+    void writtenFilesSaidWhenTheListCannotBe()
+    {
+        QTemporaryDir folder;
+        const Run result = run({u"--exportar"_s, fixture("consecutive-reductions.txt"), u"--crz"_s, u"123-124"_s,
+                                   u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()},
+            {}, [] {
+                const int full = ::open("/dev/full", O_WRONLY);
+                ::dup2(full, STDOUT_FILENO);
+            });
+        QCOMPARE(result.exitCode, 2);
+        const QStringList written = filesIn(folder.path());
+        QCOMPARE(written.size(), 2);
+        // After the warnings of the run, the sentence and the files, one a line.
+        QStringList lines = QString::fromUtf8(result.err).split(u'\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.constFirst().startsWith(u"CRZ "))
+            lines.removeFirst();
+        QVERIFY2(lines.value(0).startsWith(u"Os arquivos foram gravados, mas não foi possível escrever a lista deles "
+                                           u"na saída: "_s)
+                && lines.value(0).endsWith(u"Foram gravados:"_s),
+            result.err.constData());
+        QCOMPARE(lines.mid(1),
+            (QStringList{QDir::toNativeSeparators(QDir(folder.path()).filePath(written.at(0))),
+                QDir::toNativeSeparators(QDir(folder.path()).filePath(written.at(1)))}));
+    }
+
     // A file name is bytes; one that is not UTF-8 is still found. QProcess would
     // encode the name as text, so a shell builds it from its bytes.
     void fileNameNotUtf8()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,9 +102,26 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{QDir::toNativeSeparators(folder + u'/')});
     }
 
-    // The command line without --pasta does the same and tells it on its error output.
+    // The command line without --pasta does the same and tells it on its error output
+    // once the file is written; where the documents folder takes no files either, it
+    // says that, and never that the file was written.
+    void commandLineWritesWhereItCan_data()
+    {
+        QTest::addColumn<bool>("documentsWritable");
+        QTest::newRow("documents folder writable") << true;
+        QTest::newRow("documents folder without write permission") << false;
+    }
     void commandLineWritesWhereItCan()
     {
+        QFETCH(bool, documentsWritable);
+        const QString home = scratch.filePath(u"home/Documents"_s);
+        QDir(home).removeRecursively();
+        if (!documentsWritable) {
+            QVERIFY(QDir().mkpath(home));
+            QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto reopen = qScopeGuard(
+            [&home] { QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
         const QString copy = QDir(program).filePath(u"gera-xml-reducao-z"_s);
         QVERIFY(QFile::copy(qEnvironmentVariable("REDUCAOZ_PROGRAM"), copy));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
@@ -118,11 +136,21 @@ private Q_SLOTS:
             {u"--exportar"_s, fiscalMemoryFile(u"two-reductions.txt"_s), u"--crz"_s, u"124"_s, u"--gt-final"_s,
                 u"1234567,89"_s, u"--ecf"_s, u"001"_s});
         QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), 0);
         const QString written = scratch.filePath(u"home/Documents/"_s) + CommandLineName;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (!documentsWritable) {
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(process.readAllStandardOutput(), QByteArray());
+            const QString start = u"A pasta do programa não permite gravar arquivos. Não foi possível gravar o arquivo "
+                                  u"\"%1\" na pasta \"%2\": "_s.arg(CommandLineName, QDir::toNativeSeparators(home));
+            QVERIFY2(err.startsWith(start) && err.count(u'\n') == 1, qPrintable(err));
+            QVERIFY(!QFile::exists(written));
+            return;
+        }
+        QCOMPARE(process.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QDir::toNativeSeparators(written) + u'\n');
-        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
-            u"A pasta do programa não permite gravar arquivos; o arquivo foi gravado na pasta de documentos.\n"_s);
+        QCOMPARE(
+            err, u"A pasta do programa não permite gravar arquivos; o arquivo foi gravado na pasta de documentos.\n"_s);
         QCOMPARE(readBytes(written), golden("export-imported-crz124.xml"));
     }
 

@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QIODevice>
 #include <QTextStream>
@@ -422,15 +423,15 @@ QString escapeControls(QStringView text)
     return result;
 }
 
-int execute(const Request &request, QTextStream &out, QTextStream &err)
+Ran execute(const Request &request, QTextStream &out, QTextStream &err)
 {
     switch (request.kind) {
     case Request::Kind::Help:
         out << helpText();
-        return Done;
+        return {Done, {}};
     case Request::Kind::Version:
         out << versionText();
-        return Done;
+        return {Done, {}};
     case Request::Kind::List:
         return ListCommand::execute(request, out, err);
     case Request::Kind::Export:
@@ -439,36 +440,44 @@ int execute(const Request &request, QTextStream &out, QTextStream &err)
         break;
     }
     err << u"Sem --listar ou --exportar, o programa abre a janela."_s << Qt::endl;
-    return Failed;
+    return {Failed, {}};
 }
 
 int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    int code = Failed;
+    Ran ran;
     const std::optional<QString> failure = guard([&] {
         const Outcome<Request> request = parse(arguments, nativeArguments);
         if (request)
-            code = execute(*request, out, err);
+            ran = execute(*request, out, err);
         else
             err << escapeControls(request.refusal().message) << Qt::endl;
     });
     if (failure) {
         // Messages quote the file's texts.
         err << escapeControls(*failure) << Qt::endl;
-        code = Failed;
+        ran.exitCode = Failed;
     }
     // What the command wrote is its result: output that did not all arrive (a full
-    // disk, a closed pipe) is a failure, not a success with a short listing.
+    // disk, a closed pipe) is a failure, not a success with a short listing. Files
+    // written all the same are said, since the list of them is what went missing.
     out.flush();
     if (out.status() != QTextStream::Ok) {
-        err << u"Não foi possível escrever a saída do comando: %1"_s.arg(
-            WholeFile::sentenceEnd(out.device() ? out.device()->errorString() : QString()))
-            << Qt::endl;
+        const QString reason = WholeFile::sentenceEnd(out.device() ? out.device()->errorString() : QString());
+        if (ran.written.isEmpty()) {
+            err << u"Não foi possível escrever a saída do comando: %1"_s.arg(reason) << Qt::endl;
+        } else {
+            err << u"Os arquivos foram gravados, mas não foi possível escrever a lista deles na saída: %1 "
+                   u"Foram gravados:"_s.arg(reason)
+                << Qt::endl;
+            for (const QString &path : std::as_const(ran.written))
+                err << QDir::toNativeSeparators(path) << Qt::endl;
+        }
         return Failed;
     }
-    return code;
+    return ran.exitCode;
 }
 
 } // namespace CommandLine

@@ -106,9 +106,15 @@ QString versionText();
 // read from a file can neither drive the terminal nor disguise itself.
 QString escapeControls(QStringView text);
 
-// Runs a request that needs no window and returns its exit code. Results go to
-// out, messages to err.
-int execute(const Request &request, QTextStream &out, QTextStream &err);
+// What a command did: its exit code, and the files it wrote.
+struct Ran
+{
+    int exitCode = Failed;
+    QStringList written;
+};
+
+// Runs a request that needs no window. Results go to out, messages to err.
+Ran execute(const Request &request, QTextStream &out, QTextStream &err);
 
 // The whole command line without a window: parses, runs, reports; any failure is a
 // sentence on err and exit code Failed, and an output that cannot be written fails

@@ -145,11 +145,11 @@ QString refusalSentence(const Refusal &refusal, const Request &request)
 
 } // namespace
 
-int execute(const Request &request, QTextStream &out, QTextStream &err)
+CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &err)
 {
     const auto refuse = [&err](const QString &about, const QString &sentence, int code) {
         err << about << CommandLine::escapeControls(sentence) << Qt::endl;
-        return code;
+        return CommandLine::Ran{code, {}};
     };
     const Outcome<OutputFolder::Choice> folder = outputFolder(request);
     if (!folder)
@@ -184,12 +184,18 @@ int execute(const Request &request, QTextStream &out, QTextStream &err)
         documents << std::move(document);
     }
 
-    // The command line writes the files and says where; it opens no folder.
-    if (folder->documents)
-        err << OutputFolder::ProgramFolderClosed << u"; o arquivo foi gravado na pasta de documentos."_s << Qt::endl;
-    for (const QString &path : XmlExport::write(documents, folder->folder))
+    // The command line writes the files and says where; it opens no folder. That
+    // the documents folder stood in is said once it took the files.
+    CommandLine::Ran ran{CommandLine::Done, XmlExport::write(documents, *folder)};
+    if (folder->documents) {
+        err << OutputFolder::ProgramFolderClosed
+            << (ran.written.size() > 1 ? u"; os arquivos foram gravados na pasta de documentos."_s
+                                       : u"; o arquivo foi gravado na pasta de documentos."_s)
+            << Qt::endl;
+    }
+    for (const QString &path : std::as_const(ran.written))
         out << QDir::toNativeSeparators(path) << u'\n';
-    return CommandLine::Done;
+    return ran;
 }
 
 } // namespace ExportCommand

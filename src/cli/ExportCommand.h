@@ -3,8 +3,9 @@
 class QTextStream;
 
 namespace CommandLine {
+struct Ran;
 struct Request;
-}
+} // namespace CommandLine
 
 // gera-xml-reducao-z --exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO [...]:
 // the file the window writes once that reduction is chosen in the grid and the
@@ -14,6 +15,6 @@ struct Request;
 // reduction is checked before the first file is written.
 namespace ExportCommand {
 
-int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
 
 } // namespace ExportCommand

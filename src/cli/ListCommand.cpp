@@ -46,7 +46,7 @@ QString cells(QStringList texts)
 
 } // namespace
 
-int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &)
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &)
 {
     StagedFile staged;
     FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
@@ -72,7 +72,7 @@ int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &
         };
         out << cells(line) << u'\n';
     }
-    return CommandLine::Done;
+    return {CommandLine::Done, {}};
 }
 
 } // namespace ListCommand

@@ -3,13 +3,14 @@
 class QTextStream;
 
 namespace CommandLine {
+struct Ran;
 struct Request;
-}
+} // namespace CommandLine
 
 // gera-xml-reducao-z --listar ARQUIVO: the reductions of a fiscal memory file as
 // the import stages them, one tab-separated line each after a header line.
 namespace ListCommand {
 
-int execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
 
 } // namespace ListCommand

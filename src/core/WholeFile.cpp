@@ -93,7 +93,7 @@ void write(const QString &folder, const QString &name, const QByteArray &bytes)
 void write(const QString &folder, const QList<File> &files)
 {
     const auto failure = [&](const QString &name, const QString &reason) {
-        return ReducaoError(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(
+        return SystemError(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(
             name, QDir::toNativeSeparators(folder), sentenceEnd(reason)));
     };
 

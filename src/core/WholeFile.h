@@ -12,7 +12,7 @@ namespace WholeFile {
 // them are on disk: a failure (a full disk, a quota, a size limit, an I/O error)
 // leaves an earlier file of that name as it was. The name is always taken by a
 // regular file in the folder: a symbolic link under it is replaced, its target
-// left untouched. Throws ReducaoError with a sentence that names the file, the
+// left untouched. Throws SystemError with a sentence that names the file, the
 // folder and the system's reason.
 void write(const QString &folder, const QString &name, const QByteArray &bytes);
 

@@ -205,13 +205,29 @@ QStringList write(const QList<PreparedDocument> &documents, const QString &folde
     return paths;
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
+QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::Choice &where)
+{
+    try {
+        return write(documents, where.folder);
+    } catch (const SystemError &error) {
+        if (!where.documents)
+            throw;
+        throw SystemError(u"%1. %2"_s.arg(OutputFolder::ProgramFolderClosed, error.message()));
+    }
+}
+
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where)
 {
     const PreparedDocument prepared = prepare(reduction, header);
     ExportOutcome outcome{prepared.refusal, {}, prepared.totalizadores};
     if (!prepared.refusal)
-        outcome.path = write({prepared}, folder).constFirst();
+        outcome.path = write({prepared}, where).constFirst();
     return outcome;
+}
+
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
+{
+    return GeraXml(reduction, header, OutputFolder::Choice{folder, false});
 }
 
 } // namespace XmlExport

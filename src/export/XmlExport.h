@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
+#include "export/OutputFolder.h"
 
 #include <QList>
 #include <QString>
@@ -83,10 +84,14 @@ PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header);
 // paths in the order given. Throws SystemError when they cannot be written; earlier
 // files of those names then stay as they were.
 QStringList write(const QList<PreparedDocument> &documents, const QString &folder);
+// The same into the chosen folder; where the documents folder stood in for the
+// program's and cannot be written either, the sentence says both.
+QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::Choice &where);
 
 // The export command: prepares the document and, when all checks pass, writes it
 // into the folder, replacing one of the same name. Throws SystemError when the
 // file cannot be written; an earlier file of that name then stays as it was.
 ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
+ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where);
 
 } // namespace XmlExport

@@ -526,7 +526,7 @@ void TForm1::GeraXml()
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, where.folder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, where);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
