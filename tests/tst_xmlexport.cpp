@@ -389,8 +389,8 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QVERIFY2(
-                error.message().endsWith(u"/missing\": No such file or directory."_s), qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(u"/missing\": o arquivo ou a pasta não existe."_s),
+                qPrintable(error.message()));
         }
     }
 };

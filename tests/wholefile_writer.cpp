@@ -1,0 +1,71 @@
+// A run of WholeFile::write in a process of its own, for the tests that stop, kill or
+// limit a writer (tst_wholefile).
+//
+// usage: wholefile_writer <folder> [--named] [--stop written|replacing|replaced:<index>] <name>...
+//
+// Writes the names given into the folder, file i holding writerBytes(name, i). With
+// --named the files go through named temporary files. With --stop it prints "parado"
+// and stops itself (SIGSTOP) at that point of the run. A failure's sentence goes to
+// the error output, with exit code 1; a wrong call exits with 2.
+
+#include "core/Errors.h"
+#include "core/WholeFile.h"
+#include "support/WriterRun.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN); // as the program does
+#endif
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return 2;
+    const QString folder = arguments.takeFirst();
+    WholeFile::Options options;
+    WholeFile::Step stopStep = WholeFile::Step::Written;
+    qsizetype stopIndex = -1;
+    while (!arguments.isEmpty() && arguments.first().startsWith(u"--"_s)) {
+        const QString option = arguments.takeFirst();
+        if (option == u"--named") {
+            options.namedTemporaries = true;
+        } else if (option == u"--stop" && !arguments.isEmpty()) {
+            const QStringList point = arguments.takeFirst().split(u':');
+            const QStringList steps{u"written"_s, u"replacing"_s, u"replaced"_s};
+            if (point.size() != 2 || !steps.contains(point.first()))
+                return 2;
+            stopStep = WholeFile::Step(steps.indexOf(point.first()));
+            stopIndex = point.last().toLongLong();
+        } else {
+            return 2;
+        }
+    }
+    options.between = [&](WholeFile::Step step, qsizetype index) {
+        if (step != stopStep || index != stopIndex)
+            return;
+        std::fputs("parado\n", stdout);
+        std::fflush(stdout);
+#ifdef SIGSTOP
+        std::raise(SIGSTOP);
+#endif
+    };
+
+    QList<WholeFile::File> files;
+    for (const QString &name : std::as_const(arguments))
+        files << WholeFile::File{name, writerBytes(name, files.size())};
+    try {
+        WholeFile::write(folder, files, options);
+    } catch (const ReducaoError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
