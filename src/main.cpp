@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
+
 #ifdef Q_OS_WIN
 #include <cstdio>
 #include <windows.h>
@@ -93,6 +95,11 @@ int runWithoutWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A file-size limit (ulimit -f) fails the write that passes it, which is told
+    // like a full disk, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The same number and date forms on every machine, set before anything reads them.
     TextForms::useProgramLocale();
     if (CommandLine::runsWithoutWindow(argc, argv))

@@ -11,7 +11,6 @@
 #include <functional>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -451,8 +450,9 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_UNIX
-    // A write that fails (here the file-size limit of the process) is an error: exit
-    // code 2, its sentence, and an earlier file of that name byte for byte as it was.
+    // A write that fails (here the file-size limit of the process, which does not
+    // end the program) is an error: exit code 2, its sentence, and an earlier file of
+    // that name byte for byte as it was.
     void failedWriteKeepsTheEarlierFile_data()
     {
         QTest::addColumn<QByteArray>("earlier"); // empty: none
@@ -471,14 +471,12 @@ private Q_SLOTS:
         const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
                                    u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()},
             {}, [] {
-                std::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{200, 200};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             });
-        const QString err = QString::fromUtf8(result.err);
-        QVERIFY2(err.startsWith(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": "_s.arg(
-                     ExportedCrz124, QDir::toNativeSeparators(folder.path()))),
-            qPrintable(err));
+        QCOMPARE(QString::fromUtf8(result.err),
+            u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": o arquivo passa do tamanho máximo permitido.\n"_s
+                .arg(ExportedCrz124, QDir::toNativeSeparators(folder.path())));
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -598,10 +596,8 @@ private Q_SLOTS:
         QFile earlier(folder.filePath(earlierName));
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
         earlier.close();
-        const Run result = run(arguments + QStringList{folder.path()}, {}, [limit] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        const Run result
+            = run(arguments + QStringList{folder.path()}, {}, [limit] { ::setrlimit(RLIMIT_FSIZE, &limit); });
         QVERIFY2(result.err.contains("Não foi possível gravar o arquivo"), result.err.constData());
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QByteArray());
