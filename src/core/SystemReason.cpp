@@ -15,58 +15,24 @@ namespace {
 
 // The reasons an operator meets when a file is written or read, one phrase each,
 // shared by the C library's numbers and Windows' codes.
-QString folderUnderTheName()
-{
-    return u"esse nome é de uma pasta"_s;
-}
-QString permissionDenied()
-{
-    return u"permissão negada"_s;
-}
-QString readOnly()
-{
-    return u"o sistema de arquivos só permite leitura"_s;
-}
-QString diskFull()
-{
-    return u"não há espaço livre no disco"_s;
-}
-QString tooLarge()
-{
-    return u"o arquivo passa do tamanho máximo permitido"_s;
-}
-QString quotaExceeded()
-{
-    return u"a cota de disco do usuário acabou"_s;
-}
-QString missing()
-{
-    return u"o arquivo ou a pasta não existe"_s;
-}
-QString notAFolder()
-{
-    return u"uma parte do caminho não é uma pasta"_s;
-}
-QString inUse()
-{
-    return u"o arquivo ou a pasta está em uso"_s;
-}
-QString tooManyOpen()
-{
-    return u"há arquivos abertos demais"_s;
-}
-QString nameTooLong()
-{
-    return u"o nome é longo demais"_s;
-}
-QString alreadyExists()
-{
-    return u"já existe um arquivo com esse nome"_s;
-}
-QString deviceError()
-{
-    return u"erro de leitura ou gravação no disco"_s;
-}
+constexpr QStringView FolderUnderTheName = u"esse nome é de uma pasta";
+constexpr QStringView PermissionDenied = u"permissão negada";
+constexpr QStringView ReadOnly = u"o sistema de arquivos só permite leitura";
+constexpr QStringView DiskFull = u"não há espaço livre no disco";
+constexpr QStringView TooLarge = u"o arquivo passa do tamanho máximo permitido";
+constexpr QStringView QuotaExceeded = u"a cota de disco do usuário acabou";
+constexpr QStringView Missing = u"o arquivo ou a pasta não existe";
+constexpr QStringView NotAFolder = u"uma parte do caminho não é uma pasta";
+constexpr QStringView InUse = u"o arquivo ou a pasta está em uso";
+constexpr QStringView TooManyOpen = u"há arquivos abertos demais";
+constexpr QStringView NameTooLong = u"o nome é longo demais";
+constexpr QStringView AlreadyExists = u"já existe um arquivo com esse nome";
+constexpr QStringView DeviceError = u"erro de leitura ou gravação no disco";
+
+#ifdef Q_OS_WIN
+// ERROR_DISK_QUOTA_EXCEEDED, which not every Windows SDK's headers name (MinGW's do not).
+constexpr unsigned long DiskQuotaExceeded = 1295;
+#endif
 
 } // namespace
 
@@ -74,39 +40,39 @@ QString fromErrno(int error)
 {
     switch (error) {
     case EISDIR:
-        return folderUnderTheName();
+        return FolderUnderTheName.toString();
     case EACCES:
-        return permissionDenied();
+        return PermissionDenied.toString();
     case EPERM:
         return u"a operação não é permitida a este usuário"_s;
     case EROFS:
-        return readOnly();
+        return ReadOnly.toString();
     case ENOSPC:
-        return diskFull();
+        return DiskFull.toString();
     case EFBIG:
-        return tooLarge();
+        return TooLarge.toString();
 #ifdef EDQUOT
     case EDQUOT:
-        return quotaExceeded();
+        return QuotaExceeded.toString();
 #endif
     case ENOENT:
-        return missing();
+        return Missing.toString();
     case ENOTDIR:
-        return notAFolder();
+        return NotAFolder.toString();
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
-        return inUse();
+        return InUse.toString();
     case EMFILE:
     case ENFILE:
-        return tooManyOpen();
+        return TooManyOpen.toString();
     case ENAMETOOLONG:
-        return nameTooLong();
+        return NameTooLong.toString();
     case EEXIST:
-        return alreadyExists();
+        return AlreadyExists.toString();
     case EIO:
-        return deviceError();
+        return DeviceError.toString();
     default:
         break;
     }
@@ -129,34 +95,34 @@ QString fromWindows(unsigned long error)
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-        return missing();
+        return Missing.toString();
     case ERROR_ACCESS_DENIED:
-        return permissionDenied();
+        return PermissionDenied.toString();
     case ERROR_WRITE_PROTECT:
-        return readOnly();
+        return ReadOnly.toString();
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
-        return inUse();
+        return InUse.toString();
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
-        return diskFull();
+        return DiskFull.toString();
     case ERROR_FILE_TOO_LARGE:
-        return tooLarge();
-    case ERROR_DISK_QUOTA_EXCEEDED:
-        return quotaExceeded();
+        return TooLarge.toString();
+    case DiskQuotaExceeded:
+        return QuotaExceeded.toString();
     case ERROR_DIRECTORY:
-        return notAFolder();
+        return NotAFolder.toString();
     case ERROR_TOO_MANY_OPEN_FILES:
-        return tooManyOpen();
+        return TooManyOpen.toString();
     case ERROR_FILENAME_EXCED_RANGE:
-        return nameTooLong();
+        return NameTooLong.toString();
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-        return alreadyExists();
+        return AlreadyExists.toString();
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
-        return deviceError();
+        return DeviceError.toString();
     default:
         return qt_error_string(int(error));
     }
