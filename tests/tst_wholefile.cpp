@@ -514,6 +514,23 @@ private Q_SLOTS:
         QCOMPARE(after, expected);
     }
 
+    // A folder that this user may not write into refuses the run before anything
+    // is written.
+    void folderWithoutWritePermission()
+    {
+        if (::geteuid() != 0)
+            QSKIP("the folder of another user is made by root");
+        RunFolder folder;
+        folder.makePriors();
+        QCOMPARE(::chmod(QFile::encodeName(folder.scratch.path()).constData(), 0755), 0);
+        const QStringList before = listing(folder.path);
+        Writer writer;
+        writer.start(folder, {}, true);
+        QCOMPARE(writer.exitCode(), 1);
+        QCOMPARE(writer.error(), folder.sentence(0, u"permissão negada"_s));
+        QCOMPARE(listing(folder.path), before);
+    }
+
     // A file-size limit (ulimit -f) fails the run like a full disk, told in a
     // sentence, with nothing of the run left.
     void sizeLimitFailsTheRun()

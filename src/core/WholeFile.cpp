@@ -71,7 +71,7 @@ QString sentenceEnd(const QString &reason)
 
 namespace {
 
-// A name that stands for no file that the run must keep.
+// A name that a failed run could not put back as it was, and why.
 struct Unrestored
 {
     QString name;
@@ -422,6 +422,9 @@ public:
             m_folderDescriptor = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
         if (m_folderDescriptor < 0 || ::fstat(m_folderDescriptor, &m_folderStatus) != 0)
+            return reasonOf(errno);
+        // Files are made and names replaced there (a read-only file system says so here).
+        if (::faccessat(m_folderDescriptor, ".", W_OK | X_OK, AT_EACCESS) != 0)
             return reasonOf(errno);
         return {};
     }
