@@ -115,6 +115,23 @@ bool missing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Antivirus and indexing programs open a new file for a moment after it is written;
+// a move, replacement or removal that meets one is tried again for half a second.
+// The errors retried are those after which both names are as they were.
+template <typename Call> bool retried(Call call)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (call() != FALSE)
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt == 10
+            || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED
+                && error != ERROR_UNABLE_TO_REMOVE_REPLACED))
+            return false;
+        Sleep(50);
+    }
+}
+
 // A run on Windows: each file is written under a temporary name beside its own and
 // takes its name by MoveFileExW where the name is free, by ReplaceFileW where a file
 // stands there, which keeps that file under a backup name until the run ends: a
@@ -211,14 +228,14 @@ public:
             if (!missing(error))
                 return SystemReason::fromWindows(error);
             // Without MOVEFILE_REPLACE_EXISTING: a file that came meanwhile stays.
-            if (!MoveFileExW(fresh.temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH))
+            if (!retried([&] { return MoveFileExW(fresh.temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH); }))
                 return SystemReason::fromWindows(GetLastError());
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             return SystemReason::fromErrno(EISDIR);
         } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link is moved aside itself, never followed.
             fresh.backup = temporary(index);
-            if (!MoveFileExW(name.c_str(), fresh.backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            if (!retried([&] { return MoveFileExW(name.c_str(), fresh.backup.c_str(), MOVEFILE_WRITE_THROUGH); })) {
                 const DWORD error = GetLastError();
                 fresh.backup.clear();
                 return SystemReason::fromWindows(error);
@@ -231,8 +248,10 @@ public:
             }
         } else {
             fresh.backup = temporary(index);
-            if (!ReplaceFileW(name.c_str(), fresh.temporary.c_str(), fresh.backup.c_str(),
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            if (!retried([&] {
+                    return ReplaceFileW(name.c_str(), fresh.temporary.c_str(), fresh.backup.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+                })) {
                 const DWORD error = GetLastError();
                 // Where the replacement stopped half-way the old file is under the
                 // backup name only (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).
@@ -260,10 +279,11 @@ public:
             if (!fresh.placed)
                 continue;
             const std::wstring name = target(index);
-            const bool back = fresh.backup.empty()
-                ? DeleteFileW(name.c_str()) != FALSE
-                : MoveFileExW(fresh.backup.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                    != FALSE;
+            const bool back = retried([&] {
+                return fresh.backup.empty() ? DeleteFileW(name.c_str())
+                                            : MoveFileExW(fresh.backup.c_str(), name.c_str(),
+                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            });
             if (back)
                 fresh.backup.clear();
             else
