@@ -518,11 +518,13 @@ private Q_SLOTS:
     // A listing that does not all arrive is a failure, not a short success.
     void listingThatCannotBeWritten()
     {
-        const Run result = run({u"--listar"_s, fixture("two-reductions.txt")}, {}, [] {
+        const Run result = run({u"--listar"_s, fixture("two-reductions.txt")}, {u"LC_ALL=C"_s, u"LANG=C"_s}, [] {
             const int full = ::open("/dev/full", O_WRONLY);
             ::dup2(full, STDOUT_FILENO);
         });
-        QVERIFY2(result.err.startsWith("Não foi possível escrever a saída do comando: "), result.err.constData());
+        // In the program's words, whatever language the C library speaks.
+        QCOMPARE(QString::fromUtf8(result.err),
+            u"Não foi possível escrever a saída do comando: não há espaço livre no disco.\n"_s);
         QCOMPARE(result.exitCode, 2);
     }
 

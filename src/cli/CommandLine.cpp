@@ -3,6 +3,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/ListCommand.h"
 #include "core/Errors.h"
+#include "core/SystemReason.h"
 #include "core/TextForms.h"
 #include "core/WholeFile.h"
 #include "import/ConsecutiveReductions.h"
@@ -15,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -463,9 +465,14 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
     // What the command wrote is its result: output that did not all arrive (a full
     // disk, a closed pipe) is a failure, not a success with a short listing. Files
     // written all the same are said, since the list of them is what went missing.
+    errno = 0;
     out.flush();
     if (out.status() != QTextStream::Ok) {
-        const QString reason = WholeFile::sentenceEnd(out.device() ? out.device()->errorString() : QString());
+        // The system's reason in the program's words, whatever the C library speaks.
+        const int error = errno;
+        const QString reason = WholeFile::sentenceEnd(error != 0 ? SystemReason::fromErrno(error)
+                : out.device()                                   ? out.device()->errorString()
+                                                                 : QString());
         if (ran.written.isEmpty()) {
             err << u"Não foi possível escrever a saída do comando: %1"_s.arg(reason) << Qt::endl;
         } else {
