@@ -1,8 +1,11 @@
 #include "export/OutputFolder.h"
 
+#include "core/WholeFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -10,8 +13,14 @@ namespace OutputFolder {
 
 bool acceptsFiles(const QString &folder)
 {
-    QTemporaryFile probe(QDir(folder).filePath(u".gera-xml-reducao-z-XXXXXX"_s));
-    return probe.open();
+    // Named as the export's own temporary files, so that one a killed program left
+    // here goes with them.
+    QFile probe(QDir(folder).filePath(
+        WholeFile::temporaryName(u"gera-xml-reducao-z"_s, QRandomGenerator::global()->generate64())));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.remove();
+    return true;
 }
 
 Choice choose(const QString &programFolder, const QString &documentsFolder)
