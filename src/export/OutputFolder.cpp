@@ -3,9 +3,9 @@
 #include "core/WholeFile.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
