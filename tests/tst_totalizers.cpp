@@ -303,6 +303,11 @@ private Q_SLOTS:
             {u"Desconto ISSQN"_s, u"0,00"_s, u"6"_s},
             {u"Acrescimo ISSQN"_s, u"0,00"_s, u"7"_s},
             {u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,25"_s},
+            {u"Cancelamento Não Fiscal"_s, u"0,00"_s, u"8"_s},
+            {u"Desconto Não Fiscal"_s, u"0,00"_s, u"9"_s},
+            {u"Acrescimo Não Fiscal"_s, u"0,00"_s, u"10"_s},
+            {u"Acrescimo Não Fiscal"_s, u"0,00"_s, u"0,5"_s},
+            {u"IOF"_s, u"0,00"_s, u"11"_s},
         };
         for (const Entry &e : entries)
             r.add(e.category, e.rate, e.value);
@@ -317,6 +322,9 @@ private Q_SLOTS:
             QCOMPARE(totals.CancelamentoIss, 500_cents);
             QCOMPARE(totals.DescontoIss, 600_cents);
             QCOMPARE(totals.AcrescimoIss, 725_cents);
+            QCOMPARE(totals.CancelamentoNf, 800_cents);
+            QCOMPARE(totals.DescontoNf, 900_cents);
+            QCOMPARE(totals.AcrescimoNf, 1050_cents);
             QCOMPARE(r.rows.currentRow(), r.rows.recordCount() - 1);
         }
     }
