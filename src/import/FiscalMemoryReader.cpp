@@ -175,8 +175,8 @@ public:
             // A reduction read again keeps its last line; a line with other values is
             // told, the same line again (a download joined twice) is not.
             const qsizetype crzAt = E12::Crz.start - 1;
-            const size_t values = qHashMulti(0, line.first(crzAt), QStringView(m_keys.at(at).second),
-                line.sliced(crzAt + E12::Crz.length));
+            const size_t values = qHashMulti(
+                0, line.first(crzAt), QStringView(m_keys.at(at).second), line.sliced(crzAt + E12::Crz.length));
             QStringList notices;
             if (m_reductionRow[at] >= 0) {
                 StagedReduction &earlier = reductions[m_reductionRow[at]];
@@ -200,7 +200,7 @@ public:
                 .dataemissao = FormataData(field(line, E12::IssueDate)),
                 .datahora = FormataData(field(line, E12::Date)),
                 .hora = field(line, E12::IssueTime).toString(),
-                .coo_reducao = m_shared(field(line, E12::Coo)),
+                .coo_reducao = field(line, E12::Coo).toString(),
                 .desconto_iss = m_shared(field(line, E12::IssqnDiscount)),
                 .mf_adicional = m_shared(field(line, E12::AdditionalMemory)),
                 .line = number,
