@@ -4,7 +4,6 @@
 // the COOs, and what a file says of itself. The window's side goes through the calls
 // its choice makes (take, then the export); the command line's through its parser
 // and commands, in this process.
-#include "cli/CommandLine.h"
 #include "core/Errors.h"
 #include "core/Reduction.h"
 #include "export/XmlExport.h"
@@ -12,6 +11,7 @@
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
 #include "support/FiscalMemoryFixture.h"
+#include "support/InProcessCommand.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
 
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 using namespace Qt::StringLiterals;
 using namespace FiscalMemoryFixture;
@@ -45,38 +44,8 @@ ReductionId idOf(int crz, const QByteArray &serial = Serial)
     return {QString::fromLatin1(serial), QString::number(crz).rightJustified(6, u'0')};
 }
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// The command line as the program runs it, in this process.
-Run command(const QStringList &arguments)
-{
-    Run run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    const std::optional<QString> failure = guard([&] {
-        const Outcome<CommandLine::Request> request
-            = CommandLine::parse(QStringList{u"gera-xml-reducao-z"_s} + arguments);
-        if (request)
-            run.code = CommandLine::execute(*request, out, err).exitCode;
-        else
-            err << request.refusal().message << u'\n';
-    });
-    if (failure) {
-        err << *failure << u'\n';
-        run.code = CommandLine::Failed;
-    }
-    out.flush();
-    err.flush();
-    return run;
-}
-
 // The cells of --listar's lines after its header, by CRZ.
-QHash<QString, QStringList> listed(const Run &run)
+QHash<QString, QStringList> listed(const CommandRun &run)
 {
     QHash<QString, QStringList> lines;
     for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
@@ -195,8 +164,8 @@ private Q_SLOTS:
         file.reductions = {{.crz = 10, .totalizers = {{"I2", 100000}, {code, 12345}}, .e10 = true}};
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
 
-        const Run run = command({u"--exportar"_s, path, u"--crz"_s, u"10"_s, u"--gt-final"_s, u"5.000,00"_s, u"--ecf"_s,
-            u"001"_s, u"--pasta"_s, folder.path()});
+        const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, u"10"_s, u"--gt-final"_s, u"5.000,00"_s,
+            u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
         const QByteArray document = readBytes(run.out.trimmed());
@@ -225,7 +194,7 @@ private Q_SLOTS:
         QFETCH(int, crz);
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
-        const Run list = command({u"--listar"_s, path});
+        const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.err, QString());
         QCOMPARE(list.code, 0);
         const QStringList line = listed(list).value(idOf(crz).crz);
@@ -281,7 +250,7 @@ private Q_SLOTS:
         stage(staged, bytes(file));
         QTemporaryDir folder;
         const QHash<QString, QStringList> lines
-            = listed(command({u"--listar"_s, write(folder.path(), u"mf.txt"_s, bytes(file))}));
+            = listed(runCommand({u"--listar"_s, write(folder.path(), u"mf.txt"_s, bytes(file))}));
         for (qsizetype i = 0; i < file.reductions.size(); ++i) {
             const ReductionId id = idOf(file.reductions.at(i).crz, file.reductions.at(i).serial);
             const ReductionHeader header = ReductionChoice::take(staged, id).header;
@@ -303,13 +272,13 @@ private Q_SLOTS:
         const QStringList values{u"--exportar"_s, path, u"--todas"_s, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s,
             u"001"_s, u"--pasta"_s, folder.path()};
 
-        const Run refused = command(values);
+        const CommandRun refused = runCommand(values);
         QCOMPARE(refused.code, 1);
         QVERIFY2(
             refused.err.startsWith(u"CRZ 41: "_s) && refused.err.contains(u"--coo-inicial"_s), qPrintable(refused.err));
         QCOMPARE(refused.out, QString());
 
-        const Run run = command(values + QStringList{u"--coo-inicial"_s, ranges.at(0).first});
+        const CommandRun run = runCommand(values + QStringList{u"--coo-inicial"_s, ranges.at(0).first});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
         const QStringList paths = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -350,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(!window.isEmpty());
 
         QTemporaryDir folder;
-        const Run run = command({u"--exportar"_s, write(folder.path(), u"mf.txt"_s, bytes(file)), u"--crz"_s,
+        const CommandRun run = runCommand({u"--exportar"_s, write(folder.path(), u"mf.txt"_s, bytes(file)), u"--crz"_s,
             QString::number(crz), u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.code, 0);
         QCOMPARE(readBytes(run.out.trimmed()), window);
@@ -447,17 +416,17 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes);
 
-        const Run list = command({u"--listar"_s, path});
+        const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.code, 0);
         QCOMPARE(list.err, sentence.isEmpty() ? QString() : sentence + u'\n');
 
         const QStringList values{
             u"--exportar"_s, path, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()};
-        const Run one = command(values + QStringList{u"--crz"_s, u"41"_s});
+        const CommandRun one = runCommand(values + QStringList{u"--crz"_s, u"41"_s});
         QCOMPARE(one.code, 0);
         QCOMPARE(one.err, sentence.isEmpty() ? QString() : sentence + u'\n');
 
-        const Run run = command(values + QStringList{u"--crz"_s, u"41-41"_s});
+        const CommandRun run = runCommand(values + QStringList{u"--crz"_s, u"41-41"_s});
         QCOMPARE(run.code, sentence.isEmpty() ? 0 : 2);
         if (!sentence.isEmpty()) {
             QVERIFY2(run.err.startsWith(sentence), qPrintable(run.err));
@@ -491,7 +460,7 @@ private Q_SLOTS:
             ? u"O arquivo tem mais de uma linha E12 da redução de CRZ 000042 do ECF "
               u"%1, com valores diferentes (linhas 26 e 41); vale a da linha 41."_s.arg(SerialText)
             : QString();
-        const Run list = command({u"--listar"_s, path});
+        const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.err, sentence.isEmpty() ? QString() : sentence + u'\n');
         StagedFile staged;
         stage(staged, joined(lines));
@@ -508,12 +477,12 @@ private Q_SLOTS:
             {.crz = 123, .totalizers = {{"I1", 5000}}, .documents = 0}};
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
-        const Run list = command({u"--listar"_s, path});
+        const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.out.count(u'\n'), 2);
         QCOMPARE(listed(list).value(u"000123"_s).value(Soma), u"50,00"_s);
 
-        const Run run = command({u"--exportar"_s, path, u"--crz"_s, u"123"_s, u"--serie"_s, SerialText, u"--gt-final"_s,
-            u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
+        const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, u"123"_s, u"--serie"_s, SerialText,
+            u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
         QVERIFY(readBytes(run.out.trimmed()).contains("<Crz>000123</Crz>"));
@@ -538,11 +507,11 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
-        const Run list = command({u"--listar"_s, path});
+        const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.err, sentence + u'\n');
         QCOMPARE(listed(list).value(u"000042"_s).value(Soma), listed(list).value(u"000042"_s).value(VendaBruta));
-        const Run run = command({u"--exportar"_s, path, u"--crz"_s, u"42"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
-            u"1"_s, u"--pasta"_s, folder.path()});
+        const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, u"42"_s, u"--gt-final"_s, u"1"_s,
+            u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, sentence + u'\n');
         QCOMPARE(run.code, 0);
         QVERIFY(!readBytes(run.out.trimmed()).contains("<Valor>9</Valor>"));
