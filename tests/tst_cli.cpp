@@ -181,15 +181,17 @@ private Q_SLOTS:
         QTest::newRow("two options given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
             u"--ecf"_s, QString(), u"--coo-inicial"_s, QString()}
                                                  << u"Informe o COO inicial em --coo-inicial e o Nº ECF em --ecf."_s;
+        // The last COO is the reduction's own (E12); the first follows the reduction
+        // before, which the file does not hold.
         QTest::newRow("file without the COO range")
             << QStringList{fixture("without-coo-range.txt"), u"--crz"_s, u"900"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
                    u"1"_s}
-            << u"O arquivo não traz o COO inicial e o COO final da redução (linha E10); informe o COO inicial em "
-               u"--coo-inicial e o COO final em --coo-final."_s;
+            << u"O arquivo não traz o COO inicial da redução (linha E10, ou a redução anterior); informe o COO "
+               u"inicial em --coo-inicial."_s;
         QTest::newRow("file without the COO range, in a run")
             << QStringList{fixture("without-coo-range.txt"), u"--todas"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
-            << u"CRZ 900: O arquivo não traz o COO inicial e o COO final da redução (linha E10); exporte essa redução "
-               u"sozinha (--crz), com o COO inicial em --coo-inicial e o COO final em --coo-final."_s;
+            << u"CRZ 900: O arquivo não traz o COO inicial da redução (linha E10, ou a redução anterior); informe o "
+               u"COO inicial em --coo-inicial."_s;
         // One refused reduction of a run stops it before anything is written.
         QTest::newRow("one reduction of a run") << QStringList{fixture("consecutive-reductions.txt"), u"--todas"_s,
             u"--serie"_s, RefusedSerial, u"--gt-final"_s, u"100,00"_s, u"--ecf"_s, u"1"_s}
@@ -373,8 +375,8 @@ private Q_SLOTS:
         QTest::newRow("range not of numbers") << exportRun + QStringList{u"--crz"_s, u"120-12x"_s}
                                               << u"A faixa de CRZs \"120-12x\" não está na forma 120-130."_s;
         QTest::newRow("a value of one reduction in a run")
-            << exportRun + QStringList{u"--todas"_s, u"--coo-inicial"_s, u"1"_s}
-            << u"A opção --coo-inicial vale só para uma redução, não com --todas ou uma faixa de CRZs."_s;
+            << exportRun + QStringList{u"--todas"_s, u"--coo-final"_s, u"1"_s}
+            << u"A opção --coo-final vale só para uma redução, não com --todas ou uma faixa de CRZs."_s;
         QTest::newRow("reductions of several ECFs")
             << exportRun + QStringList{u"--todas"_s}
             << u"O arquivo tem reduções de mais de um ECF (%1, %2, %3, %4); escolha um com --serie."_s.arg(
@@ -433,8 +435,8 @@ private Q_SLOTS:
         QTest::newRow("totalizer lines missing")
             << QStringList{fixture("totalizers-cut-short.txt"), u"--crz"_s, u"700"_s}
             << QByteArray("<VendaBruta>200</VendaBruta>")
-            << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores sem "
-               u"OPNF (200,00).\n"_s;
+            << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores que "
+               u"entram na venda bruta (200,00).\n"_s;
     }
     void exportsWithTheListsSum()
     {
@@ -645,7 +647,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("grandTotals");
         QTest::addColumn<QString>("warnings");
         const QString crz123 = u"CRZ 123: A Venda Bruta que o ECF registrou na redução (500,00) não bate com a soma "
-                               u"dos seus totalizadores sem OPNF (450,00).\n"_s;
+                               u"dos seus totalizadores que entram na venda bruta (450,00).\n"_s;
         QTest::newRow("all") << QStringList{u"--todas"_s} << u"10.000,00"_s
                              << QStringList{u"120"_s, u"121"_s, u"122"_s, u"123"_s, u"124"_s, u"125"_s}
                              << QStringList{u"8.183,95"_s, u"8.264,45"_s, u"8.264,45"_s, u"8.764,45"_s, u"9.999,01"_s,

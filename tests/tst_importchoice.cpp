@@ -52,8 +52,8 @@ private Q_SLOTS:
     void initTestCase() { pinBrazilianLocale(); }
 
     // The list holds the reduction's totalizers in the order of the file; the gross
-    // sales and TotalGeral are their sum without the non-fiscal ones, as an add
-    // leaves them.
+    // sales and TotalGeral are their sum without the surcharges and the non-fiscal
+    // ones, as an add leaves them.
     void copiesTheTotalizers_data()
     {
         QTest::addColumn<QString>("file");
@@ -61,10 +61,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QString>("totalGeral");
 
-        QTest::newRow("with non-fiscal rows") << u"two-reductions.txt"_s << 1 << Crz123List << u"203,84"_s;
+        QTest::newRow("with surcharges and non-fiscal rows")
+            << u"two-reductions.txt"_s << 1 << Crz123List << u"202,74"_s;
         QTest::newRow("without non-fiscal rows") << u"two-reductions.txt"_s << 0 << Crz124List << u"1234691,35"_s;
         QTest::newRow("file imported twice")
-            << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"203,84"_s;
+            << u"two-reductions.txt|two-reductions.txt"_s << 1 << Crz123List << u"202,74"_s;
         QTest::newRow("file holding its reductions twice")
             << u"two-downloads-joined.txt"_s << 0 << Crz124List << u"1234691,35"_s;
         QTest::newRow("totalizer lines alone") << u"two-reductions.txt|totalizers-alone.txt"_s << 0
@@ -122,7 +123,7 @@ private Q_SLOTS:
         expected.cooFinal = u"004521"_s;
         expected.nEcf = QString();
         expected.horaEmissao = u"14:30:25"_s;
-        expected.vendaBruta = 20384_cents;
+        expected.vendaBruta = 20274_cents;
         expected.dataHora = QDate(2018, 7, 26);
         expected.dataEmissao = QDate(2018, 7, 26);
         QCOMPARE(f.header, expected);
@@ -242,8 +243,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(QDir(folder.path()).filePath(fileName)), readBytes(testDataPath(golden)));
     }
 
-    // A reduction whose totalizers, without the non-fiscal ones, do not add up to
-    // the gross sales its E12 line carries is told, with both amounts.
+    // A reduction whose totalizers do not add up to the gross sales its E12 line
+    // carries is told, with both amounts.
     void grossSalesMismatchIsTold_data()
     {
         QTest::addColumn<QString>("file");
@@ -253,12 +254,13 @@ private Q_SLOTS:
         QTest::newRow("a totalizer line missing")
             << u"totalizers-cut-short.txt"_s << u"000700"_s << QString()
             << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores "
-               u"sem OPNF (200,00)."_s;
+               u"que entram na venda bruta (200,00)."_s;
         QTest::newRow("all there") << u"totalizers-cut-short.txt"_s << u"000701"_s << QString() << QString();
-        QTest::newRow("non-fiscal rows left out") << u"two-reductions.txt"_s << u"000123"_s << QString() << QString();
+        QTest::newRow("surcharges and non-fiscal rows left out")
+            << u"two-reductions.txt"_s << u"000123"_s << QString() << QString();
         QTest::newRow("thousands") << u"two-reductions.txt"_s << u"000124"_s << u"00000123469136"_s
                                    << u"A Venda Bruta que o ECF registrou na redução (1.234.691,36) não bate com a "
-                                      u"soma dos seus totalizadores sem OPNF (1.234.691,35)."_s;
+                                      u"soma dos seus totalizadores que entram na venda bruta (1.234.691,35)."_s;
         QTest::newRow("gross sales edited into no number")
             << u"totalizers-cut-short.txt"_s << u"000700"_s << u"300,00"_s << QString();
     }

@@ -34,13 +34,14 @@ const QString Brand = u"QUILLBROOK AUTOMACAO"_s;
 const QString Model = u"ECF-IF QB4000 VERS 2"_s;
 
 // A staged reduction: marca, modelo, coduser, cro, crz, gt_final, coo_inicial,
-// coo_final, vendabruta, nfabricacao, numero_ecf, dataemissao, datahora, hora.
+// coo_final, vendabruta, nfabricacao, numero_ecf, dataemissao, datahora, hora,
+// coo_reducao, desconto_iss, mf_adicional, avisos.
 QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &cooInicial,
     const QString &cooFinal, const QString &vendabruta, const QString &date, const QString &hora,
-    const QString &serial = Serial)
+    const QString &cooReducao, const QString &serial = Serial)
 {
     return QStringList{marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
-        date, date, hora}
+        date, date, hora, cooReducao, u"S"_s, u" "_s, QString()}
         .join(u'|');
 }
 
@@ -53,10 +54,10 @@ QString totalizer(const QString &label, const QString &rate, const QString &valo
 
 // The rows that two-reductions.txt stages, the last line's first.
 const QStringList TwoReductions{
-    reduction(
-        Brand, u"000003"_s, u"000124"_s, u"004400"_s, u"004521"_s, u"00000123469135"_s, u"2018-07-27"_s, u"180512"_s),
-    reduction(
-        Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"004521"_s, u"00000000020384"_s, u"2018-07-26"_s, u"143025"_s),
+    reduction(Brand, u"000003"_s, u"000124"_s, u"004400"_s, u"004521"_s, u"00000123469135"_s, u"2018-07-27"_s,
+        u"180512"_s, u"004600"_s),
+    reduction(Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"004521"_s, u"00000000020274"_s, u"2018-07-26"_s,
+        u"143025"_s, u"004521"_s),
 };
 const QStringList TwoReductionsTotalizers{
     totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s, u"DT"_s),
@@ -84,7 +85,7 @@ const QStringList TwoReductionsTotalizers{
 // each totalizer.
 const QList<int> ReductionKeyFields = fieldsOf(ReductionField::crz, ReductionField::vendabruta);
 const QList<int> TotalizerKeyFields = fieldsOf(TotalizerField::crz, TotalizerField::codigo, TotalizerField::valor);
-const QStringList TwoReductionsKeys{u"000124|00000123469135"_s, u"000123|00000000020384"_s};
+const QStringList TwoReductionsKeys{u"000124|00000123469135"_s, u"000123|00000000020274"_s};
 const QStringList Crz124Keys{u"000124|DT|0,01"_s, u"000124|F1|123,45"_s, u"000124|01T1800|1234567,89"_s};
 const QStringList Crz123Keys{u"000123|AS|0,1"_s, u"000123|DS|0,25"_s, u"000123|Can-S|0,5"_s, u"000123|AT|1"_s,
     u"000123|DT|1,5"_s, u"000123|Can-T|1,99"_s, u"000123|OPNF|50"_s, u"000123|NS1|0,75"_s, u"000123|IS1|1,25"_s,
@@ -118,8 +119,7 @@ QStringList readLines(const QByteArray &bytes, qsizetype blockSize, qsizetype *c
         lines << QString::number(number) + u' ' + text.toString();
     });
     for (qsizetype at = 0; at < bytes.size(); at += blockSize) {
-        if (!reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at))))
-            break;
+        reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
     }
     reader.finish();
     *count = reader.lineCount();
@@ -156,41 +156,43 @@ private Q_SLOTS:
         QTest::newRow("tags inside the serial number and the signature")
             << u"tags-inside-lines.txt"_s
             << QStringList{reduction(Brand, u"000001"_s, u"000007"_s, QString(), QString(), u"00000000001000"_s,
-                   u"2018-08-01"_s, u"120000"_s, tagged)}
+                   u"2018-08-01"_s, u"120000"_s, u"000050"_s, tagged)}
             << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, u"I1"_s, tagged)} << Brand << 6;
 
         QTest::newRow("last line is a totalizer without a break")
             << u"last-line-totalizer.txt"_s
             << QStringList{reduction(Brand, u"000001"_s, u"000200"_s, QString(), QString(), u"00000000004200"_s,
-                   u"2018-09-01"_s, u"080000"_s)}
+                   u"2018-09-01"_s, u"080000"_s, u"000010"_s)}
             << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s, u"I1"_s)} << Brand << 3;
 
         // No E01 line: an empty brand, not the hidden box's text; the box keeps it.
-        QTest::newRow("file of one line") << u"one-line.txt"_s
-                                          << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(),
-                                                 QString(), u"00000000000000"_s, u"2018-09-02"_s, u"080000"_s)}
-                                          << QStringList{} << u"Edit1"_s << 1;
+        QTest::newRow("file of one line")
+            << u"one-line.txt"_s
+            << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(), QString(), u"00000000000000"_s,
+                   u"2018-09-02"_s, u"080000"_s, u"000011"_s)}
+            << QStringList{} << u"Edit1"_s << 1;
 
         QTest::newRow("brand and COO range of the latest lines before each reduction")
             << u"brand-and-coo-order.txt"_s
             << QStringList{reduction(u"SEGUNDA MARCA       "_s, u"000001"_s, u"000003"_s, u"000151"_s, u"000199"_s,
-                               u"00000000000300"_s, u"2018-01-03"_s, u"070000"_s),
+                               u"00000000000300"_s, u"2018-01-03"_s, u"070000"_s, u"000199"_s),
                    reduction(u"PRIMEIRA MARCA      "_s, u"000001"_s, u"000002"_s, u"000100"_s, u"000150"_s,
-                       u"00000000000200"_s, u"2018-01-02"_s, u"070000"_s),
+                       u"00000000000200"_s, u"2018-01-02"_s, u"070000"_s, u"000150"_s),
                    reduction(QString(), u"000001"_s, u"000001"_s, QString(), QString(), u"00000000000100"_s,
-                       u"2018-01-01"_s, u"070000"_s)}
+                       u"2018-01-01"_s, u"070000"_s, u"000001"_s)}
             << QStringList{} << u"SEGUNDA MARCA       "_s << 8;
 
         QTest::newRow("short E01, E10 and E12 lines")
             << u"short-lines.txt"_s
             << QStringList{QStringList{QString(), Model, u"01"_s, u"000001"_s, u"000009"_s, QString(), u"0044"_s,
-                   QString(), QString(), Serial, QString(), u"2018-01-05"_s, u"2018-01-05"_s, u"070000"_s}
+                   QString(), u"00000000000001"_s, Serial, QString(), u"2018-01-05"_s, u"2018-01-05"_s, u"070000"_s,
+                   u"000001"_s, QString(), u" "_s, QString()}
                                .join(u'|')}
             << QStringList{} << QString() << 4;
 
         const QString accented = u"AUTOMAÇÃO BRASÍLIA  "_s;
         const QStringList accentedReduction{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(),
-            u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s)};
+            u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s, u"000001"_s)};
         const QStringList accentedTotalizer{
             totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s, u"NS1"_s)};
         for (const char *file :
@@ -249,7 +251,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("rate");
         QTest::newRow("ICMS 18%") << u"01T1800"_s << u"Tributado ICMS"_s << u"18,00"_s;
+        QTest::newRow("ICMS 17% without the totalizer's number") << u"T1700"_s << u"Tributado ICMS"_s << u"17,00"_s;
         QTest::newRow("ISSQN 5%") << u"02S0500"_s << u"Tributado ISSQN"_s << u"05,00"_s;
+        QTest::newRow("ISSQN 2% without the totalizer's number") << u"S0200"_s << u"Tributado ISSQN"_s << u"02,00"_s;
         QTest::newRow("blanks and controls trimmed") << u" \t01T1800 \r"_s << u"Tributado ICMS"_s << u"18,00"_s;
         QTest::newRow("F2") << u"F2"_s << u"Substituição ICMS"_s << u"0,00"_s;
         QTest::newRow("I3") << u"I3"_s << u"Isento ICMS"_s << u"0,00"_s;
@@ -264,10 +268,20 @@ private Q_SLOTS:
         QTest::newRow("DS") << u"DS"_s << u"Desconto ISSQN"_s << u"0,00"_s;
         QTest::newRow("Can-S") << u"Can-S"_s << u"Cancelamento ISSQN"_s << u"0,00"_s;
         QTest::newRow("AS") << u"AS"_s << u"Acrescimo ISSQN"_s << u"0,00"_s;
+        QTest::newRow("Can-O") << u"Can-O"_s << u"Cancelamento Não Fiscal"_s << u"0,00"_s;
+        QTest::newRow("DO") << u"DO"_s << u"Desconto Não Fiscal"_s << u"0,00"_s;
+        QTest::newRow("AO") << u"AO"_s << u"Acrescimo Não Fiscal"_s << u"0,00"_s;
+        QTest::newRow("IOF") << u"IOF"_s << u"IOF"_s << u"0,00"_s;
         QTest::newRow("letter n is no digit") << u"FSn"_s << QString() << u"0,00"_s;
         QTest::newRow("two digits") << u"F12"_s << QString() << u"0,00"_s;
         QTest::newRow("lower case") << u"f1"_s << QString() << u"0,00"_s;
-        QTest::newRow("taxed code cut short") << u"01T18"_s << u"Tributado ICMS"_s << u"0,00"_s;
+        // Taxed codes are the tax letter and four digits of the rate, after two of the
+        // totalizer's number or none.
+        QTest::newRow("taxed code cut short") << u"01T18"_s << QString() << u"0,00"_s;
+        QTest::newRow("short taxed code cut short") << u"T18"_s << QString() << u"0,00"_s;
+        QTest::newRow("one digit of the number") << u"1T1800"_s << QString() << u"0,00"_s;
+        QTest::newRow("a letter in the rate") << u"01T18A0"_s << QString() << u"0,00"_s;
+        QTest::newRow("another tax letter") << u"01X1800"_s << QString() << u"0,00"_s;
         QTest::newRow("empty") << QString() << QString() << u"0,00"_s;
     }
     void totalizerCodes()
@@ -392,6 +406,41 @@ private Q_SLOTS:
                 qWarning("blocks of %lld bytes", qlonglong(size));
             QCOMPARE(read, lines);
             QCOMPARE(found, count);
+        }
+    }
+
+    // A NUL ends the text; the lines after its own are counted, in every encoding
+    // and wherever the blocks end, so that a file cut short can be told.
+    void linesAfterTheTextEnd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("endLine");
+        QTest::addColumn<int>("after");
+        QTest::newRow("no NUL") << "E01\r\nE12"_ba << 0 << 0;
+        QTest::newRow("NUL inside the last line") << "E12\0E13"_ba << 1 << 0;
+        QTest::newRow("NUL padding after the last break") << "E12\r\n\0\0\0"_ba << 2 << 0;
+        QTest::newRow("NUL padding with a break") << "E12\r\n\0\0\r\n"_ba << 2 << 0;
+        QTest::newRow("rest of the line and two lines") << "E01\r\nE12\0x\r\nE13\r\n\r\nE13"_ba << 2 << 3;
+        QTest::newRow("NUL at a line's start, CR and LF alone") << "E01\r\n\0E12\rE13\nE13"_ba << 2 << 2;
+        QTest::newRow("NUL in a run of text")
+            << "E14"_ba + QByteArray(70, 'x') + QByteArray(1, '\0') + "\r\nE13"_ba << 1 << 1;
+        QTest::newRow("UTF-16 LE") << bytes({0xFF, 0xFE}) + utf16(u"E01\r\nE12\0\r\nE13\r\nE13"_s, true) << 2 << 2;
+        QTest::newRow("UTF-16 BE, a break at the end")
+            << bytes({0xFE, 0xFF}) + utf16(u"E01\0\nE12\n"_s, false) << 1 << 1;
+        QTest::newRow("UTF-8 without a mark") << "E01"_ba + bytes({0xC3, 0xA7, 0x00}) + "\nE12"_ba << 1 << 1;
+    }
+    void linesAfterTheTextEnd()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, endLine);
+        QFETCH(int, after);
+        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), DefaultBlockSize}) {
+            LineReader reader([](qsizetype, Record, QStringView) {});
+            for (qsizetype at = 0; at < bytes.size(); at += size)
+                reader.feed(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)));
+            reader.finish();
+            QCOMPARE(reader.textEndLine(), endLine);
+            QCOMPARE(reader.linesAfterTextEnd(), after);
         }
     }
 

@@ -363,9 +363,10 @@ private Q_SLOTS:
         QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
         QCOMPARE(form->Cds_Aliq->recordCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
-        // The gross sales leave the non-fiscal 50 out, as the export's check does.
-        QCOMPARE(form->ed_VendaBruta->text(), u"203,84"_s);
-        QCOMPARE(form->TotalGeral(), u"203,84"_s);
+        // The gross sales leave the non-fiscal 50 and the surcharges 1,10 out, as the
+        // export's check does.
+        QCOMPARE(form->ed_VendaBruta->text(), u"202,74"_s);
+        QCOMPARE(form->TotalGeral(), u"202,74"_s);
 
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
@@ -470,8 +471,8 @@ private Q_SLOTS:
         QCOMPARE(crzOfRow(0), u"000701"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
         QCOMPARE(form->Label21->text(),
-            u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores sem "
-            u"OPNF (200,00)."_s);
+            u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores que "
+            u"entram na venda bruta (200,00)."_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"200"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
         QCOMPARE(form->Label21->text(), QString());

@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(form->Cb_Marca->count(), 5);
         QCOMPARE(form->Cb_Marca->itemText(4), u"Zpm"_s);
         QCOMPARE(form->Cb_Modelo->count(), 0);
-        QCOMPARE(form->Cb_TotParcial->count(), 15);
+        QCOMPARE(form->Cb_TotParcial->count(), 19);
         QVERIFY(!form->Cb_TotParcial->isEditable());
         QCOMPARE(form->Cb_TotParcial->currentIndex(), -1);
         QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
@@ -1044,7 +1044,7 @@ private Q_SLOTS:
         form->DBGrid1->edit(category);
         auto *editor = qobject_cast<QComboBox *>(form->DBGrid1->indexWidget(category));
         QVERIFY(editor);
-        QCOMPARE(editor->count(), 15);
+        QCOMPARE(editor->count(), 19);
         QCOMPARE(editor->currentText(), u"Tributado ICMS"_s);
         editor->setCurrentIndex(editor->findText(u"OPNF"_s));
         QVERIFY(form->DBGrid1->commitEdit());

@@ -42,6 +42,16 @@ private Q_SLOTS:
         QTest::newRow("adjustments count")
             << QList<Entry>{{u"Tributado ICMS"_s, u"18,00"_s, u"100"_s}, {u"Desconto ICMS"_s, u"0,00"_s, u"5"_s}}
             << u"105"_s;
+        // The taxed rows already hold the surcharges; the printed Z's rows typed as
+        // they stand give its gross sales.
+        QTest::newRow("surcharges left out")
+            << QList<Entry>{{u"Tributado ICMS"_s, u"18,00"_s, u"100"_s}, {u"Acrescimo ICMS"_s, u"0,00"_s, u"4"_s},
+                   {u"Tributado ISSQN"_s, u"5,00"_s, u"50"_s}, {u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,91"_s}}
+            << u"150"_s;
+        QTest::newRow("non-fiscal adjustments and IOF left out") << QList<Entry>{
+            {u"Isento ICMS"_s, u"0,00"_s, u"100"_s}, {u"Cancelamento Não Fiscal"_s, u"0,00"_s, u"1"_s},
+            {u"Desconto Não Fiscal"_s, u"0,00"_s, u"2"_s}, {u"Acrescimo Não Fiscal"_s, u"0,00"_s, u"3"_s},
+            {u"IOF"_s, u"0,00"_s, u"0,5"_s}} << u"100"_s;
         QTest::newRow("row without category counts") << QList<Entry>{{QString(), u"0,00"_s, u"7"_s}} << u"7"_s;
         QTest::newRow("empty value reads 0")
             << QList<Entry>{{u"Isento ICMS"_s, u"0,00"_s, u"12"_s}, {u"Isento ICMS"_s, u"0,00"_s, QString()}}
@@ -209,6 +219,10 @@ private Q_SLOTS:
         QTest::newRow("a category without a rate")
             << int(F::Totalizador) << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
         QTest::newRow("a non-fiscal category") << int(F::Totalizador) << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
+        QTest::newRow("a surcharge") << int(F::Totalizador) << u"Acrescimo ICMS"_s << u"Acrescimo ICMS|0,00|100"_s
+                                     << u"10"_s;
+        QTest::newRow("a non-fiscal cancellation")
+            << int(F::Totalizador) << u"Cancelamento Não Fiscal"_s << u"Cancelamento Não Fiscal|0,00|100"_s << u"10"_s;
         QTest::newRow("another taxed category")
             << int(F::Totalizador) << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
         QTest::newRow("a text outside the categories")
@@ -256,9 +270,10 @@ private Q_SLOTS:
     {
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
+        r.add(u"Acrescimo ISSQN"_s, u"0,00"_s, u"1"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"5"_s);
-        QCOMPARE(*r.reduction.deleteListRow(1), 500_cents);
-        QCOMPARE(r.labels(), QStringList{u"Isento ISSQN"_s});
+        QCOMPARE(*r.reduction.deleteListRow(2), 500_cents);
+        QCOMPARE(r.labels(), (QStringList{u"Isento ISSQN"_s, u"Acrescimo ISSQN"_s}));
         QCOMPARE(r.reduction.TotalGeral(), u"5"_s);
     }
 
@@ -288,6 +303,11 @@ private Q_SLOTS:
             {u"Desconto ISSQN"_s, u"0,00"_s, u"6"_s},
             {u"Acrescimo ISSQN"_s, u"0,00"_s, u"7"_s},
             {u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,25"_s},
+            {u"Cancelamento Não Fiscal"_s, u"0,00"_s, u"8"_s},
+            {u"Desconto Não Fiscal"_s, u"0,00"_s, u"9"_s},
+            {u"Acrescimo Não Fiscal"_s, u"0,00"_s, u"10"_s},
+            {u"Acrescimo Não Fiscal"_s, u"0,00"_s, u"0,5"_s},
+            {u"IOF"_s, u"0,00"_s, u"11"_s},
         };
         for (const Entry &e : entries)
             r.add(e.category, e.rate, e.value);
@@ -302,6 +322,9 @@ private Q_SLOTS:
             QCOMPARE(totals.CancelamentoIss, 500_cents);
             QCOMPARE(totals.DescontoIss, 600_cents);
             QCOMPARE(totals.AcrescimoIss, 725_cents);
+            QCOMPARE(totals.CancelamentoNf, 800_cents);
+            QCOMPARE(totals.DescontoNf, 900_cents);
+            QCOMPARE(totals.AcrescimoNf, 1050_cents);
             QCOMPARE(r.rows.currentRow(), r.rows.recordCount() - 1);
         }
     }

@@ -49,8 +49,10 @@ struct Options
     QCommandLineOption listar{u"listar"_s,
         u"Lista as reduções do ARQUIVO, uma por linha, separadas por tabulação: nº de fabricação, CRZ, data, "
         u"modelo, nº do usuário, CRO, COO inicial, COO final, venda bruta, número de totalizadores e a soma "
-        u"dos totalizadores sem OPNF. Um caractere de controle num texto aparece escrito como \\x1B, e a "
-        u"barra invertida como \\\\."_s};
+        u"dos totalizadores que entram na venda bruta. Um caractere de controle num texto aparece escrito como "
+        u"\\x1B, e a barra invertida como \\\\. O que o arquivo diz das reduções (um código de totalizador "
+        u"fora da tabela, uma redução repetida com outros valores, um arquivo cortado) vai para a saída de "
+        u"erros."_s};
     QCommandLineOption exportar{u"exportar"_s,
         u"Grava o XML da redução do ARQUIVO escolhida por --crz, ou de cada redução escolhida por --todas ou "
         u"por uma faixa de CRZs, como a janela o grava."_s};
@@ -104,9 +106,9 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO\n"
         u"                     [--coo-inicial COO] [--coo-final COO] [--serie NÚMERO] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --todas --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--serie NÚMERO] [--pasta PASTA]\n"
+        u"                     [--coo-inicial COO] [--serie NÚMERO] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N-M --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--serie NÚMERO] [--pasta PASTA]\n\n"
+        u"                     [--coo-inicial COO] [--serie NÚMERO] [--pasta PASTA]\n\n"
         u"Valores na forma brasileira: 98765,43 ou 98.765,43 (vírgula decimal, pontos só entre\n"
         u"grupos de três dígitos, sem sinal nem expoente, até 15 dígitos).\n\n"
         u"Várias reduções de uma vez (--todas, ou --crz 120-130): --gt-final é o Gt Final da\n"
@@ -117,6 +119,11 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"8.764,45. Os CRZs precisam ser seguidos, sem faltar nenhum, e do mesmo nº de usuário.\n"
         u"Todas as reduções são conferidas antes de gravar: se uma for recusada, nada é gravado.\n"
         u"Os caminhos gravados aparecem um por linha, do mais antigo ao mais recente.\n\n"
+        u"A venda bruta é a soma dos totalizadores, menos os acréscimos (AT, AS), as operações não\n"
+        u"fiscais (OPNF) com os seus cancelamentos, descontos e acréscimos (Can-O, DO, AO) e o IOF.\n"
+        u"Sem linha E10, o COO final de uma redução é o da sua linha E12 e o COO inicial é o\n"
+        u"seguinte ao COO final da redução anterior, quando o arquivo a traz; com --todas ou uma\n"
+        u"faixa, --coo-inicial é o COO inicial da redução mais antiga.\n\n"
         u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução; 2 uso incorreto,\n"
         u"arquivo ilegível, linha inválida, CRZ desconhecido ou que falta, ou erro de gravação."_s);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -32,9 +32,10 @@ enum ExitCode {
 struct Override
 {
     enum class Form { Text, Amount };
-    // What a run of several reductions does with it: each takes it, the newest one
-    // takes it (the others' follow from it), or it is for one reduction only.
-    enum class InRun { Every, Newest, Refused };
+    // What a run of several reductions does with it: each takes it, the newest or
+    // the oldest one takes it (the others' follow from it), or it is for one
+    // reduction only.
+    enum class InRun { Every, Newest, Oldest, Refused };
 
     QStringView option; // without its dashes
     QStringView valueName;
@@ -51,10 +52,11 @@ inline constexpr std::array<Override, 4> Overrides{{
         u"O Gt Final (98765,43 ou 98.765,43); com --todas ou uma faixa, o da última redução."},
     {u"ecf", u"NÚMERO", HeaderField::NEcf, Override::Form::Text, Override::InRun::Every, true, u"o Nº ECF",
         u"O Nº ECF."},
-    {u"coo-inicial", u"COO", HeaderField::CooInicial, Override::Form::Text, Override::InRun::Refused, false,
-        u"o COO inicial", u"O COO inicial, em vez do que o arquivo traz (linha E10); só para uma redução."},
+    {u"coo-inicial", u"COO", HeaderField::CooInicial, Override::Form::Text, Override::InRun::Oldest, false,
+        u"o COO inicial",
+        u"O COO inicial, em vez do que o arquivo traz; com --todas ou uma faixa, o da redução mais antiga."},
     {u"coo-final", u"COO", HeaderField::CooFinal, Override::Form::Text, Override::InRun::Refused, false, u"o COO final",
-        u"O COO final, em vez do que o arquivo traz (linha E10); só para uma redução."},
+        u"O COO final, em vez do que o arquivo traz; só para uma redução."},
 }};
 
 // The override of a header value; nothing for a value no option gives.

@@ -92,21 +92,39 @@ struct FileSource
 };
 
 constexpr std::array<FileSource, 9> FileSources{{
-    {HeaderField::Marca, u"a marca", u"E01"},
-    {HeaderField::Modelo, u"o modelo", u"E12"},
-    {HeaderField::CodUser, u"o nº do usuário", u"E12"},
-    {HeaderField::Cro, u"o CRO", u"E12"},
-    {HeaderField::Crz, u"o CRZ", u"E12"},
-    {HeaderField::HoraEmissao, u"a hora", u"E12"},
-    {HeaderField::NFabricacao, u"o nº de fabricação", u"E12"},
-    {HeaderField::CooInicial, u"o COO inicial", u"E10"},
-    {HeaderField::CooFinal, u"o COO final", u"E10"},
+    {HeaderField::Marca, u"a marca", u"linha E01"},
+    {HeaderField::Modelo, u"o modelo", u"linha E12"},
+    {HeaderField::CodUser, u"o nº do usuário", u"linha E12"},
+    {HeaderField::Cro, u"o CRO", u"linha E12"},
+    {HeaderField::Crz, u"o CRZ", u"linha E12"},
+    {HeaderField::HoraEmissao, u"a hora", u"linha E12"},
+    {HeaderField::NFabricacao, u"o nº de fabricação", u"linha E12"},
+    {HeaderField::CooInicial, u"o COO inicial", u"linha E10, ou a redução anterior"},
+    {HeaderField::CooFinal, u"o COO final", u"linha E10 ou E12"},
 }};
+
+// Whether an option's value goes to this reduction: in a run, one that a single
+// reduction takes goes to that one alone.
+bool takes(const Override &option, bool one, bool oldest, bool newest)
+{
+    switch (option.inRun) {
+    case Override::InRun::Every:
+        return true;
+    case Override::InRun::Newest:
+        return one || newest;
+    case Override::InRun::Oldest:
+        return one || oldest;
+    case Override::InRun::Refused:
+        return one;
+    }
+    return false;
+}
 
 // The check of required values in the command line's words: the window highlights
 // its empty boxes, here the data that the file lacks is named, and so is the option
-// that gives it or stands in for it.
-QString refusalSentence(const Refusal &refusal, const Request &request)
+// that gives it or stands in for it. oldest and newest: where the reduction stands in
+// a run.
+QString refusalSentence(const Refusal &refusal, const Request &request, bool oldest, bool newest)
 {
     if (refusal.highlight.isEmpty())
         return refusal.message;
@@ -125,17 +143,15 @@ QString refusalSentence(const Refusal &refusal, const Request &request)
                 records << source->record.toString();
         }
         if (option) {
-            // An option that stands in for the file's value goes with the export of
-            // one reduction only: a run's reductions each have their own.
-            QStringList &list = option->inRun == Override::InRun::Refused && !one ? optionsAlone : options;
+            // An option that stands in for the file's value goes to one reduction
+            // only: in a run, to the one it names; any other one is exported alone.
+            QStringList &list = takes(*option, one, oldest, newest) ? options : optionsAlone;
             list << u"%1 em --%2"_s.arg(option->what, option->option);
         }
     }
     QStringList parts;
-    if (!lacking.isEmpty()) {
-        parts << u"O arquivo não traz %1 da redução (%2 %3)"_s.arg(
-            listed(lacking), records.size() > 1 ? u"linhas"_s : u"linha"_s, listed(records));
-    }
+    if (!lacking.isEmpty())
+        parts << u"O arquivo não traz %1 da redução (%2)"_s.arg(listed(lacking), listed(records));
     if (!options.isEmpty())
         parts << (parts.isEmpty() ? u"Informe %1"_s : u"informe %1"_s).arg(listed(options));
     if (!optionsAlone.isEmpty())
@@ -155,32 +171,48 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
     if (!folder)
         return refuse({}, folder.refusal().message, CommandLine::Failed);
     StagedFile staged;
-    FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    const FiscalMemoryReader::ImportSummary summary
+        = FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    const bool one = request.selection.kind == Kind::One;
+    // A run takes each grand total from the day after; a file whose text ends before
+    // its last line may lack the days after.
+    if (!one && summary.textEnd) {
+        return refuse({},
+            *summary.textEnd
+                + u" Com o arquivo incompleto, nenhuma redução é exportada com --todas ou uma faixa de CRZs; "
+                  u"exporte uma de cada vez (--crz)."_s,
+            CommandLine::Failed);
+    }
     const Outcome<QList<Planned>> reductions = planned(staged, request);
     if (!reductions)
         return refuse({}, reductions.refusal().message, CommandLine::Failed);
 
     // Every reduction is taken, given the options' values and checked as the window
     // would check it, and only when all pass is anything written.
-    const bool one = request.selection.kind == Kind::One;
     QList<XmlExport::PreparedDocument> documents;
-    for (const Planned &planned : *reductions) {
+    for (qsizetype i = 0; i < reductions->size(); ++i) {
+        const Planned &planned = reductions->at(i);
+        const bool oldest = i == 0;
+        const bool newest = i == reductions->size() - 1;
         // The messages of a run say which reduction they speak of.
         const QString about = one ? QString() : u"CRZ %1: "_s.arg(*crzNumber(planned.id.crz));
         ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, planned.id);
         // Told, and the export goes on: the document carries the totalizers' sum.
         for (const QString &warning : std::as_const(taken.warnings))
-            err << about << warning << Qt::endl;
+            err << about << CommandLine::escapeControls(warning) << Qt::endl;
         ReductionHeader &header = taken.header;
-        for (const HeaderField field : request.givenFields)
-            HeaderFields::copy(request.given, header, field);
+        for (const HeaderField field : request.givenFields) {
+            const Override *option = CommandLine::overrideOf(field);
+            if (!option || takes(*option, one, oldest, newest))
+                HeaderFields::copy(request.given, header, field);
+        }
         header.gtFinal = planned.grandTotal;
 
         Reduction reduction;
         reduction.replaceRows(taken.rows);
         XmlExport::PreparedDocument document = XmlExport::prepare(reduction, header);
         if (document.refusal)
-            return refuse(about, refusalSentence(*document.refusal, request), CommandLine::Refused);
+            return refuse(about, refusalSentence(*document.refusal, request, oldest, newest), CommandLine::Refused);
         documents << std::move(document);
     }
 

@@ -18,7 +18,7 @@ namespace ListCommand {
 namespace {
 
 constexpr std::array<QStringView, 11> Header{u"Nº Fabricação", u"CRZ", u"Data", u"Modelo", u"Cód Usuário", u"CRO",
-    u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma sem OPNF"};
+    u"COO Inicial", u"COO Final", u"Venda Bruta", u"Totalizadores", u"Soma dos Totalizadores"};
 
 // An amount with a decimal comma, two decimals and no thousands points.
 QString amount(Money value)
@@ -46,17 +46,31 @@ QString cells(QStringList texts)
 
 } // namespace
 
-CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &)
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
 {
     StagedFile staged;
     FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    // What the file says of its reductions, each sentence once (a file cut short
+    // says so of every reduction), on the error output beside the listing.
+    QStringList told;
+    for (int row = 0; row < staged.reductionCount(); ++row) {
+        for (const QString &notice : staged.notices(row)) {
+            if (!told.contains(notice))
+                told << notice;
+        }
+    }
+    for (const QString &notice : std::as_const(told))
+        err << CommandLine::escapeControls(notice) << Qt::endl;
+
     QStringList header;
     for (const QStringView title : Header)
         header << title.toString();
     out << cells(header) << u'\n';
 
     for (int row = 0; row < staged.reductionCount(); ++row) {
-        const auto totals = ReductionChoice::stagedTotals(staged, staged.identity(row));
+        const ReductionId id = staged.identity(row);
+        const auto totals = ReductionChoice::stagedTotals(staged, id);
+        const ReductionChoice::CooRange coos = ReductionChoice::cooRange(staged, id);
         const QStringList line{
             staged.serialNumber(row),
             staged.reductionText(row, ReductionField::crz),
@@ -64,8 +78,8 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
             RecordLayout::unpadded(staged.reductionText(row, ReductionField::modelo)),
             staged.reductionText(row, ReductionField::coduser),
             staged.reductionText(row, ReductionField::cro),
-            staged.reductionText(row, ReductionField::coo_inicial),
-            staged.reductionText(row, ReductionField::coo_final),
+            coos.first,
+            coos.last,
             grossSalesDigits(staged.reductionText(row, ReductionField::vendabruta)),
             QString::number(totals.totalizers),
             amount(totals.grossSales),

@@ -10,6 +10,18 @@
 #include <array>
 #include <optional>
 
+// What a fiscal memory file tells of a reduction that no box holds: whether its
+// discounts apply to ISSQN items, and the letter of its additional fiscal memory,
+// empty when it has none. A typed reduction keeps these defaults; choosing an
+// imported one replaces them.
+struct FileFacts
+{
+    bool permiteDescontoIss = true;
+    QString mfAdicional;
+
+    bool operator==(const FileFacts &) const = default;
+};
+
 // The header values of one reduction: texts for the counters and printer numbers
 // (never numbers), the two dates, the time as the masked box shows it, and the two
 // amounts, empty until given. A default header is the one a fresh window shows.
@@ -32,6 +44,7 @@ struct ReductionHeader
     QString cooFinal;
     QString nFabricacao;
     QString nEcf;
+    FileFacts fileFacts;
 
     bool operator==(const ReductionHeader &) const = default;
 };

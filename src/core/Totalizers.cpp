@@ -12,14 +12,20 @@ struct Adjustment
     Money AdjustmentTotals::*total;
 };
 
-constexpr std::array<Adjustment, 6> Adjustments{{
+constexpr std::array<Adjustment, 9> Adjustments{{
     {u"Cancelamento ICMS", &AdjustmentTotals::CancelamentoICMS},
     {u"Desconto ICMS", &AdjustmentTotals::DescontoIcms},
     {u"Acrescimo ICMS", &AdjustmentTotals::AcrescimoIcms},
     {u"Cancelamento ISSQN", &AdjustmentTotals::CancelamentoIss},
     {u"Desconto ISSQN", &AdjustmentTotals::DescontoIss},
     {u"Acrescimo ISSQN", &AdjustmentTotals::AcrescimoIss},
+    {u"Cancelamento Não Fiscal", &AdjustmentTotals::CancelamentoNf},
+    {u"Desconto Não Fiscal", &AdjustmentTotals::DescontoNf},
+    {u"Acrescimo Não Fiscal", &AdjustmentTotals::AcrescimoNf},
 }};
+
+static_assert(std::all_of(
+    Categories.begin(), Categories.end(), [](QStringView category) { return category.size() <= CategorySize; }));
 
 } // namespace
 
@@ -35,7 +41,7 @@ bool isCategory(QStringView label)
 
 bool countsInGrossSales(QStringView category)
 {
-    return category != Opnf;
+    return std::find(OutsideGrossSales.begin(), OutsideGrossSales.end(), category) == OutsideGrossSales.end();
 }
 
 Money grossSales(const MemTable &rows)

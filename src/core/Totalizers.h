@@ -10,7 +10,9 @@
 #include <array>
 #include <optional>
 
-// The six adjustment totals that the document carries besides its totalizers.
+// The adjustment totals that the document carries besides its totalizers: the
+// cancellations, discounts and surcharges of ICMS sales, of ISSQN services and of
+// non-fiscal operations.
 struct AdjustmentTotals
 {
     Money CancelamentoICMS;
@@ -19,6 +21,9 @@ struct AdjustmentTotals
     Money CancelamentoIss;
     Money DescontoIss;
     Money AcrescimoIss;
+    Money CancelamentoNf;
+    Money DescontoNf;
+    Money AcrescimoNf;
 
     bool operator==(const AdjustmentTotals &) const = default;
 };
@@ -36,8 +41,9 @@ struct TotalizerRow
 
 namespace Totalizers {
 
-// The categories of the category box, in list order.
-inline constexpr std::array<QStringView, 15> Categories{
+// The categories of the category box, in list order: those of the printer's public
+// table of totalizer codes.
+inline constexpr std::array<QStringView, 19> Categories{
     u"Tributado ICMS",
     u"Substituição ICMS",
     u"Isento ICMS",
@@ -53,10 +59,29 @@ inline constexpr std::array<QStringView, 15> Categories{
     u"Desconto ISSQN",
     u"Acrescimo ISSQN",
     u"OPNF",
+    u"Cancelamento Não Fiscal",
+    u"Desconto Não Fiscal",
+    u"Acrescimo Não Fiscal",
+    u"IOF",
 };
 
 // Non-fiscal operations: listed and exported, but outside the gross sales.
 inline constexpr QStringView Opnf = u"OPNF";
+
+// The categories the day's gross sales leave out, as the fiscal rules define them:
+// the surcharges of sales, which the taxed totalizers already hold; the non-fiscal
+// operations and their cancellations, discounts and surcharges; and the tax on
+// financial operations. Every other row counts, cancellations and discounts of
+// sales included.
+inline constexpr std::array<QStringView, 7> OutsideGrossSales{
+    u"Acrescimo ICMS",
+    u"Acrescimo ISSQN",
+    Opnf,
+    u"Cancelamento Não Fiscal",
+    u"Desconto Não Fiscal",
+    u"Acrescimo Não Fiscal",
+    u"IOF",
+};
 
 // The rate of a row whose category has none.
 inline constexpr QStringView NoRate = u"0,00";
@@ -69,14 +94,18 @@ inline constexpr QStringView RateRequiredMessage
 bool isTaxed(QStringView category);
 // One of the categories of the list.
 bool isCategory(QStringView label);
-// Whether a row of the category counts in the gross sales.
+// Whether a row of the category counts in the gross sales: every row but those of
+// OutsideGrossSales.
 bool countsInGrossSales(QStringView category);
+
+// The longest category, "Cancelamento Não Fiscal", fits the category field.
+inline constexpr int CategorySize = 25;
 
 // The fields of the list (Cds_Aliq); its copy taken at each export (Cds) starts
 // with the first three.
 enum class ListField { Totalizador, Aliquota, valor, nfabricacao, crz };
 inline constexpr std::array<FieldSpec, 5> ListFields{{
-    {u"Totalizador", FieldKind::AnsiText, 20},
+    {u"Totalizador", FieldKind::AnsiText, CategorySize},
     {u"Aliquota", FieldKind::AnsiText, 5},
     {u"valor", FieldKind::Money, 0},
     {u"nfabricacao", FieldKind::WideText, 70},
@@ -88,7 +117,7 @@ inline constexpr std::array<FieldSpec, 3> CopyFields{{ListFields[0], ListFields[
 Money grossSales(const MemTable &rows);
 Money grossSales(const QList<TotalizerRow> &rows);
 
-// The six adjustment totals of the rows; leaves the last row current.
+// The adjustment totals of the rows; leaves the last row current.
 AdjustmentTotals CalculaTotais(MemTable &rows);
 
 } // namespace Totalizers

@@ -52,6 +52,13 @@ QString element(QStringView name, const QString &content)
     return u'<' + tag + u'>' + escapeText(content) + u"</"_s + tag + u'>';
 }
 
+// The adjustments of non-fiscal operations: a day without them is written "0.00",
+// as documents always had them.
+QString nonFiscalAmount(Money total)
+{
+    return total.isZero() ? u"0.00"_s : documentAmount(total);
+}
+
 } // namespace
 
 QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
@@ -73,17 +80,17 @@ QString document(const ReductionHeader &header, const AdjustmentTotals &totals, 
         {u"CancelamentoIss", documentAmount(totals.CancelamentoIss)},
         {u"DescontoIss", documentAmount(totals.DescontoIss)},
         {u"AcrescimoIss", documentAmount(totals.AcrescimoIss)},
-        {u"CancelamentoNf", u"0.00"_s},
-        {u"DescontoNf", u"0.00"_s},
-        {u"AcrescimoNf", u"0.00"_s},
+        {u"CancelamentoNf", nonFiscalAmount(totals.CancelamentoNf)},
+        {u"DescontoNf", nonFiscalAmount(totals.DescontoNf)},
+        {u"AcrescimoNf", nonFiscalAmount(totals.AcrescimoNf)},
         {u"NumeroFabricacao", header.nFabricacao},
         {u"Marca", header.marca},
         {u"NumeroUsuario", header.codUser},
         {u"NumeroEcf", header.nEcf},
         {u"VersaoSB", u"010101"_s},
         {u"Modelo", header.modelo},
-        {u"PermiteDescontoIss", u"true"_s},
-        {u"MfAdicional", QString()}, // written as an empty element
+        {u"PermiteDescontoIss", header.fileFacts.permiteDescontoIss ? u"true"_s : u"false"_s},
+        {u"MfAdicional", header.fileFacts.mfAdicional}, // an empty element when there is none
         {u"PrimeiroCoo", header.cooInicial},
     }};
 
@@ -91,7 +98,7 @@ QString document(const ReductionHeader &header, const AdjustmentTotals &totals, 
                   u"<EcfDadosReducaoZ xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
                   u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s;
     for (const auto &[name, content] : elements)
-        xml += name == u"MfAdicional" ? u"<MfAdicional/>"_s : element(name, content);
+        xml += name == u"MfAdicional" && content.isEmpty() ? u"<MfAdicional/>"_s : element(name, content);
     for (const QString &line : totalizadores)
         xml += line + u"\r\n"_s;
     xml += u"</EcfDadosReducaoZ>\r\n"_s;

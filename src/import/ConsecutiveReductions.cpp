@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ConsecutiveReductions {
@@ -78,6 +80,36 @@ Outcome<QList<Member>> withGrandTotals(
         grandTotal -= *grossSales;
     }
     return members;
+}
+
+std::optional<QString> nextCoo(QStringView coo)
+{
+    constexpr qsizetype Width = RecordLayout::E12::Coo.length;
+    if (coo.size() != Width || !std::all_of(coo.begin(), coo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    const int number = coo.toInt();
+    return QString::number(number >= 999999 ? 1 : number + 1).rightJustified(Width, u'0');
+}
+
+std::optional<int> previousReduction(const StagedFile &staged, const ReductionId &id)
+{
+    const std::optional<int> row = staged.rowOf(id);
+    const std::optional<qint64> crz = crzNumber(id.crz);
+    if (!row || !crz || *crz < 1)
+        return std::nullopt;
+    const ReductionId before{id.serial, QString::number(*crz - 1).rightJustified(RecordLayout::E12::Crz.length, u'0')};
+    const std::optional<int> previous = staged.rowOf(before);
+    if (!previous
+        || staged.reductionText(*previous, ReductionField::coduser)
+            != staged.reductionText(*row, ReductionField::coduser))
+        return std::nullopt;
+    return previous;
+}
+
+std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const ReductionId &id)
+{
+    const std::optional<int> previous = previousReduction(staged, id);
+    return previous ? nextCoo(staged.reductionText(*previous, ReductionField::coo_reducao)) : std::nullopt;
 }
 
 } // namespace ConsecutiveReductions

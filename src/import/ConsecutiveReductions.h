@@ -38,4 +38,22 @@ struct Member
 Outcome<QList<Member>> withGrandTotals(
     const StagedFile &staged, const QList<ReductionId> &run, qint64 first, qint64 last, Money lastGrandTotal);
 
+// The COO counter counts every document the printer issues, the Z reduction (the
+// day's last) included, so each day's first document follows the day before's Z
+// reduction.
+
+// The COO after another on the six-digit counter, which starts again after 999999:
+// "004521" gives "004522", "999999" gives "000001". Nothing for a text that is no
+// COO.
+std::optional<QString> nextCoo(QStringView coo);
+
+// The staged reduction before one: the previous CRZ of the same printer and the
+// same user number. Nothing when it is not staged.
+std::optional<int> previousReduction(const StagedFile &staged, const ReductionId &id);
+
+// The first COO of a reduction as the reduction before leaves it: the COO after
+// that reduction's own (its E12 line's). Nothing when that reduction is not staged
+// or its COO is no number.
+std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const ReductionId &id);
+
 } // namespace ConsecutiveReductions

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/MemTable.h"
+#include "core/TextForms.h"
 #include "import/Hashing.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 
 #ifdef Q_OS_UNIX
@@ -48,6 +50,33 @@ QString badDateMessage(qsizetype lineNumber, QStringView what, QStringView date)
 {
     return u"Linha %1 do arquivo: %2 \"%3\" da redução não é uma data do calendário."_s.arg(
         QString::number(lineNumber), what.toString(), date.toString());
+}
+
+QString textEndMessage(qsizetype line, qsizetype after)
+{
+    return u"O texto do arquivo termina num caractere NUL na linha %1: %2."_s.arg(QString::number(line),
+        after == 1 ? u"a linha seguinte não foi lida"_s
+                   : u"as %1 linhas seguintes não foram lidas"_s.arg(QString::number(after)));
+}
+
+QString badGrossSalesMessage(qsizetype lineNumber, QStringView digits)
+{
+    return u"Linha %1 do arquivo: venda bruta \"%2\" da redução não é um número de 14 dígitos."_s.arg(
+        QString::number(lineNumber), digits.toString());
+}
+
+QString repeatedReductionMessage(const QString &crz, const QString &serial, qsizetype earlier, qsizetype later)
+{
+    return u"O arquivo tem mais de uma linha E12 da redução de CRZ %1 do ECF %2, com valores diferentes (linhas %3 e "
+           u"%4); vale a da linha %4."_s.arg(
+               crz, RecordLayout::unpadded(serial), QString::number(earlier), QString::number(later));
+}
+
+QString unknownCodeMessage(qsizetype lineNumber, const QString &code, Money value)
+{
+    return u"Linha %1 do arquivo: o código de totalizador \"%2\" não está na tabela de códigos; o seu valor (%3) "
+           u"fica fora da lista, da venda bruta e do documento."_s.arg(
+               QString::number(lineNumber), code, TextForms::FormatAmount(value));
 }
 
 // Hands out one shared QString for each distinct text, so the serial number, the CRZ
@@ -91,6 +120,12 @@ struct StagedReduction
     QString dataemissao;
     QString datahora;
     QString hora;
+    QString coo_reducao;
+    QString desconto_iss;
+    QString mf_adicional;
+    qsizetype line; // its number in the file
+    size_t values; // of the line's text with its CRZ as the identity has it
+    QStringList notices; // what the file says of the reduction
     bool latest = true; // no later line of the file holds the same reduction
 };
 
@@ -99,6 +134,7 @@ struct StagedTotalizer
     qsizetype reduction;
     qsizetype code; // its place among the file's codes
     Money valor;
+    qsizetype line; // its number in the file
     bool latest = true; // no later line of the file holds the same totalizer
 };
 
@@ -128,10 +164,29 @@ public:
                 if (!isCalendarDate(field(line, column)))
                     throw FileContentError(badDateMessage(number, QStringView(what), field(line, column)));
             }
+            // So is one whose gross sales are cut short or are no number: the runs of
+            // reductions take each day's grand total from them.
+            const QStringView grossSales = field(line, E12::GrossSales);
+            if (!impliedCents(grossSales, E12::GrossSales))
+                throw FileContentError(badGrossSalesMessage(number, grossSales));
             ++reductionLines;
-            const qsizetype at = reductionOf(field(line, E12::Serial), field(line, E12::Crz));
-            if (m_reductionRow[at] >= 0)
-                reductions[m_reductionRow[at]].latest = false;
+            const QStringView crz = zeroFilled(field(line, E12::Crz), E12::Crz.length, m_crzBuffer);
+            const qsizetype at = reductionOf(field(line, E12::Serial), crz);
+            // A reduction read again keeps its last line; a line with other values is
+            // told, the same line again (a download joined twice) is not.
+            const qsizetype crzAt = E12::Crz.start - 1;
+            const size_t values = qHashMulti(
+                0, line.first(crzAt), QStringView(m_keys.at(at).second), line.sliced(crzAt + E12::Crz.length));
+            QStringList notices;
+            if (m_reductionRow[at] >= 0) {
+                StagedReduction &earlier = reductions[m_reductionRow[at]];
+                earlier.latest = false;
+                notices = earlier.notices;
+                if (earlier.values != values) {
+                    notices << repeatedReductionMessage(
+                        m_keys.at(at).second, m_keys.at(at).first, earlier.line, number);
+                }
+            }
             m_reductionRow[at] = reductions.size();
             reductions.append({
                 .reduction = at,
@@ -145,6 +200,12 @@ public:
                 .dataemissao = FormataData(field(line, E12::IssueDate)),
                 .datahora = FormataData(field(line, E12::Date)),
                 .hora = field(line, E12::IssueTime).toString(),
+                .coo_reducao = field(line, E12::Coo).toString(),
+                .desconto_iss = m_shared(field(line, E12::IssqnDiscount)),
+                .mf_adicional = m_shared(field(line, E12::AdditionalMemory)),
+                .line = number,
+                .values = values,
+                .notices = std::move(notices),
             });
             break;
         }
@@ -154,13 +215,14 @@ public:
             if (!valor)
                 throw FileContentError(badValueMessage(number, value));
             ++totalizerLines;
-            const qsizetype reduction = reductionOf(field(line, E13::Serial), field(line, E13::Crz));
+            const qsizetype reduction = reductionOf(
+                field(line, E13::Serial), zeroFilled(field(line, E13::Crz), E13::Crz.length, m_crzBuffer));
             const qsizetype code = codeOf(field(line, E13::Code));
             // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
             qsizetype &row = m_totalizerRow[quint64(reduction) << 32 | quint64(code)];
             if (row > 0)
                 totalizers[row - 1].latest = false;
-            totalizers.append({.reduction = reduction, .code = code, .valor = *valor});
+            totalizers.append({.reduction = reduction, .code = code, .valor = *valor, .line = number});
             row = totalizers.size();
             break;
         }
@@ -213,6 +275,7 @@ private:
     }
 
     SharedTexts m_shared;
+    QString m_crzBuffer; // a CRZ padded with blanks, zero-filled
     // The brand and COO range of the latest E01 and E10 lines read.
     QString m_brand;
     QString m_firstCoo;
@@ -269,7 +332,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
     QByteArray block(std::max<qsizetype>(1, options.blockSize), Qt::Uninitialized);
     qint64 read = 0;
-    for (bool more = true; more;) {
+    for (;;) {
         const qint64 count = source.read(block.data(), block.size());
         if (count < 0) {
             throw SystemError(
@@ -278,7 +341,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
         if (count == 0)
             break;
         read += count;
-        more = reader.feed(QByteArrayView(block.constData(), count));
+        reader.feed(QByteArrayView(block.constData(), count));
         const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
         if (options.progress && options.progress(share) == Progress::Cancel) {
             ImportSummary cancelled;
@@ -328,6 +391,23 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
         summary.holdsReductions = false;
         return summary;
     }
+    if (reader.linesAfterTextEnd() > 0)
+        summary.textEnd = textEndMessage(reader.textEndLine(), reader.linesAfterTextEnd());
+
+    // What the file says of each of its reductions: that it was cut short, that a
+    // reduction's line came again with other values, that a code is outside the table.
+    QHash<qsizetype, QStringList> unknownCodes; // by reduction
+    for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
+        const Code &code = file.code(row.code);
+        if (row.latest && code.category.isEmpty())
+            unknownCodes[row.reduction] << unknownCodeMessage(row.line, code.code, row.valor);
+    }
+    const auto noticesOf = [&](const StagedReduction &row) {
+        QStringList told;
+        if (summary.textEnd)
+            told << *summary.textEnd;
+        return (told + row.notices + unknownCodes.value(row.reduction)).join(u'\n');
+    };
     {
         const TableBatch reductionsBatch(cds_import_E12);
         const TableBatch totalizersBatch(cdsTemp);
@@ -373,8 +453,22 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             cds_import_E12.setValue(ReductionField::dataemissao, row.dataemissao);
             cds_import_E12.setValue(ReductionField::datahora, row.datahora);
             cds_import_E12.setValue(ReductionField::hora, row.hora);
+            cds_import_E12.setValue(ReductionField::coo_reducao, row.coo_reducao);
+            cds_import_E12.setValue(ReductionField::desconto_iss, row.desconto_iss);
+            cds_import_E12.setValue(ReductionField::mf_adicional, row.mf_adicional);
+            cds_import_E12.setValue(ReductionField::avisos, noticesOf(row));
             cds_import_E12.post();
             ++summary.reductions;
+        }
+    }
+    // Unknown codes among totalizer lines without their reduction's line are told
+    // where that reduction is staged.
+    for (auto it = unknownCodes.cbegin(); it != unknownCodes.cend(); ++it) {
+        const ReductionKey &key = file.key(it.key());
+        const std::optional<int> row = file.holdsLine(it.key()) ? std::nullopt : staged.rowOf({key.first, key.second});
+        if (row) {
+            const QStringList told = staged.notices(*row) + it.value();
+            cds_import_E12.setTextAt(*row, ReductionField::avisos, told.join(u'\n'));
         }
     }
     summary.brand = file.brand;
@@ -444,14 +538,13 @@ ImportSummary importCommand(StagedFile &staged, const std::function<QString()> &
     return importFile(path, staged, options);
 }
 
-void stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged)
+ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged)
 {
-    if (nativePath.isEmpty())
-        importFile(path, staged);
-    else
-        importFile(path, nativePath, staged);
+    const ImportSummary summary
+        = nativePath.isEmpty() ? importFile(path, staged) : importFile(path, nativePath, staged);
     if (staged.reductionCount() == 0)
         throw FileContentError(NoReductionMessage.toString());
+    return summary;
 }
 
 } // namespace FiscalMemoryReader

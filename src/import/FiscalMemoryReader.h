@@ -42,6 +42,10 @@ struct ImportSummary
     bool holdsReductions = true;
     // The brand of the file's last E01 line, when it has one.
     std::optional<QString> brand;
+    // The sentence that tells of a NUL that ended the file's text before its last
+    // line, naming that line and the lines not read; each reduction staged from the
+    // file carries it among its notices.
+    std::optional<QString> textEnd;
 
     bool showsChooser() const { return lineCount > 0 && !cancelled && holdsReductions; }
 };
@@ -50,14 +54,15 @@ struct ImportSummary
 inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12).";
 
 // Stages a file read from a device open for reading, in blocks. Every line is
-// checked before anything is staged: an E13 value that is not 13 digits, or an E12
-// date that is no day of the calendar, throws FileContentError naming the line and
-// the text found, and a cancel returns a summary marked cancelled; either way the
-// tables stay as they were. A file without reduction and totalizer lines stages
-// nothing.
+// checked before anything is staged: an E13 value that is not 13 digits, an E12 date
+// that is no day of the calendar, or E12 gross sales that are not 14 digits throw
+// FileContentError naming the line and the text found, and a cancel returns a
+// summary marked cancelled; either way the tables stay as they were. A file without
+// reduction and totalizer lines stages nothing.
 //
-// A reduction is its serial number and CRZ, a totalizer the serial number, CRZ and
-// code; the last line read wins, within the file and over earlier imports:
+// A reduction is its serial number and CRZ (compared as a number: "   123" is
+// staged as "000123"), a totalizer the serial number, CRZ and code; the last line
+// read wins, within the file and over earlier imports:
 // - a reduction whose E12 line the file holds replaces that reduction's row and
 //   all its totalizer rows staged before;
 // - an E13 line whose reduction has no E12 line in the file replaces, in place,
@@ -65,6 +70,11 @@ inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma r
 // Rows added go each before the current row of its table, so they stand in the
 // reverse order of their lines ahead of the rows kept, with the first row current.
 // An attached grid sees one reset per table.
+//
+// What the file says of a reduction is staged with it (StagedFile::notices): a NUL
+// that ended the text before the file's last line, an E12 line read again with
+// other values, a totalizer code outside the table (whose row is staged without a
+// category, and which nothing sums).
 ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options = {});
 
 // Stages the file at path. Throws SystemError naming the file and the system's
@@ -88,6 +98,6 @@ ImportSummary importCommand(
 
 // Stages the whole file at path for a command that reads it without the window:
 // throws FileContentError when it holds no reduction.
-void stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged);
+ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged);
 
 } // namespace FiscalMemoryReader

@@ -124,31 +124,30 @@ LineReader::LineReader(Sink sink)
     : m_sink(std::move(sink))
 { }
 
-bool LineReader::feed(QByteArrayView bytes)
+void LineReader::feed(QByteArrayView bytes)
 {
-    if (m_ended)
-        return false;
     if (m_encoding == Encoding::Undecided) {
         const qsizetype taken = std::min(3 - m_start.size(), bytes.size());
         m_start.append(bytes.first(taken));
         bytes = bytes.sliced(taken);
         if (m_start.size() < 3)
-            return true;
+            return;
         chooseEncoding();
     }
-    if (!m_ended)
-        consume(bytes);
-    return !m_ended;
+    consume(bytes);
 }
 
 void LineReader::finish()
 {
-    if (m_ended)
-        return;
     if (m_encoding == Encoding::Undecided)
         chooseEncoding();
-    if (m_ended)
+    if (m_ended) {
+        if (m_afterLineOpen || (m_pastEndLine && m_halfUnit >= 0))
+            ++m_linesAfter;
+        m_afterLineOpen = false;
+        m_halfUnit = -1;
         return;
+    }
     if (m_halfUnit >= 0) {
         // A unit cut off at the end of the file still gives a character.
         m_halfUnit = -1;
@@ -219,6 +218,10 @@ void LineReader::consume(QByteArrayView bytes)
 
 template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end)
 {
+    if (m_ended) {
+        countAfterEnd(from, end);
+        return;
+    }
     Breaks<Unit> breaks(from, end);
     while (from != end) {
         if (m_afterCr) {
@@ -241,12 +244,37 @@ template <typename Unit> void LineReader::cut(const Unit *from, const Unit *cons
         if (lineEnd == end)
             return;
         if (*lineEnd == Unit('\0')) {
+            m_textEndLine = m_lines + 1;
             endText();
+            countAfterEnd(lineEnd + 1, end);
             return;
         }
         m_afterCr = *lineEnd == Unit('\r');
         endLine();
         from = lineEnd + 1;
+    }
+}
+
+// The lines after the text's end, cut as the text's are: the first break ends the
+// line of the NUL, each later one a line, and a last line without a break is one.
+template <typename Unit> void LineReader::countAfterEnd(const Unit *from, const Unit *const end)
+{
+    for (; from != end; ++from) {
+        const Unit c = *from;
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (c == Unit('\n'))
+                continue;
+        }
+        if (c == Unit('\r') || c == Unit('\n')) {
+            m_afterCr = c == Unit('\r');
+            if (m_pastEndLine)
+                ++m_linesAfter;
+            m_pastEndLine = true;
+            m_afterLineOpen = false;
+        } else if (m_pastEndLine) {
+            m_afterLineOpen = true;
+        }
     }
 }
 

@@ -23,6 +23,8 @@
 // UTF-8, and Windows-1252 otherwise.
 // The text ends at its first NUL. Lines are cut at CR LF, lone CR and lone LF; a
 // last line without a break is a line, a break at the very end adds no empty line.
+// The lines after the one a NUL ends are counted, not read, so that a file cut
+// short by a NUL can be told from one that ends there.
 class LineReader
 {
 public:
@@ -37,11 +39,15 @@ public:
 
     explicit LineReader(Sink sink);
 
-    // False once the text has ended at a NUL: the rest of the file need not be read.
-    bool feed(QByteArrayView bytes);
+    void feed(QByteArrayView bytes);
     // The end of the file.
     void finish();
+    // The lines of the text.
     qsizetype lineCount() const { return m_lines; }
+    // The line on which a NUL ended the text, 0 when none did; the file's lines after
+    // it, which were not read.
+    qsizetype textEndLine() const { return m_textEndLine; }
+    qsizetype linesAfterTextEnd() const { return m_linesAfter; }
 
     // Windows-1252 as Windows decodes it: Latin-1 but for 0x80 to 0x9F, whose five
     // undefined bytes stand for the control characters of the same number.
@@ -55,6 +61,7 @@ private:
     void consume(QByteArrayView bytes);
     template <typename Unit> void cut(const Unit *begin, const Unit *end);
     template <typename Unit> void take(const Unit *begin, const Unit *end);
+    template <typename Unit> void countAfterEnd(const Unit *begin, const Unit *end);
     void endLine();
     void endText();
     void readUnmarked(QByteArrayView bytes);
@@ -73,6 +80,12 @@ private:
 
     qsizetype m_lines = 0;
     bool m_ended = false;
+    // After the text's end: the line of the NUL, whether its break has come, whether
+    // a line after it has begun, and the lines after it.
+    qsizetype m_textEndLine = 0;
+    bool m_pastEndLine = false;
+    bool m_afterLineOpen = false;
+    qsizetype m_linesAfter = 0;
     bool m_afterCr = false;
     bool m_lineStarted = false;
     LineState m_state = LineState::Untyped;

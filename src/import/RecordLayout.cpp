@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace RecordLayout {
 
 std::optional<Money> impliedCents(QStringView digits, Column column)
@@ -23,6 +25,19 @@ QString unpadded(QString text)
     while (text.endsWith(u' '))
         text.chop(1);
     return text;
+}
+
+QStringView zeroFilled(QStringView field, qsizetype width, QString &buffer)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (std::all_of(field.begin(), field.end(), isDigit))
+        return field;
+    const QStringView digits = field.trimmed();
+    if (digits.isEmpty() || digits.size() > width || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return field;
+    buffer.fill(u'0', width - digits.size());
+    buffer.append(digits);
+    return buffer;
 }
 
 bool isCalendarDate(QStringView yyyymmdd)

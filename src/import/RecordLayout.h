@@ -28,14 +28,17 @@ inline constexpr Column LastCoo{65, 6};
 } // namespace E10
 namespace E12 {
 inline constexpr Column Serial{4, 20};
+inline constexpr Column AdditionalMemory{24, 1}; // its letter, or a blank
 inline constexpr Column Model{25, 20};
 inline constexpr Column User{45, 2};
 inline constexpr Column Crz{47, 6};
+inline constexpr Column Coo{53, 6}; // of the Z reduction itself, the day's last document
 inline constexpr Column Cro{59, 6};
 inline constexpr Column Date{65, 8};
 inline constexpr Column IssueDate{73, 8};
 inline constexpr Column IssueTime{81, 6};
 inline constexpr Column GrossSales{87, 14};
+inline constexpr Column IssqnDiscount{101, 1}; // "S" or "N": whether discounts apply to ISSQN items
 } // namespace E12
 namespace E13 {
 inline constexpr Column Serial{4, 20};
@@ -44,7 +47,7 @@ inline constexpr Column Code{53, 7};
 inline constexpr Column Value{60, 13};
 } // namespace E13
 
-static_assert(E12::GrossSales.start + E12::GrossSales.length - 1 <= LineReader::ReadWidth);
+static_assert(E12::IssqnDiscount.start + E12::IssqnDiscount.length - 1 <= LineReader::ReadWidth);
 
 // A field of a line; a line shorter than the field gives the characters that
 // exist, possibly none.
@@ -59,6 +62,11 @@ std::optional<Money> impliedCents(QStringView digits, Column column);
 
 // A text of a fixed-width column without the blanks that pad it.
 QString unpadded(QString text);
+
+// A numeric field as the standard writes it, right-aligned and zero-filled. Digits
+// padded with blanks instead ("   123") are the same number, given zero-filled to
+// the field's width, in buffer; any other text is given as it stands.
+QStringView zeroFilled(QStringView field, qsizetype width, QString &buffer);
 
 // Eight digits, year, month and day, of a day of the calendar.
 bool isCalendarDate(QStringView yyyymmdd);

@@ -2,6 +2,7 @@
 
 #include "core/MemTable.h"
 #include "core/TextForms.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/RecordLayout.h"
 #include "import/StagedFile.h"
 
@@ -15,16 +16,15 @@ namespace ReductionChoice {
 
 namespace {
 
-// Staged field and the header value it sets.
-constexpr std::array<std::pair<ReductionField, HeaderField>, 9> HeaderCopy{{
+// Staged field and the header value it sets, as it stands. The COOs are the
+// range cooRange gives.
+constexpr std::array<std::pair<ReductionField, HeaderField>, 7> HeaderCopy{{
     {ReductionField::marca, HeaderField::Marca},
     {ReductionField::modelo, HeaderField::Modelo},
     {ReductionField::coduser, HeaderField::CodUser},
     {ReductionField::cro, HeaderField::Cro},
     {ReductionField::crz, HeaderField::Crz},
     {ReductionField::nfabricacao, HeaderField::NFabricacao},
-    {ReductionField::coo_inicial, HeaderField::CooInicial},
-    {ReductionField::coo_final, HeaderField::CooFinal},
     {ReductionField::numero_ecf, HeaderField::NEcf},
 }};
 
@@ -54,8 +54,14 @@ QDate stagedDate(QStringView text)
 // file cut short between them loses totalizers without a word.
 QString grossSalesMismatch(Money recorded, Money sum)
 {
-    return u"A Venda Bruta que o ECF registrou na redução (%1) não bate com a soma dos seus totalizadores sem OPNF (%2)."_s
-        .arg(TextForms::FormatAmount(recorded), TextForms::FormatAmount(sum));
+    return u"A Venda Bruta que o ECF registrou na redução (%1) não bate com a soma dos seus totalizadores que entram "
+           u"na venda bruta (%2)."_s.arg(TextForms::FormatAmount(recorded), TextForms::FormatAmount(sum));
+}
+
+// A staged totalizer that the list takes: one of a code of the table.
+bool isTaken(const MemTable &cdsTemp, int row)
+{
+    return !cdsTemp.textAt(row, TotalizerField::Totalizador).isEmpty();
 }
 
 } // namespace
@@ -75,6 +81,21 @@ void applyTo(const TakenReduction &taken, ReductionHeader &header)
             || HeaderFields::date(taken.header, field).isValid())
             HeaderFields::copy(taken.header, header, field);
     }
+    header.fileFacts = taken.header.fileFacts;
+}
+
+CooRange cooRange(const StagedFile &staged, const ReductionId &id)
+{
+    const std::optional<int> row = staged.rowOf(id);
+    if (!row)
+        return {};
+    const auto text = [&](ReductionField field) { return staged.reductionText(*row, field); };
+    CooRange range{text(ReductionField::coo_inicial), text(ReductionField::coo_final)};
+    if (range.last.isEmpty())
+        range.last = text(ReductionField::coo_reducao);
+    if (range.first.isEmpty())
+        range.first = ConsecutiveReductions::firstCooAfterPrevious(staged, id).value_or(QString());
+    return range;
 }
 
 TakenReduction take(const StagedFile &staged, const ReductionId &id)
@@ -85,8 +106,10 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
     // cdsTemp holds a file's totalizers in the reverse order of their lines.
     taken.rows.reserve(totalizers.size());
     for (auto row = totalizers.crbegin(); row != totalizers.crend(); ++row) {
-        taken.rows.append({cdsTemp.textAt(*row, TotalizerField::Totalizador),
-            cdsTemp.textAt(*row, TotalizerField::Aliquota), cdsTemp.moneyAt(*row, TotalizerField::valor)});
+        if (isTaken(cdsTemp, *row)) {
+            taken.rows.append({cdsTemp.textAt(*row, TotalizerField::Totalizador),
+                cdsTemp.textAt(*row, TotalizerField::Aliquota), cdsTemp.moneyAt(*row, TotalizerField::valor)});
+        }
     }
 
     // Every field of a reduction that is not staged reads as the empty text.
@@ -98,11 +121,18 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
     header.dataHora = stagedDate(stagedText(ReductionField::datahora));
     header.dataEmissao = stagedDate(stagedText(ReductionField::dataemissao));
     header.horaEmissao = timeText(stagedText(ReductionField::hora));
+    const CooRange coos = cooRange(staged, id);
+    header.cooInicial = coos.first;
+    header.cooFinal = coos.last;
+    header.fileFacts.permiteDescontoIss = stagedText(ReductionField::desconto_iss) != u"N";
+    header.fileFacts.mfAdicional = stagedText(ReductionField::mf_adicional).trimmed();
 
     // The gross sales of the totalizers, as an add sums them.
     const Money sum = Totalizers::grossSales(taken.rows);
     header.vendaBruta = sum;
 
+    if (row)
+        taken.warnings = staged.notices(*row);
     taken.recordedGrossSales
         = RecordLayout::impliedCents(stagedText(ReductionField::vendabruta), RecordLayout::E12::GrossSales);
     if (taken.recordedGrossSales && *taken.recordedGrossSales != sum)
@@ -112,14 +142,16 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
 
 StagedTotals stagedTotals(const StagedFile &staged, const ReductionId &id)
 {
-    const QList<int> rows = staged.totalizerRows(id);
     const MemTable &cdsTemp = staged.cdsTemp;
-    Money sum;
-    for (const int row : rows) {
+    StagedTotals totals;
+    for (const int row : staged.totalizerRows(id)) {
+        if (!isTaken(cdsTemp, row))
+            continue;
+        ++totals.totalizers;
         if (Totalizers::countsInGrossSales(cdsTemp.textAt(row, TotalizerField::Totalizador)))
-            sum += cdsTemp.moneyAt(row, TotalizerField::valor).value_or(Money());
+            totals.grossSales += cdsTemp.moneyAt(row, TotalizerField::valor).value_or(Money());
     }
-    return {rows.size(), sum};
+    return totals;
 }
 
 } // namespace ReductionChoice

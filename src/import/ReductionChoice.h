@@ -25,17 +25,21 @@ void ClientDataSet(MemTable &table);
 // A staged reduction as taken.
 struct TakenReduction
 {
-    // A fresh header with the values the file gives (TakenFields); the grand total
-    // and the ECF number are not in the file. The gross sales are the sum of the
-    // totalizers, as an add sums them. A staged date that is no date is left
-    // invalid, so that it sets nothing.
+    // A fresh header with the values the file gives (TakenFields, and the file's
+    // facts that no box holds); the grand total and the ECF number are not in the
+    // file. The gross sales are those of the totalizers, as an add sums them. The
+    // COOs are those of cooRange. A staged date that is no date is left invalid, so
+    // that it sets nothing.
     ReductionHeader header;
-    // The totalizers, in the order of their lines in the file.
+    // The totalizers, in the order of their lines in the file; those of a code
+    // outside the table are left out (and told among the warnings).
     QList<TotalizerRow> rows;
     // The gross sales the printer recorded on the E12 line; nothing where its
     // digits are not an amount.
     std::optional<Money> recordedGrossSales;
-    // What the operator should know about the reduction before exporting it.
+    // What the operator should know about the reduction before exporting it: what
+    // the file says of it, and gross sales of the totalizers that are not those
+    // the printer recorded.
     QStringList warnings;
 };
 
@@ -56,9 +60,20 @@ inline constexpr std::array<HeaderField, 13> TakenFields{
     HeaderField::DataEmissao,
 };
 
-// A taken reduction's header values (TakenFields) put into a header; a date that is
-// no date leaves that date as it was.
+// A taken reduction's header values (TakenFields) and file facts put into a header;
+// a date that is no date leaves that date as it was.
 void applyTo(const TakenReduction &taken, ReductionHeader &header);
+
+// A staged reduction's COOs. Where the file gives a range (its E10 line), it stands.
+// Otherwise the last COO is the reduction's own, its E12 line's, the day's last
+// document; and the first is the one after the reduction before's own, where the
+// file holds the previous CRZ of the same printer and user, and empty elsewhere.
+struct CooRange
+{
+    QString first;
+    QString last;
+};
+CooRange cooRange(const StagedFile &staged, const ReductionId &id);
 
 // The staged reduction of that identity taken. An identity that no staged
 // reduction has (an empty grid) gives empty texts, no totalizers and zero gross
@@ -66,7 +81,7 @@ void applyTo(const TakenReduction &taken, ReductionHeader &header);
 TakenReduction take(const StagedFile &staged, const ReductionId &id);
 
 // A staged reduction without taking it: how many totalizers it has and their gross
-// sales, summed as the list would sum them once it is taken.
+// sales, counted and summed as the list would once it is taken.
 struct StagedTotals
 {
     qsizetype totalizers = 0;

@@ -19,6 +19,11 @@ ReductionId StagedFile::identity(int row) const
     return {reductionText(row, ReductionField::nfabricacao), reductionText(row, ReductionField::crz)};
 }
 
+QStringList StagedFile::notices(int row) const
+{
+    return reductionText(row, ReductionField::avisos).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QString StagedFile::serialNumber(int row) const
 {
     return RecordLayout::unpadded(reductionText(row, ReductionField::nfabricacao));

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "core/MemTable.h"
+#include "core/Totalizers.h"
 #include "import/ReductionIndex.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
 
-// A staged reduction's identity: the serial number and the CRZ as the file writes
-// them.
+// A staged reduction's identity: the serial number as the file writes it, and the
+// CRZ in its six zero-filled digits (a CRZ the file pads with blanks, "   123", is
+// the same reduction as "000123").
 struct ReductionId
 {
     QString serial;
@@ -19,7 +22,11 @@ struct ReductionId
     bool operator==(const ReductionId &) const = default;
 };
 
-// The fields of cds_import_E12, one row per staged reduction, in table order.
+// The fields of cds_import_E12, one row per staged reduction, in table order. After
+// the fields a grid shows come those that only a choice reads: the COO of the Z
+// reduction itself (E12), whether its discounts apply to ISSQN items ("S" or "N"),
+// the letter of the additional fiscal memory, and what the file says of the
+// reduction, one sentence a line.
 enum class ReductionField {
     marca,
     modelo,
@@ -35,8 +42,12 @@ enum class ReductionField {
     dataemissao,
     datahora,
     hora,
+    coo_reducao,
+    desconto_iss,
+    mf_adicional,
+    avisos,
 };
-inline constexpr std::array<FieldSpec, 14> ReductionFields{{
+inline constexpr std::array<FieldSpec, 18> ReductionFields{{
     {u"marca", FieldKind::AnsiText, 25},
     {u"modelo", FieldKind::WideText, 30},
     {u"coduser", FieldKind::WideText, 10},
@@ -51,14 +62,19 @@ inline constexpr std::array<FieldSpec, 14> ReductionFields{{
     {u"dataemissao", FieldKind::WideText, 20},
     {u"datahora", FieldKind::WideText, 20},
     {u"hora", FieldKind::WideText, 10},
+    {u"coo_reducao", FieldKind::WideText, 6},
+    {u"desconto_iss", FieldKind::WideText, 1},
+    {u"mf_adicional", FieldKind::WideText, 1},
+    {u"avisos", FieldKind::WideText, 1 << 20},
 }};
 
 // The fields of cdsTemp, one row per staged totalizer: a row of the list that
 // names its reduction and keeps its code, trimmed, since two codes can share a
-// category ("F1" and "F2") and still be two totalizers.
+// category ("F1" and "F2") and still be two totalizers. A code outside the table of
+// codes has no category.
 enum class TotalizerField { Totalizador, Aliquota, valor, nfabricacao, crz, codigo };
 inline constexpr std::array<FieldSpec, 6> TotalizerFields{{
-    {u"Totalizador", FieldKind::AnsiText, 20},
+    {u"Totalizador", FieldKind::AnsiText, Totalizers::CategorySize},
     {u"Aliquota", FieldKind::AnsiText, 5},
     {u"valor", FieldKind::Money, 0},
     {u"nfabricacao", FieldKind::WideText, 70},
@@ -83,6 +99,8 @@ public:
     int reductionCount() const { return cds_import_E12.recordCount(); }
     ReductionId identity(int row) const;
     QString reductionText(int row, ReductionField field) const { return cds_import_E12.textAt(row, field); }
+    // What the file says of a staged reduction, in the order it says it.
+    QStringList notices(int row) const;
     // The serial number as the operator writes it, without the blanks that pad the
     // file's column.
     QString serialNumber(int row) const;

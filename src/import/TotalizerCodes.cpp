@@ -1,6 +1,8 @@
 #include "import/TotalizerCodes.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace TotalizerCodes {
 
@@ -24,7 +26,7 @@ struct NamedCode
     QStringView label;
 };
 
-constexpr std::array<NamedCode, 13> NamedCodes{{
+constexpr std::array<NamedCode, 17> NamedCodes{{
     {u"F", true, u"Substituição ICMS"},
     {u"I", true, u"Isento ICMS"},
     {u"N", true, u"Não icidencia"},
@@ -38,6 +40,10 @@ constexpr std::array<NamedCode, 13> NamedCodes{{
     {u"DS", false, u"Desconto ISSQN"},
     {u"Can-S", false, u"Cancelamento ISSQN"},
     {u"AS", false, u"Acrescimo ISSQN"},
+    {u"Can-O", false, u"Cancelamento Não Fiscal"},
+    {u"DO", false, u"Desconto Não Fiscal"},
+    {u"AO", false, u"Acrescimo Não Fiscal"},
+    {u"IOF", false, u"IOF"},
 }};
 
 bool matches(const NamedCode &named, QStringView v)
@@ -47,17 +53,21 @@ bool matches(const NamedCode &named, QStringView v)
     return v.size() == named.code.size() + 1 && v.startsWith(named.code) && isDigit(v.back());
 }
 
-// Two digits of the totalizer's number, "T" (ICMS) or "S" (ISSQN), four digits of
-// the rate with two implied decimals: "01T1800".
-bool isTaxedCode(QStringView v)
+bool allDigits(QStringView v)
 {
-    if (v.size() != 7 || (v[2] != u'T' && v[2] != u'S'))
-        return false;
-    for (const qsizetype i : {0, 1, 3, 4, 5, 6}) {
-        if (!isDigit(v[i]))
-            return false;
-    }
-    return true;
+    return std::all_of(v.begin(), v.end(), isDigit);
+}
+
+// Two digits of the totalizer's number (left out by older printers), "T" (ICMS) or
+// "S" (ISSQN), four digits of the rate with two implied decimals: "01T1800",
+// "T1800". The tax letter; nothing for any other code.
+std::optional<QChar> taxLetter(QStringView v)
+{
+    const qsizetype number = v.size() - 5;
+    if ((number != 0 && number != 2) || !allDigits(v.first(number)) || !allDigits(v.sliced(number + 1)))
+        return std::nullopt;
+    const QChar letter = v[number];
+    return letter == u'T' || letter == u'S' ? std::optional(letter) : std::nullopt;
 }
 
 } // namespace
@@ -74,10 +84,8 @@ QStringView trimmedCode(QStringView v)
 QString RetornaTotalizadorCorretoImportado(QStringView v)
 {
     v = trimmedCode(v);
-    if (v.size() >= 3 && v[2] == u'T')
-        return staticText(u"Tributado ICMS");
-    if (v.size() >= 3 && v[2] == u'S')
-        return staticText(u"Tributado ISSQN");
+    if (const std::optional<QChar> letter = taxLetter(v))
+        return staticText(*letter == u'T' ? u"Tributado ICMS" : u"Tributado ISSQN");
     for (const NamedCode &named : NamedCodes) {
         if (matches(named, v))
             return staticText(named.label);
@@ -88,11 +96,12 @@ QString RetornaTotalizadorCorretoImportado(QStringView v)
 QString RetornaAliquota(QStringView v)
 {
     v = trimmedCode(v);
-    if (!isTaxedCode(v))
+    if (!taxLetter(v))
         return staticText(u"0,00");
+    const QStringView digits = v.last(4);
     QString rate;
     rate.reserve(5);
-    rate.append(v.sliced(3, 2)).append(u',').append(v.sliced(5, 2));
+    rate.append(digits.first(2)).append(u',').append(digits.last(2));
     return rate;
 }
 

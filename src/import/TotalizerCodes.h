@@ -3,21 +3,24 @@
 #include <QString>
 #include <QStringView>
 
-// The partial totalizer codes of E13 lines: "01T1800" (ICMS at 18,00 %), "02S0500"
-// (ISSQN at 5,00 %), "F1", "I1", "N1" and their ISSQN forms "FS1", "IS1", "NS1",
-// "OPNF", and the cancellations, discounts and surcharges "Can-T", "DT", "AT",
-// "Can-S", "DS", "AS".
+// The partial totalizer codes of E13 lines, the public table: "T1800" or "01T1800"
+// (ICMS at 18,00 %; older printers leave out the totalizer's number, "01"), "S0500"
+// or "02S0500" (ISSQN at 5,00 %), "F1", "I1", "N1" and their ISSQN forms "FS1", "IS1",
+// "NS1", "OPNF", the cancellations, discounts and surcharges of sales "Can-T", "DT",
+// "AT", "Can-S", "DS", "AS", those of non-fiscal operations "Can-O", "DO", "AO", and
+// "IOF".
 namespace TotalizerCodes {
 
 // A code without the blanks and control characters at its ends.
 QStringView trimmedCode(QStringView v);
 
-// The category label of a totalizer code, trimmed first ("01T1800" gives
-// "Tributado ICMS", "N1" "Não icidencia"); the empty text for an unknown code.
+// The category label of a totalizer code, trimmed first ("01T1800" and "T1800" give
+// "Tributado ICMS", "N1" "Não icidencia"); the empty text for a code outside the
+// table.
 QString RetornaTotalizadorCorretoImportado(QStringView v);
 
-// The rate of a taxed code, its four digits with a decimal comma ("01T1800" gives
-// "18,00"); "0,00" for every other code.
+// The rate of a taxed code, its four digits with a decimal comma ("01T1800" and
+// "T1800" give "18,00"); "0,00" for every other code.
 QString RetornaAliquota(QStringView v);
 
 } // namespace TotalizerCodes

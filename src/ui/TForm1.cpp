@@ -340,6 +340,7 @@ bool TForm1::keyGoesToChooser() const
 Outcome<ReductionHeader> TForm1::readHeader() const
 {
     ReductionHeader header;
+    header.fileFacts = m_fileFacts;
     for (const auto &[field, name] : HeaderBinding::HeaderControls) {
         switch (HeaderFields::kindOf(field)) {
         case HeaderFields::Kind::Date:
@@ -580,6 +581,7 @@ void TForm1::ObtemTotalizadores()
     const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
     const ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
     m_reduction.replaceRows(taken.rows);
+    m_fileFacts = taken.header.fileFacts;
     showTaken(taken);
 }
 

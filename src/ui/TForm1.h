@@ -227,4 +227,6 @@ private:
     ExportEnvironment m_exportEnvironment;
     // What the last choice of an imported reduction told on the status line.
     QString m_choiceWarning;
+    // What the file of the last reduction chosen tells of it that no box holds.
+    FileFacts m_fileFacts;
 };

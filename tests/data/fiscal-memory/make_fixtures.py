@@ -52,9 +52,11 @@ def e10(first_coo, last_coo, serial=SERIAL, crz=1):
     return line
 
 
-def e12(crz, cro, coo, date, issue_date, issue_time, gross_cents, serial=SERIAL, model=MODEL, user=1):
+def e12(crz, cro, coo, date, issue_date, issue_time, gross_cents, serial=SERIAL, model=MODEL, user=1,
+        issqn_discount="S"):
+    """issqn_discount: "S" when discounts apply to ISSQN items, "N" when not."""
     line = ("E12" + x(serial, 20) + " " + x(model, 20) + n(user, 2) + n(crz, 6) + n(coo, 6) + n(cro, 6)
-            + date + issue_date + issue_time + n(gross_cents, 14) + "N")
+            + date + issue_date + issue_time + n(gross_cents, 14) + issqn_discount)
     assert len(line) == 101, len(line)
     return line
 
@@ -79,7 +81,8 @@ def write(name, lines, encoding="cp1252", bom=b"", end="\r\n", final_break=True)
 
 
 # Two reductions with every kind of totalizer code; the first has non-fiscal
-# operations, the second has none.
+# operations and surcharges, which its gross sales leave out (203,84 of totalizers
+# without OPNF, less the surcharges AT and AS: 202,74), the second has none.
 FIRST_TOTALIZERS = [
     ("01T1800", 10000), ("02T0700", 2345), ("03S0500", 5000),
     ("F1", 1250), ("I1", 300), ("N1", 55),
@@ -92,7 +95,7 @@ SECOND_TOTALIZERS = [("01T1800", 123456789), ("F1", 12345), ("DT", 1)]
 
 def two_reductions():
     return ([e01(), e02(), e10(4400, 4521)]
-            + [e12(123, 3, 4521, "20180726", "20180726", "143025", 20384),
+            + [e12(123, 3, 4521, "20180726", "20180726", "143025", 20274),
                e12(124, 3, 4600, "20180727", "20180727", "180512", 123469135)]
             + [e13(123, code, cents) for code, cents in FIRST_TOTALIZERS]
             + [e13(124, code, cents) for code, cents in SECOND_TOTALIZERS]
@@ -161,10 +164,11 @@ write("brand-and-coo-order.txt",
        e12(3, 1, 199, "20180103", "20180103", "070000", 300),
        ead()])
 
-# Lines cut short: no error, short or empty texts. The reduction keeps its dates,
-# without which it would be a bad line.
+# Lines cut short: no error, short or empty texts. The reduction keeps its dates
+# and its gross sales, without which it would be a bad line, and loses its last
+# column.
 write("short-lines.txt",
-      ["E01" + SERIAL + " ECF", e10(4400, 4521)[:62], e12(9, 1, 1, "20180105", "20180105", "070000", 1)[:86],
+      ["E01" + SERIAL + " ECF", e10(4400, 4521)[:62], e12(9, 1, 1, "20180105", "20180105", "070000", 1)[:100],
        ead()])
 
 # The same small file in each encoding; the brand has letters outside ASCII.
