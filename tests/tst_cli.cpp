@@ -1,5 +1,6 @@
 #include "core/TextForms.h"
 #include "support/AmountTexts.h"
+#include "support/Documents.h"
 #include "support/TestData.h"
 
 #include <QDir>
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         const QString path = QDir(folder.path()).filePath(ExportedCrz124);
         QCOMPARE(result.out, QDir::toNativeSeparators(path).toUtf8() + '\n');
-        QCOMPARE(readBytes(path), golden("export-imported-crz124.xml"));
+        QCOMPARE(readDocument(path), golden("export-imported-crz124.xml"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{ExportedCrz124});
     }
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
             u"--pasta"_s, folder.path()});
         QCOMPARE(result.err, QByteArray());
         QCOMPARE(result.exitCode, 0);
-        const QByteArray document = readBytes(QString::fromUtf8(result.out.trimmed()));
+        const QByteArray document = readDocument(QString::fromUtf8(result.out.trimmed()));
         QVERIFY(document.contains("<Coo>000950</Coo>"));
         QVERIFY(document.contains("<PrimeiroCoo>000941</PrimeiroCoo>"));
     }
@@ -245,7 +246,7 @@ private Q_SLOTS:
         const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
             typed, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(readBytes(QString::fromUtf8(result.out.trimmed()))
+        QVERIFY(readDocument(QString::fromUtf8(result.out.trimmed()))
                     .contains("<GrandeTotal>" + grandTotal + "</GrandeTotal>"));
     }
 
@@ -274,6 +275,39 @@ private Q_SLOTS:
         QCOMPARE(filesIn(folder.path()), QStringList{});
     }
 
+    // A text the document cannot carry is refused before anything is written: in an
+    // option naming it, in the file naming its line, in a run naming the reduction.
+    void unwritableTexts_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString file = fixture("two-reductions.txt");
+        const QStringList common{u"--gt-final"_s, u"1"_s};
+        QTest::newRow("escape in --ecf") << QStringList{file, u"--crz"_s, u"124"_s, u"--ecf"_s, u"\x1b[31mRED"_s}
+                + common << u"O valor de --ecf contém um caractere que o XML não aceita (U+001B)."_s;
+        QTest::newRow("carriage return after --ecf") << QStringList{file, u"--crz"_s, u"124"_s, u"--ecf"_s, u"001\r"_s}
+                + common << u"O valor de --ecf contém um caractere que o XML não aceita (U+000D)."_s;
+        QTest::newRow("bell in --coo-final")
+            << QStringList{file, u"--crz"_s, u"124"_s, u"--ecf"_s, u"1"_s, u"--coo-final"_s, u"45\x07"_s} + common
+            << u"O valor de --coo-final contém um caractere que o XML não aceita (U+0007)."_s;
+        QTest::newRow("tab in the file's model")
+            << QStringList{fixture("control-characters.txt"), u"--crz"_s, u"1"_s, u"--ecf"_s, u"1"_s} + common
+            << u"A linha 2 do arquivo (E12) traz em Modelo um caractere que o XML não aceita (U+0009)."_s;
+        QTest::newRow("in a run")
+            << QStringList{fixture("control-characters.txt"), u"--todas"_s, u"--ecf"_s, u"1"_s} + common
+            << u"CRZ 1: A linha 2 do arquivo (E12) traz em Modelo um caractere que o XML não aceita (U+0009)."_s;
+    }
+    void unwritableTexts()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const Run result = run(QStringList{u"--exportar"_s} + arguments + QStringList{u"--pasta"_s, folder.path()});
+        QCOMPARE(QString::fromUtf8(result.err), message + u'\n');
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(filesIn(folder.path()), QStringList{});
+    }
+
     // The gross sales are the sum of the reduction's totalizers; no option replaces it.
     void grossSalesAreTheSum()
     {
@@ -281,7 +315,7 @@ private Q_SLOTS:
         const Run result = run({u"--exportar"_s, fixture("command-line-checks.txt"), u"--crz"_s, u"5"_s, u"--serie"_s,
             u"QB0911BR000000299999"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(result.exitCode, 0);
-        const QByteArray document = readBytes(QString::fromUtf8(result.out.trimmed()));
+        const QByteArray document = readDocument(QString::fromUtf8(result.out.trimmed()));
         QVERIFY(document.contains("<VendaBruta>55</VendaBruta>"));
         QVERIFY(document.contains("<NumeroFabricacao>QB0911BR000000299999</NumeroFabricacao><Marca>"));
         QVERIFY(document.contains("<DataHora>2018-08-05T09:15:00</DataHora>"));
@@ -448,7 +482,7 @@ private Q_SLOTS:
             + QStringList{u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(QString::fromUtf8(result.err), warning);
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(readBytes(QString::fromUtf8(result.out.trimmed())).contains(grossSales));
+        QVERIFY(readDocument(QString::fromUtf8(result.out.trimmed())).contains(grossSales));
     }
 
 #ifdef Q_OS_UNIX
@@ -502,7 +536,7 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(readBytes(target), QByteArray("root:x:0:0"));
         QVERIFY(!QFileInfo(QDir(folder.path()).filePath(ExportedCrz124)).isSymLink());
-        QCOMPARE(readBytes(QDir(folder.path()).filePath(ExportedCrz124)), golden("export-imported-crz124.xml"));
+        QCOMPARE(readDocument(QDir(folder.path()).filePath(ExportedCrz124)), golden("export-imported-crz124.xml"));
     }
 
     // A pipe is refused, not waited for.
@@ -686,7 +720,7 @@ private Q_SLOTS:
             QCOMPARE(one.exitCode, 0);
             const QString path = QString::fromUtf8(one.out.trimmed());
             QCOMPARE(QFileInfo(paths.at(i)).fileName(), QFileInfo(path).fileName());
-            QCOMPARE(readBytes(paths.at(i)), readBytes(path));
+            QCOMPARE(readDocument(paths.at(i)), readDocument(path));
         }
     }
 

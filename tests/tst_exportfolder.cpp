@@ -2,6 +2,7 @@
 #include "export/OutputFolder.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
+#include "support/Documents.h"
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
 #include "ui/Edit.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QDir::toNativeSeparators(written) + u'\n');
         QCOMPARE(
             err, u"A pasta do programa não permite gravar arquivos; o arquivo foi gravado na pasta de documentos.\n"_s);
-        QCOMPARE(readBytes(written), golden("export-imported-crz124.xml"));
+        QCOMPARE(readDocument(written), golden("export-imported-crz124.xml"));
     }
 
 private:

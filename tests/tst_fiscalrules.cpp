@@ -13,6 +13,7 @@
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
+#include "support/Documents.h"
 #include "support/TestData.h"
 
 #include <QBuffer>
@@ -70,7 +71,7 @@ QByteArray windowExport(const StagedFile &staged, const ReductionId &id, const Q
     const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(reduction, header, folder);
     if (outcome.refusal)
         qWarning("%s", qPrintable(outcome.refusal->message));
-    return outcome.refusal ? QByteArray() : readBytes(outcome.path);
+    return outcome.refusal ? QByteArray() : readDocument(outcome.path);
 }
 
 // The place among a file's lines of a reduction's E12 line.
@@ -168,7 +169,7 @@ private Q_SLOTS:
             u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
-        const QByteArray document = readBytes(run.out.trimmed());
+        const QByteArray document = readDocument(run.out.trimmed());
         QCOMPARE(document.count(">123.45<"), element.isEmpty() ? 0 : 1);
         if (!element.isEmpty())
             QVERIFY2(document.contains(element), document.constData());
@@ -284,7 +285,7 @@ private Q_SLOTS:
         const QStringList paths = run.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(paths.size(), 3);
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            const QByteArray document = readBytes(paths.at(i));
+            const QByteArray document = readDocument(paths.at(i));
             QVERIFY(document.contains("<PrimeiroCoo>" + ranges.at(i).first.toLatin1() + "</PrimeiroCoo>"));
             QVERIFY(document.contains("<Coo>" + ranges.at(i).last.toLatin1() + "</Coo>"));
         }
@@ -322,7 +323,7 @@ private Q_SLOTS:
         const CommandRun run = runCommand({u"--exportar"_s, write(folder.path(), u"mf.txt"_s, bytes(file)), u"--crz"_s,
             QString::number(crz), u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.code, 0);
-        QCOMPARE(readBytes(run.out.trimmed()), window);
+        QCOMPARE(readDocument(run.out.trimmed()), window);
     }
 
     // What the E12 line says of the reduction beyond its values: whether discounts
@@ -485,7 +486,7 @@ private Q_SLOTS:
             u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
-        QVERIFY(readBytes(run.out.trimmed()).contains("<Crz>000123</Crz>"));
+        QVERIFY(readDocument(run.out.trimmed()).contains("<Crz>000123</Crz>"));
     }
 
     // A code outside the table is summed nowhere and exported nowhere, and said,
@@ -514,7 +515,7 @@ private Q_SLOTS:
             u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, sentence + u'\n');
         QCOMPARE(run.code, 0);
-        QVERIFY(!readBytes(run.out.trimmed()).contains("<Valor>9</Valor>"));
+        QVERIFY(!readDocument(run.out.trimmed()).contains("<Valor>9</Valor>"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "export/XmlExport.h"
+#include "support/Documents.h"
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 
@@ -240,7 +241,7 @@ private Q_SLOTS:
         const auto outcome = XmlExport::GeraXml(f.reduction, f.header, folder.path());
         QVERIFY2(!outcome.refusal, qPrintable(outcome.refusal ? outcome.refusal->message : QString()));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
-        QCOMPARE(readBytes(QDir(folder.path()).filePath(fileName)), readBytes(testDataPath(golden)));
+        QCOMPARE(readDocument(QDir(folder.path()).filePath(fileName)), readDocument(testDataPath(golden)));
     }
 
     // A reduction whose totalizers do not add up to the gross sales its E12 line

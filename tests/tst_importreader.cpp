@@ -35,7 +35,7 @@ const QString Model = u"ECF-IF QB4000 VERS 2"_s;
 
 // A staged reduction: marca, modelo, coduser, cro, crz, gt_final, coo_inicial,
 // coo_final, vendabruta, nfabricacao, numero_ecf, dataemissao, datahora, hora,
-// coo_reducao, desconto_iss, mf_adicional, avisos.
+// coo_reducao, desconto_iss, mf_adicional, avisos (and linha, left out).
 QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &cooInicial,
     const QString &cooFinal, const QString &vendabruta, const QString &date, const QString &hora,
     const QString &cooReducao, const QString &serial = Serial)
@@ -43,6 +43,15 @@ QString reduction(const QString &marca, const QString &cro, const QString &crz, 
     return QStringList{marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
         date, date, hora, cooReducao, u"S"_s, u" "_s, QString()}
         .join(u'|');
+}
+
+// The staged reductions' rows, without the number of their E12 line.
+QStringList reductionRows(const MemTable &table)
+{
+    QList<int> fields;
+    for (int field = 0; field < int(ReductionField::linha); ++field)
+        fields << field;
+    return tableRows(table, fields);
 }
 
 // A staged totalizer: Totalizador, Aliquota, valor, nfabricacao, crz, codigo.
@@ -212,7 +221,7 @@ private Q_SLOTS:
         for (const qsizetype blockSize : {qsizetype(1), qsizetype(3), DefaultBlockSize}) {
             ImportFixture f;
             const ImportSummary summary = f.import(file, blockSize);
-            QCOMPARE(tableRows(f.cds_import_E12), reductions);
+            QCOMPARE(reductionRows(f.cds_import_E12), reductions);
             QCOMPARE(tableRows(f.cdsTemp), totalizers);
             QCOMPARE(f.brandBox(), brandBox);
             QCOMPARE(summary.lineCount, lines);
@@ -500,7 +509,7 @@ private Q_SLOTS:
         for (const qsizetype blockSize : {qsizetype(1), DefaultBlockSize}) {
             ImportFixture f;
             f.import(u"one-line.txt"_s);
-            const QStringList reductions = tableRows(f.cds_import_E12);
+            const QStringList reductions = reductionRows(f.cds_import_E12);
             const QStringList totalizers = tableRows(f.cdsTemp);
             try {
                 f.import(file, blockSize);
@@ -508,7 +517,7 @@ private Q_SLOTS:
             } catch (const ReducaoError &error) {
                 QCOMPARE(error.message(), message);
             }
-            QCOMPARE(tableRows(f.cds_import_E12), reductions);
+            QCOMPARE(reductionRows(f.cds_import_E12), reductions);
             QCOMPARE(tableRows(f.cdsTemp), totalizers);
             QCOMPARE(f.brandBox(), u"Edit1"_s);
         }
@@ -543,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(!summary.holdsReductions);
         QVERIFY(!summary.showsChooser());
         QCOMPARE(summary.lineCount, lines);
-        QCOMPARE(tableRows(f.cds_import_E12), TwoReductions);
+        QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions);
         QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
         QCOMPARE(f.brandBox(), u"Edit1"_s);
     }
@@ -646,7 +655,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAt);
         ImportFixture f;
         f.import(u"one-line.txt"_s);
-        const QStringList reductions = tableRows(f.cds_import_E12);
+        const QStringList reductions = reductionRows(f.cds_import_E12);
         const QStringList totalizers = tableRows(f.cdsTemp);
 
         const QString path = fiscalMemoryFile(u"two-reductions.txt"_s);
@@ -666,10 +675,10 @@ private Q_SLOTS:
         QCOMPARE(summary.showsChooser(), cancelAt == 0);
         if (cancelAt == 0) {
             QCOMPARE(shares.last(), 1.0);
-            QCOMPARE(tableRows(f.cds_import_E12), TwoReductions + reductions);
+            QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions + reductions);
             return;
         }
-        QCOMPARE(tableRows(f.cds_import_E12), reductions);
+        QCOMPARE(reductionRows(f.cds_import_E12), reductions);
         QCOMPARE(tableRows(f.cdsTemp), totalizers);
         QCOMPARE(f.brandBox(), u"Edit1"_s);
     }
@@ -747,7 +756,7 @@ private Q_SLOTS:
         QCOMPARE(summary.lineCount, lines);
         QVERIFY(!summary.showsChooser()); // none of these holds a reduction
         QCOMPARE(f.cds_import_E12.currentRow(), 0);
-        QCOMPARE(tableRows(f.cds_import_E12), TwoReductions);
+        QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions);
         QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
     }
 };

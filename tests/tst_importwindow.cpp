@@ -1,4 +1,5 @@
 #include "core/MemTable.h"
+#include "support/Documents.h"
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 #include "support/TestData.h"

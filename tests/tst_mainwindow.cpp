@@ -1,6 +1,7 @@
 #include "core/MemTable.h"
 #include "core/TextForms.h"
 #include "support/AmountTexts.h"
+#include "support/Documents.h"
 #include "support/Locale.h"
 #include "support/TestData.h"
 #include "ui/ComboBox.h"
@@ -1068,8 +1069,8 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QCOMPARE(form->ed_VendaBruta->text(), u"1.234,50"_s);
         QCOMPARE(form->ed_gtFinal->text(), u"1.234.567,89"_s);
-        QCOMPARE(
-            readBytes(folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
+        QCOMPARE(readDocument(
+                     folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
             golden("export-gross-sales-typed.xml"));
     }
 
@@ -1289,12 +1290,24 @@ private Q_SLOTS:
     // A day without sales: right after the start, with no row, the gross sales of
     // 0,00 agree with the empty list, and the reduction is exported; gross sales
     // typed by hand for the empty list do not agree.
+    // Text pasted into a box with a character the document cannot carry is refused on
+    // export, the box highlighted, nothing written.
+    void pastedControlCharacterIsRefused()
+    {
+        typeHeader();
+        form->ed_nECF->setText(u"001\r"_s);
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text(), u"O campo Nº ECF contém um caractere que o XML não aceita (U+000D)."_s);
+        QCOMPARE(background(form->ed_nECF), Highlight);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    }
+
     void dayWithoutSalesRightAfterStart()
     {
         typeHeader();
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         const QString name = u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s;
-        QCOMPARE(readBytes(folder.filePath(name)), golden("export-no-rows.xml"));
+        QCOMPARE(readDocument(folder.filePath(name)), golden("export-no-rows.xml"));
         QVERIFY(QFile::remove(folder.filePath(name)));
 
         form->PNGButton6Click();

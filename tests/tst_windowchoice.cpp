@@ -6,6 +6,7 @@
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
+#include "support/Documents.h"
 #include "support/TestData.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
@@ -78,7 +79,7 @@ private:
             qWarning("%s", qPrintable(form->Label21->text()));
             return {};
         }
-        return readBytes(QDir(exportFolder.path()).filePath(files.constFirst()));
+        return readDocument(QDir(exportFolder.path()).filePath(files.constFirst()));
     }
 
 private Q_SLOTS:
@@ -142,7 +143,7 @@ private Q_SLOTS:
         const CommandRun run = runCommand(arguments);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
-        QCOMPARE(window, readBytes(run.out.trimmed()));
+        QCOMPARE(window, readDocument(run.out.trimmed()));
         QVERIFY(errors.isEmpty());
     }
 

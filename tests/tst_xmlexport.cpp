@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/WholeFile.h"
 #include "export/XmlExport.h"
+#include "support/Documents.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
 #include "support/TestData.h"
@@ -33,7 +34,7 @@ struct Export : ReductionFixture
     ExportOutcome run() { return XmlExport::GeraXml(reduction, header, target); }
     bool written(const ExportOutcome &outcome) const { return !outcome.refusal && outcome.path == path(); }
     QString path(const QString &name = FileName) const { return QDir(folder.path()).filePath(name); }
-    QByteArray written() const { return readBytes(path()); }
+    QByteArray written() const { return readDocument(path()); }
     QStringList filesInFolder() const
     {
         return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -201,6 +202,56 @@ private Q_SLOTS:
             e.header.crz = u"01\n23"_s;
         }) << XmlExport::FileNameMessage.toString() << QList<HeaderField>{};
     }
+    // A text the document cannot carry as it stands is refused before anything is
+    // written, naming the field and highlighting its box.
+    void unwritableTexts_data()
+    {
+        QTest::addColumn<std::function<void(Export &)>>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<HeaderField>>("highlighted");
+        QTest::newRow("escape in the model")
+            << std::function<void(Export &)>([](Export &e) { e.header.modelo = u"\x1b[31mRED"_s; })
+            << u"O campo Modelo contém um caractere que o XML não aceita (U+001B)."_s
+            << QList<HeaderField>{HeaderField::Modelo};
+        QTest::newRow("bell in the brand")
+            << std::function<void(Export &)>([](Export &e) { e.header.marca = u"Daru\x07ma"_s; })
+            << u"O campo Marca contém um caractere que o XML não aceita (U+0007)."_s
+            << QList<HeaderField>{HeaderField::Marca};
+        QTest::newRow("carriage return after the ECF number")
+            << std::function<void(Export &)>([](Export &e) { e.header.nEcf = u"001\r"_s; })
+            << u"O campo Nº ECF contém um caractere que o XML não aceita (U+000D)."_s
+            << QList<HeaderField>{HeaderField::NEcf};
+        QTest::newRow("tab in the first COO")
+            << std::function<void(Export &)>([](Export &e) { e.header.cooInicial = u"004\t400"_s; })
+            << u"O campo Coo Inicial contém um caractere que o XML não aceita (U+0009)."_s
+            << QList<HeaderField>{HeaderField::CooInicial};
+        QTest::newRow("U+FFFF in the user number")
+            << std::function<void(Export &)>([](Export &e) { e.header.codUser = u"1\uFFFF"_s; })
+            << u"O campo Cód Usuário contém um caractere que o XML não aceita (U+FFFF)."_s
+            << QList<HeaderField>{HeaderField::CodUser};
+        QTest::newRow("half a surrogate pair in the serial number")
+            << std::function<void(Export &)>([](Export &e) { e.header.nFabricacao = QString(QChar(0xD800)); })
+            << u"O campo Nº Fabricação contém um caractere que o XML não aceita (U+D800)."_s
+            << QList<HeaderField>{HeaderField::NFabricacao};
+        QTest::newRow("a control character in the file's additional memory letter")
+            << std::function<void(Export &)>([](Export &e) { e.header.fileFacts.mfAdicional = u"\x01"_s; })
+            << u"O campo MF Adicional contém um caractere que o XML não aceita (U+0001)."_s << QList<HeaderField>{};
+    }
+    void unwritableTexts()
+    {
+        QFETCH(std::function<void(Export &)>, change);
+        QFETCH(QString, message);
+        QFETCH(QList<HeaderField>, highlighted);
+        Export e;
+        e.addExampleRows();
+        change(e);
+        const ExportOutcome outcome = e.run();
+        QVERIFY(outcome.refusal);
+        QCOMPARE(outcome.refusal->message, message);
+        QCOMPARE(outcome.refusal->highlight, highlighted);
+        QCOMPARE(e.filesInFolder(), QStringList{});
+    }
+
     void checksRefuseInOrder()
     {
         QFETCH(std::function<void(Export &)>, change);

@@ -6,6 +6,7 @@
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
 #include "core/WholeFile.h"
+#include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
 
 #include <QCommandLineParser>
@@ -249,6 +250,12 @@ std::optional<Refusal> give(Request &request, const Override &value, const QStri
         }
         HeaderFields::setAmount(request.given, value.field, *amount);
     } else {
+        // The document carries the text as it stands: a character it cannot carry is
+        // refused here, naming the option.
+        if (const std::optional<char32_t> character = XmlExport::unwritableCharacter(text)) {
+            return Refusal{u"O valor de --%1 contém um caractere que o XML não aceita (%2)."_s.arg(
+                value.option, XmlExport::codePoint(*character))};
+        }
         HeaderFields::setText(request.given, value.field, text);
     }
     request.givenFields << value.field;

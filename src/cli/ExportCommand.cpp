@@ -103,6 +103,21 @@ constexpr std::array<FileSource, 9> FileSources{{
     {HeaderField::CooFinal, u"o COO final", u"linha E10 ou E12"},
 }};
 
+// A text of the file that the document cannot carry, with the line it stands on: the
+// brand's E01 line, the E10 line that gave a COO range, or the reduction's E12 line.
+QString unwritableSentence(const XmlExport::UnwritableText &text, const StagedFile &staged, const ReductionId &id)
+{
+    const std::optional<int> row = staged.rowOf(id);
+    const bool fromE10 = (text.field == HeaderField::CooInicial || text.field == HeaderField::CooFinal) && row
+        && !staged.reductionText(*row, ReductionField::coo_inicial).isEmpty();
+    const QString line = text.field == HeaderField::Marca ? u"A linha E01 do arquivo"_s
+        : fromE10                                         ? u"A linha E10 do arquivo"_s
+        : row ? u"A linha %1 do arquivo (E12)"_s.arg(staged.reductionText(*row, ReductionField::linha))
+              : u"O arquivo"_s;
+    return u"%1 traz em %2 um caractere que o XML não aceita (%3)."_s.arg(
+        line, text.name, XmlExport::codePoint(text.character));
+}
+
 // Whether an option's value goes to this reduction: in a run, one that a single
 // reduction takes goes to that one alone.
 bool takes(const Override &option, bool one, bool oldest, bool newest)
@@ -207,6 +222,10 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
                 HeaderFields::copy(request.given, header, field);
         }
         header.gtFinal = planned.grandTotal;
+        // A text of the file that the document cannot carry stops the command before
+        // anything is written, naming the line it stands on.
+        if (const std::optional<XmlExport::UnwritableText> text = XmlExport::unwritableText(header))
+            return refuse(about, unwritableSentence(*text, staged, planned.id), CommandLine::Failed);
 
         Reduction reduction;
         reduction.replaceRows(taken.rows);

@@ -172,6 +172,62 @@ bool isFileNameSafe(QStringView text)
     return true;
 }
 
+namespace {
+
+struct NamedText
+{
+    std::optional<HeaderField> field;
+    QStringView name;
+    const QString &(*text)(const ReductionHeader &);
+};
+
+// The header's texts that the document carries, in the order of the window's rows.
+constexpr std::array<NamedText, 11> DocumentTexts{{
+    {HeaderField::Marca, u"Marca", [](const ReductionHeader &h) -> const QString & { return h.marca; }},
+    {HeaderField::Modelo, u"Modelo", [](const ReductionHeader &h) -> const QString & { return h.modelo; }},
+    {HeaderField::CodUser, u"Cód Usuário", [](const ReductionHeader &h) -> const QString & { return h.codUser; }},
+    {HeaderField::Cro, u"Cro", [](const ReductionHeader &h) -> const QString & { return h.cro; }},
+    {HeaderField::Crz, u"Crz", [](const ReductionHeader &h) -> const QString & { return h.crz; }},
+    {HeaderField::HoraEmissao, u"Hora", [](const ReductionHeader &h) -> const QString & { return h.horaEmissao; }},
+    {HeaderField::CooInicial, u"Coo Inicial", [](const ReductionHeader &h) -> const QString & { return h.cooInicial; }},
+    {HeaderField::CooFinal, u"Coo Final", [](const ReductionHeader &h) -> const QString & { return h.cooFinal; }},
+    {HeaderField::NFabricacao, u"Nº Fabricação",
+        [](const ReductionHeader &h) -> const QString & { return h.nFabricacao; }},
+    {HeaderField::NEcf, u"Nº ECF", [](const ReductionHeader &h) -> const QString & { return h.nEcf; }},
+    {std::nullopt, u"MF Adicional",
+        [](const ReductionHeader &h) -> const QString & { return h.fileFacts.mfAdicional; }},
+}};
+
+} // namespace
+
+std::optional<char32_t> unwritableCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.unicode() < 0x20 || c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return c.unicode();
+    }
+    return std::nullopt;
+}
+
+QString codePoint(char32_t character)
+{
+    return u"U+%1"_s.arg(uint(character), 4, 16, QChar(u'0')).toUpper();
+}
+
+std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
+{
+    for (const NamedText &text : DocumentTexts) {
+        if (const std::optional<char32_t> character = unwritableCharacter(text.text(header)))
+            return UnwritableText{text.field, text.name, *character};
+    }
+    return std::nullopt;
+}
+
 std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum)
 {
     const QList<HeaderField> empty = HeaderFields::ValidaCampos(header);
@@ -183,6 +239,11 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
         return Refusal{SumMessage.toString(), {}};
     if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))
         return Refusal{FileNameMessage.toString(), {}};
+    if (const std::optional<UnwritableText> text = unwritableText(header)) {
+        return Refusal{
+            u"O campo %1 contém um caractere que o XML não aceita (%2)."_s.arg(text->name, codePoint(text->character)),
+            text->field ? QList<HeaderField>{*text->field} : QList<HeaderField>{}};
+    }
     return std::nullopt;
 }
 

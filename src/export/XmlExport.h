@@ -53,9 +53,25 @@ QString NomeXml(const ReductionHeader &header);
 // True when a text can stand in a file name without changing the path.
 bool isFileNameSafe(QStringView text);
 
+// A header text that the document cannot carry as it stands: a character that
+// XML 1.0 does not allow (a control character, U+FFFE, U+FFFF, half a surrogate
+// pair), or a tab or line break, which a reader would not give back as typed. The
+// field is empty for a value no box shows (the additional fiscal memory letter).
+struct UnwritableText
+{
+    std::optional<HeaderField> field;
+    QStringView name; // as the window's label names it
+    char32_t character;
+};
+std::optional<UnwritableText> unwritableText(const ReductionHeader &header);
+std::optional<char32_t> unwritableCharacter(QStringView text);
+// "U+000D".
+QString codePoint(char32_t character);
+
 // The checks in order (required values, time, the gross sales against the sum of
-// the totalizers, file name); the first that fails, or none. A refusal of the
-// required values highlights the empty ones.
+// the totalizers, file name, texts the document can carry); the first that fails,
+// or none. A refusal of the required values highlights the empty ones, one of a
+// text the field that holds it.
 std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum);
 
 struct ExportOutcome

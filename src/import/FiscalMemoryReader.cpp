@@ -457,6 +457,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             cds_import_E12.setValue(ReductionField::desconto_iss, row.desconto_iss);
             cds_import_E12.setValue(ReductionField::mf_adicional, row.mf_adicional);
             cds_import_E12.setValue(ReductionField::avisos, noticesOf(row));
+            cds_import_E12.setValue(ReductionField::linha, QString::number(row.line));
             cds_import_E12.post();
             ++summary.reductions;
         }

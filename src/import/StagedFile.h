@@ -46,26 +46,18 @@ enum class ReductionField {
     desconto_iss,
     mf_adicional,
     avisos,
+    linha,
 };
-inline constexpr std::array<FieldSpec, 18> ReductionFields{{
-    {u"marca", FieldKind::AnsiText, 25},
-    {u"modelo", FieldKind::WideText, 30},
-    {u"coduser", FieldKind::WideText, 10},
-    {u"cro", FieldKind::WideText, 10},
-    {u"crz", FieldKind::WideText, 10},
-    {u"gt_final", FieldKind::WideText, 20},
-    {u"coo_inicial", FieldKind::WideText, 10},
-    {u"coo_final", FieldKind::WideText, 10},
-    {u"vendabruta", FieldKind::WideText, 20},
-    {u"nfabricacao", FieldKind::WideText, 70},
-    {u"numero_ecf", FieldKind::WideText, 2},
-    {u"dataemissao", FieldKind::WideText, 20},
-    {u"datahora", FieldKind::WideText, 20},
-    {u"hora", FieldKind::WideText, 10},
-    {u"coo_reducao", FieldKind::WideText, 6},
-    {u"desconto_iss", FieldKind::WideText, 1},
-    {u"mf_adicional", FieldKind::WideText, 1},
-    {u"avisos", FieldKind::WideText, 1 << 20},
+inline constexpr std::array<FieldSpec, 19> ReductionFields{{
+    {u"marca", FieldKind::AnsiText, 25}, {u"modelo", FieldKind::WideText, 30}, {u"coduser", FieldKind::WideText, 10},
+    {u"cro", FieldKind::WideText, 10}, {u"crz", FieldKind::WideText, 10}, {u"gt_final", FieldKind::WideText, 20},
+    {u"coo_inicial", FieldKind::WideText, 10}, {u"coo_final", FieldKind::WideText, 10},
+    {u"vendabruta", FieldKind::WideText, 20}, {u"nfabricacao", FieldKind::WideText, 70},
+    {u"numero_ecf", FieldKind::WideText, 2}, {u"dataemissao", FieldKind::WideText, 20},
+    {u"datahora", FieldKind::WideText, 20}, {u"hora", FieldKind::WideText, 10},
+    {u"coo_reducao", FieldKind::WideText, 6}, {u"desconto_iss", FieldKind::WideText, 1},
+    {u"mf_adicional", FieldKind::WideText, 1}, {u"avisos", FieldKind::WideText, 1 << 20},
+    {u"linha", FieldKind::WideText, 20}, // the number of its E12 line in the file
 }};
 
 // The fields of cdsTemp, one row per staged totalizer: a row of the list that

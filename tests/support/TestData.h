@@ -22,9 +22,3 @@ inline QByteArray readBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// The expected bytes of a document, from tests/data.
-inline QByteArray golden(const char *name)
-{
-    return readBytes(testDataPath(QString::fromLatin1(name)));
-}
