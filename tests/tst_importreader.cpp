@@ -748,10 +748,11 @@ private Q_SLOTS:
             QVERIFY2(!fails, "no error raised");
         } catch (const ReducaoError &raised) {
             QVERIFY(fails);
-            // The file's name and the system's reason.
+            // The file's name and the system's reason, in the program's own words.
             const QString named = u"Não foi possível abrir o arquivo \"%1\": "_s.arg(QDir::toNativeSeparators(path));
-            QVERIFY2(raised.message().startsWith(named) && raised.message().size() > named.size() + 3,
-                qPrintable(raised.message()));
+            const QString reason
+                = QFileInfo(path).isDir() ? u"esse nome é de uma pasta."_s : u"o arquivo ou a pasta não existe."_s;
+            QCOMPARE(raised.message(), named + reason);
         }
         QCOMPARE(summary.lineCount, lines);
         QVERIFY(!summary.showsChooser()); // none of these holds a reduction

@@ -2,14 +2,15 @@
 
 #include "core/Errors.h"
 #include "core/MemTable.h"
+#include "core/SystemReason.h"
 #include "core/TextForms.h"
+#include "core/WholeFile.h"
 #include "import/Hashing.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
 #include "import/StagedFile.h"
 #include "import/TotalizerCodes.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -503,15 +504,14 @@ ImportSummary importFile(
 #ifdef Q_OS_UNIX
     struct stat status;
     if (::stat(nativePath.constData(), &status) == 0) {
-        // In the words QFile uses for a folder, translated where Qt's texts are.
         if (S_ISDIR(status.st_mode))
-            throw cannotOpen(QCoreApplication::translate("QIODevice", "file to open is a directory"));
+            throw cannotOpen(WholeFile::sentenceEnd(SystemReason::fromErrno(EISDIR)));
         if (!S_ISREG(status.st_mode))
             throw notAFile();
     }
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        throw cannotOpen(qt_error_string(errno)); // Qt's words, translated where Qt's texts are
+        throw cannotOpen(WholeFile::sentenceEnd(SystemReason::fromErrno(errno)));
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         throw cannotOpen(file.errorString());
