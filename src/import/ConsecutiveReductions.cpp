@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +111,39 @@ std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const Red
 {
     const std::optional<int> previous = previousReduction(staged, id);
     return previous ? nextCoo(staged.reductionText(*previous, ReductionField::coo_reducao)) : std::nullopt;
+}
+
+Outcome<Money> grandTotalFrom(
+    const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &wanted)
+{
+    const std::optional<qint64> from = crzNumber(known.crz);
+    const std::optional<qint64> to = crzNumber(wanted.crz);
+    if (known.serial != wanted.serial || !from || !to)
+        return Refusal{u"O grande total de um ECF não vem do de outro."_s};
+    const qint64 first = std::min(*from, *to);
+    const qint64 last = std::max(*from, *to);
+    QList<ReductionId> run;
+    for (int row = 0; row < staged.reductionCount(); ++row) {
+        ReductionId id = staged.identity(row);
+        const std::optional<qint64> crz = crzNumber(id.crz);
+        if (id.serial == known.serial && crz && *crz >= first && *crz <= last)
+            run.append(std::move(id));
+    }
+
+    if (*to <= *from) {
+        const Outcome<QList<Member>> back = withGrandTotals(staged, run, first, last, knownGrandTotal);
+        if (!back)
+            return back.refusal();
+        return back->constFirst().grandTotal;
+    }
+    // On to a newer reduction: taken back from the highest grand total there is, the
+    // known reduction's falls short of it by the gross sales of the days after it,
+    // and those days add as much to the grand total known.
+    constexpr Money highest = Money::fromCents(std::numeric_limits<qint64>::max());
+    const Outcome<QList<Member>> back = withGrandTotals(staged, run, first, last, highest);
+    if (!back)
+        return back.refusal();
+    return knownGrandTotal + (highest - back->constFirst().grandTotal);
 }
 
 } // namespace ConsecutiveReductions

@@ -56,4 +56,12 @@ std::optional<int> previousReduction(const StagedFile &staged, const ReductionId
 // or its COO is no number.
 std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const ReductionId &id);
 
+// The grand total of a staged reduction, derived by the same rule from the grand total
+// known for another reduction of the same printer: back to an older one, or on to a
+// newer one (each day's grand total is the day before's plus that day's gross
+// sales). Refuses where the rule does not reach: two printers, a CRZ missing between
+// the two reductions, a change of user number, a grand total below zero.
+Outcome<Money> grandTotalFrom(
+    const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &wanted);
+
 } // namespace ConsecutiveReductions
