@@ -69,6 +69,21 @@ private:
     }
 
     QString crz() const { return form->ed_Crz->text(); }
+
+    // Clicks the staged reduction named by the end of its serial number and its CRZ.
+    bool clickReduction(const QString &serialAndCrz)
+    {
+        const QStringList parts = serialAndCrz.split(u' ');
+        for (int row = 0; row < form->staged().reductionCount(); ++row) {
+            const ReductionId id = form->staged().identity(row);
+            if (id.serial.endsWith(parts.value(0)) && id.crz == parts.value(1)) {
+                form->DBGrid2->scrollTo(form->DBGrid2->model()->index(row, 0));
+                QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, 0));
+                return crz() == id.crz;
+            }
+        }
+        return false;
+    }
     QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 8).data().toString(); }
 
 private Q_SLOTS:
@@ -200,6 +215,14 @@ private Q_SLOTS:
                 u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Nº do ECF"_s}));
         QCOMPARE(form->DBGrid2->columnWidth(2), 200);
         QCOMPARE(form->DBGrid2->columnWidth(12), 100);
+        // It reads like the rest of the window: no title cut, the gross sales as the
+        // amount boxes show them, the date as the date pickers do.
+        for (int column = 0; column < model->columnCount(); ++column)
+            QVERIFY2(form->DBGrid2->columnWidth(column) >= form->DBGrid2->horizontalHeader()->sectionSizeHint(column),
+                qPrintable(model->headerData(column, Qt::Horizontal).toString()));
+        QCOMPARE(model->index(0, 4).data().toString(), u"27/07/2018"_s);
+        QCOMPARE(model->index(0, 12).data().toString(), u"1.234.691,35"_s);
+        QCOMPARE(model->index(0, 4).data(Qt::EditRole).toString(), u"2018-07-27"_s); // the staged text
 
         // The grid joins the keyboard order after the totalizer list.
         form->DBGrid1->setFocus();
@@ -403,22 +426,130 @@ private Q_SLOTS:
         QCOMPARE(form->Cds_Aliq->recordCount(), 0);
     }
 
-    // A key is seen before the grid moves (the row current before) and on its release
-    // (the row it moved to).
-    void keysTakeTheRowBeforeAndAfter()
+    // Only a choice takes a reduction over what the operator corrected: a key that
+    // moves the current row, or Enter. The focus coming into the list with Tab or
+    // Shift+Tab (also from a cell editor of the totalizer list, whose value Tab
+    // stores), any other key, and leaving the list take nothing; nothing in the
+    // list opens or goes.
+    void onlyAChoiceTakesAReduction_data()
     {
+        QTest::addColumn<QString>("focus"); // where the key goes: a control, or the list's open cell
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("taken"); // the CRZ taken; none: the correction stays
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Down") << u"DBGrid2"_s << int(Qt::Key_Down) << 0 << u"000123"_s;
+        QTest::newRow("Page Down") << u"DBGrid2"_s << int(Qt::Key_PageDown) << 0 << u"000123"_s;
+        QTest::newRow("Ctrl+End") << u"DBGrid2"_s << int(Qt::Key_End) << ctrl << u"000123"_s;
+        QTest::newRow("Enter") << u"DBGrid2"_s << int(Qt::Key_Return) << 0 << u"000124"_s;
+        QTest::newRow("Up on the first row") << u"DBGrid2"_s << int(Qt::Key_Up) << 0 << QString();
+        QTest::newRow("Right") << u"DBGrid2"_s << int(Qt::Key_Right) << 0 << QString();
+        QTest::newRow("a digit") << u"DBGrid2"_s << int(Qt::Key_1) << 0 << QString();
+        QTest::newRow("a letter") << u"DBGrid2"_s << int(Qt::Key_Q) << 0 << QString();
+        QTest::newRow("F2") << u"DBGrid2"_s << int(Qt::Key_F2) << 0 << QString();
+        QTest::newRow("Ctrl+Delete") << u"DBGrid2"_s << int(Qt::Key_Delete) << ctrl << QString();
+        QTest::newRow("Tab out of the list") << u"DBGrid2"_s << int(Qt::Key_Tab) << 0 << QString();
+        QTest::newRow("Tab into the list") << u"DBGrid1"_s << int(Qt::Key_Tab) << 0 << QString();
+        QTest::newRow("Tab from a cell editor") << u"editor"_s << int(Qt::Key_Tab) << 0 << QString();
+        QTest::newRow("Shift+Tab from the brand box")
+            << u"Cb_Marca"_s << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QString();
+    }
+    void onlyAChoiceTakesAReduction()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, taken);
+        int asked = 0;
+        form->DBGrid2->setConfirmation([&asked](const QString &) { return ++asked > 0; });
         import(u"two-reductions.txt"_s);
-        form->DBGrid2->setFocus();
-        QCOMPARE(form->cds_import_E12->currentRow(), 0);
-        QTest::keyPress(form->windowHandle(), Qt::Key_Down);
-        QCOMPARE(form->cds_import_E12->currentRow(), 1);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
         QCOMPARE(crz(), u"000124"_s);
-        QTest::keyRelease(form->windowHandle(), Qt::Key_Down);
-        QCOMPARE(crz(), u"000123"_s);
+        form->ed_nECF->setText(u"001"_s);
 
-        form->ed_Crz->clear();
-        QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
-        QCOMPARE(crz(), u"000123"_s);
+        // 1.234.567,89 corrected to 999,00 in the list, in its cell.
+        const QModelIndex value = form->DBGrid1->model()->index(0, 2);
+        form->DBGrid1->setFocus();
+        form->DBGrid1->setCurrentIndex(value);
+        form->DBGrid1->edit(value);
+        auto *editor = qobject_cast<QLineEdit *>(form->DBGrid1->indexWidget(value));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"999,00"_s);
+        if (focus != u"editor") {
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            form->findChild<QWidget *>(focus)->setFocus();
+        }
+
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (taken.isEmpty()) {
+            QCOMPARE(crz(), u"000124"_s);
+            QCOMPARE(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor), 99900_cents);
+            QCOMPARE(form->ed_nECF->text(), u"001"_s);
+        } else {
+            QCOMPARE(crz(), taken);
+            QVERIFY(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor) != 99900_cents);
+        }
+        if (key == Qt::Key_Tab && focus != u"DBGrid2")
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
+        if (key == Qt::Key_Backtab)
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
+        QVERIFY(!form->DBGrid1->isEditing());
+        QVERIFY(!form->DBGrid2->isEditing());
+        QCOMPARE(asked, 0);
+        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+        QVERIFY(errors.isEmpty());
+    }
+
+    // The grand total belongs to one day. Where the operator gave the chosen
+    // reduction's, choosing another of the same printer and user derives that one's
+    // by the days between them, as the command line's runs do; where it cannot be
+    // derived, the box is left empty for the operator to fill. The ECF number stays
+    // while the reductions chosen are of the same printer.
+    void grandTotalFollowsTheChosenDay_data()
+    {
+        QTest::addColumn<QString>("first"); // serial number's end and CRZ; empty: nothing chosen
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("grandTotal");
+        QTest::addColumn<QString>("ecf");
+        QTest::newRow("on to the next day")
+            << u"275968 000123"_s << u"10.000,00"_s << u"275968 000124"_s << u"11.234,56"_s << u"001"_s;
+        QTest::newRow("on over several days")
+            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.816,05"_s << u"001"_s;
+        QTest::newRow("back over several days")
+            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.264,45"_s << u"001"_s;
+        QTest::newRow("the same day again")
+            << u"275968 000124"_s << u"10.000,00"_s << u"275968 000124"_s << u"10.000,00"_s << u"001"_s;
+        QTest::newRow("back below zero") << u"275968 000124"_s << u"100,00"_s << u"275968 000123"_s << QString()
+                                         << u"001"_s;
+        QTest::newRow("across a missing CRZ")
+            << u"400001 000041"_s << u"100,00"_s << u"400001 000043"_s << QString() << u"001"_s;
+        QTest::newRow("another user") << u"400002 000010"_s << u"100,00"_s << u"400002 000011"_s << QString()
+                                      << u"001"_s;
+        QTest::newRow("another printer") << u"275968 000125"_s << u"100,00"_s << u"400003 000007"_s << QString()
+                                         << QString();
+        QTest::newRow("nothing typed") << u"275968 000123"_s << QString() << u"275968 000124"_s << QString()
+                                       << u"001"_s;
+        QTest::newRow("typed before a choice")
+            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString();
+    }
+    void grandTotalFollowsTheChosenDay()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, typed);
+        QFETCH(QString, then);
+        QFETCH(QString, grandTotal);
+        QFETCH(QString, ecf);
+        import(u"consecutive-reductions.txt"_s);
+        if (!first.isEmpty())
+            QVERIFY(clickReduction(first));
+        form->ed_gtFinal->setText(typed);
+        form->ed_nECF->setText(u"001"_s);
+        QVERIFY(clickReduction(then));
+        QCOMPARE(form->ed_gtFinal->text(), grandTotal);
+        QCOMPARE(form->ed_nECF->text(), ecf);
+        QVERIFY(errors.isEmpty());
     }
 
     void chosenTimeKeepsTheMask()
@@ -446,7 +577,7 @@ private Q_SLOTS:
         form->ed_Cro->setText(u"3"_s);
         form->medt_HoraEmissao->setText(u"140500"_s);
         form->DBGrid2->setFocus();
-        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
         QCOMPARE(form->ed_Cro->text(), QString());
         QCOMPARE(form->medt_HoraEmissao->maskedText(), u"  :  :  "_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"0"_s);

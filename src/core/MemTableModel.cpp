@@ -48,11 +48,13 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     const int field = fieldOf(index.column());
     if (field < 0)
         return {};
-    if (role == Qt::DisplayRole && m_columns.at(index.column()).currency) {
+    const Column &column = m_columns.at(index.column());
+    if (role == Qt::DisplayRole && column.currency) {
         if (const std::optional<Money> amount = m_table->moneyAt(index.row(), field))
             return QLocale().currencySymbol() + QChar::Nbsp + TextForms::FormatAmount(*amount);
     }
-    return m_table->textAt(index.row(), field);
+    const QString text = m_table->textAt(index.row(), field);
+    return role == Qt::DisplayRole && column.shown ? column.shown(text) : text;
 }
 
 bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

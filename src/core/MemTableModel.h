@@ -21,10 +21,14 @@ public:
         int field;
         QString title;
         bool currency = false; // an amount shown in the locale's currency form
+        // The form a cell shows of the field's text, where it is not the text itself;
+        // editing and the table keep the text.
+        QString (*shown)(const QString &text) = nullptr;
     };
-    template <TableField F> static Column column(F field, QString title, bool currency = false)
+    template <TableField F>
+    static Column column(F field, QString title, bool currency = false, QString (*shown)(const QString &) = nullptr)
     {
-        return {int(field), std::move(title), currency};
+        return {int(field), std::move(title), currency, shown};
     }
 
     // How the grid's edits reach the table, where a table has rules of its own;

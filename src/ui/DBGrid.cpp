@@ -50,8 +50,7 @@ TDBGrid::TDBGrid(QWidget *parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setReadOnly(false);
     setTabKeyNavigation(false);
     // A text too long for its cell keeps to one line, its end cut with an ellipsis
     // (a second line would not show in the row's height).
@@ -68,13 +67,23 @@ TDBGrid::TDBGrid(QWidget *parent)
     };
 }
 
+void TDBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly
+            ? QAbstractItemView::NoEditTriggers
+            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
 void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
 {
     m_model = model;
     setModel(model);
+    // A column is never narrower than its title.
     for (int column = 0; column < model->columnCount(); ++column) {
         const int width = widths.value(column);
-        setColumnWidth(column, width > 0 ? width : defaultWidth(column));
+        setColumnWidth(
+            column, std::max(width > 0 ? width : defaultWidth(column), horizontalHeader()->sectionSizeHint(column)));
     }
     connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
@@ -91,7 +100,7 @@ void TDBGrid::setColumnChoices(int column, const QStringList &choices)
     setItemDelegateForColumn(column, new ChoiceDelegate(choices, this));
 }
 
-// As wide as the field's characters (ten for a number), and at least as its title.
+// As wide as the field's characters (ten for a number).
 int TDBGrid::defaultWidth(int column) const
 {
     const MemTable *table = m_model->table();
@@ -99,9 +108,7 @@ int TDBGrid::defaultWidth(int column) const
     int characters = 10;
     if (field >= 0 && field < table->fieldCount() && table->fieldDefs().at(field).kind != FieldKind::Money)
         characters = table->fieldDefs().at(field).size;
-    const QFontMetrics metrics = fontMetrics();
-    const int title = horizontalHeader()->fontMetrics().horizontalAdvance(m_model->columns().at(column).title);
-    return std::max(characters * metrics.horizontalAdvance(u'0'), title) + 4;
+    return characters * fontMetrics().horizontalAdvance(u'0') + 4;
 }
 
 void TDBGrid::followTable(int row)
@@ -139,7 +146,7 @@ bool TDBGrid::viewportEvent(QEvent *event)
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_model
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_model && !m_readOnly
         && state() != QAbstractItemView::EditingState) {
         const int row = m_model->table()->currentRow();
         if (row >= 0 && m_confirm(DeleteQuestion.toString()))
@@ -153,6 +160,14 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// A letter typed into a read-only grid would move its current row to the next row
+// that starts with it, which the operator did not ask for.
+void TDBGrid::keyboardSearch(const QString &search)
+{
+    if (!m_readOnly)
+        QTableView::keyboardSearch(search);
 }
 
 void TDBGrid::commitData(QWidget *editor)

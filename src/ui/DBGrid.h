@@ -12,7 +12,9 @@ class MemTableModel;
 // move between its cells; Tab and Shift+Tab (also with Ctrl, and from an open cell
 // editor) move on to the window's next or previous control, so the keyboard is
 // never held inside the grid. A cell too narrow for its text shows the whole text
-// as its tooltip.
+// as its tooltip. A read-only grid shows its table and lets the current row be
+// moved, and nothing more: no cell opens, no row is deleted, and typing does not
+// look for a row.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     // A column whose cells are edited by choosing one of these texts from a list.
     void setColumnChoices(int column, const QStringList &choices);
     MemTableModel *dataSource() const { return m_model; }
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
 
     // Asks the operator before a row is deleted; a message box unless replaced.
     void setConfirmation(std::function<bool(const QString &question)> confirm) { m_confirm = std::move(confirm); }
@@ -40,6 +44,7 @@ public:
 protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -50,6 +55,7 @@ private:
 
     MemTableModel *m_model = nullptr;
     std::function<bool(const QString &)> m_confirm;
+    bool m_readOnly = false;
     // A commit in progress: the error box of a refused value takes the focus from
     // the editor, which must neither commit again nor close.
     bool m_committing = false;

@@ -6,6 +6,7 @@
 #include "core/TextForms.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
@@ -35,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -42,8 +44,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +105,22 @@ void showDate(QDateEdit *picker, const QDate &date)
 bool within(const QWidget *widget, const QWidget *control)
 {
     return widget && (widget == control || control->isAncestorOf(widget));
+}
+
+// The import grid reads like the rest of the window: the gross sales of a reduction
+// (the E12 line's digits, with two implied decimals) as the amount boxes show
+// amounts, and its dates as the date pickers show dates. A text that is neither is
+// shown as the file gave it.
+QString shownGrossSales(const QString &digits)
+{
+    const std::optional<Money> amount = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
+    return amount ? TextForms::FormatAmount(*amount) : digits;
+}
+
+QString shownStagedDate(const QString &yyyyMMdd)
+{
+    const QDate date = QDate::fromString(yyyyMMdd, u"yyyy-MM-dd");
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : yyyyMMdd;
 }
 
 void openInFileManager(const QString &folder)
@@ -247,17 +267,24 @@ void TForm1::FormCreate()
         categories << category.toString();
     DBGrid1->setColumnChoices(0, categories);
 
-    const auto column = [](ReductionField field, const QString &title) { return MemTableModel::column(field, title); };
+    const auto column = [](ReductionField field, const QString &title, QString (*shown)(const QString &) = nullptr) {
+        return MemTableModel::column(field, title, false, shown);
+    };
     Ds_import_mf = new MemTableModel(cds_import_E12,
         {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
             column(ReductionField::nfabricacao, u"Nº Fabricação"_s), column(ReductionField::coduser, u"Cód Usuário"_s),
-            column(ReductionField::datahora, u"Data"_s), column(ReductionField::hora, u"hora"_s),
-            column(ReductionField::dataemissao, u"dataemissao"_s), column(ReductionField::cro, u"Cro"_s),
-            column(ReductionField::crz, u"Crz"_s), column(ReductionField::gt_final, u"GT Final"_s),
-            column(ReductionField::coo_inicial, u"Coo Inicial"_s), column(ReductionField::coo_final, u"Coo Final"_s),
-            column(ReductionField::vendabruta, u"Venda Bruta"_s), column(ReductionField::numero_ecf, u"Nº do ECF"_s)},
+            column(ReductionField::datahora, u"Data"_s, shownStagedDate), column(ReductionField::hora, u"hora"_s),
+            column(ReductionField::dataemissao, u"dataemissao"_s, shownStagedDate),
+            column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
+            column(ReductionField::gt_final, u"GT Final"_s), column(ReductionField::coo_inicial, u"Coo Inicial"_s),
+            column(ReductionField::coo_final, u"Coo Final"_s),
+            column(ReductionField::vendabruta, u"Venda Bruta"_s, shownGrossSales),
+            column(ReductionField::numero_ecf, u"Nº do ECF"_s)},
         this);
     Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
+    // The reductions are shown as the file gives them, to be chosen, not edited.
+    Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
+    DBGrid2->setReadOnly(true);
     DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
         DBGrid2->setColumnHidden(hidden, true);
@@ -313,15 +340,16 @@ void TForm1::connectHandlers()
     for (QDateEdit *picker : {DateTimePicker1, DateTimePicker2})
         m_keyPreview->watchPopup(picker->calendarWidget());
     connect(m_keyPreview, &TKeyPreview::keyPressed, this, [this](QKeyEvent *event) {
-        // The import grid copies its row before it acts on a key and after.
+        // The import grid sees a key before it acts on it, and again when the key
+        // comes up.
         const bool inChooser = keyGoesToChooser();
         FormKeyDown(event);
         if (inChooser)
-            DBGrid2KeyDown();
+            DBGrid2KeyDown(event);
     });
-    connect(m_keyPreview, &TKeyPreview::keyReleased, this, [this] {
+    connect(m_keyPreview, &TKeyPreview::keyReleased, this, [this](QKeyEvent *event) {
         if (keyGoesToChooser())
-            DBGrid2KeyUp();
+            DBGrid2KeyUp(event);
     });
 }
 
@@ -579,10 +607,33 @@ void TForm1::ObtemTotalizadores()
 {
     const int row = cds_import_E12->currentRow();
     const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
-    const ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
+    ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
+    carryOver(taken, id);
     m_reduction.replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
     showTaken(taken);
+    m_chosen = id;
+}
+
+// What the operator gave for the reduction chosen before, where it holds for the one
+// chosen now. A grand total belongs to one day: the chosen day's is derived from the
+// one in its box by the days between them, and where it cannot be (nothing chosen
+// before, no amount in the box, a CRZ missing between the two, another user or
+// another printer) the box is emptied for the operator to fill. The ECF number
+// belongs to the printer, and stays while the reductions chosen are of the same one.
+void TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
+{
+    taken.header.gtFinal.reset();
+    if (!m_chosen)
+        return;
+    const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
+    if (typed && *typed) {
+        const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(m_staged, *m_chosen, **typed, id);
+        if (derived)
+            taken.header.gtFinal = *derived;
+    }
+    if (m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
+        taken.header.nEcf = ed_nECF->text();
 }
 
 void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
@@ -593,6 +644,7 @@ void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
         else
             showField(taken.header, field);
     }
+    showField(taken.header, HeaderField::GtFinal);
     // The operator learns when the printer recorded other gross sales than the
     // chosen reduction's totalizers add up to; a sentence about another reduction
     // chosen before does not stay.
@@ -921,19 +973,34 @@ void TForm1::Cb_MarcaClick()
     Cb_Modelo->clearEditText();
 }
 
+// Only a choice takes a reduction into the window, over what the operator typed: a
+// click on a row, Enter, or a key that moved the current row to another one. The
+// focus coming into the grid or leaving it, and any other key, take nothing.
 void TForm1::DBGrid2CellClick()
 {
     guarded([this] { ObtemTotalizadores(); });
 }
 
-void TForm1::DBGrid2KeyDown()
+void TForm1::DBGrid2KeyDown(QKeyEvent *event)
 {
-    guarded([this] { ObtemTotalizadores(); });
+    m_chooserKey = {event->key(), cds_import_E12->currentRow()};
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == 0;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        event->accept();
+        guarded([this] { ObtemTotalizadores(); });
+    }
 }
 
-void TForm1::DBGrid2KeyUp()
+// The grid has moved its current row when the key comes up; a key whose press the
+// grid did not see (the Tab that brought the focus here) takes nothing.
+void TForm1::DBGrid2KeyUp(QKeyEvent *event)
 {
-    guarded([this] { ObtemTotalizadores(); });
+    static constexpr std::array RowKeys{
+        Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    const ChooserKey pressed = std::exchange(m_chooserKey, {});
+    const bool rowKey = std::find(RowKeys.begin(), RowKeys.end(), event->key()) != RowKeys.end();
+    if (rowKey && event->key() == pressed.key && cds_import_E12->currentRow() != pressed.row)
+        guarded([this] { ObtemTotalizadores(); });
 }
 
 void TForm1::Cb_TotParcialClick()

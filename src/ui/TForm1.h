@@ -191,8 +191,8 @@ public Q_SLOTS:
     void ed_valorExit();
     void ed_VendaBrutaExit();
     void DBGrid2CellClick();
-    void DBGrid2KeyDown();
-    void DBGrid2KeyUp();
+    void DBGrid2KeyDown(QKeyEvent *event);
+    void DBGrid2KeyUp(QKeyEvent *event);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -207,6 +207,7 @@ private:
     QRect availableArea() const;
     void showAdded(const Added &added);
     void showGrossSales(Money sum);
+    void carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
     void showTaken(const ReductionChoice::TakenReduction &taken);
     void showField(const ReductionHeader &header, HeaderField field);
     std::optional<QString> editListCell(int row, int field, const QString &text);
@@ -229,4 +230,14 @@ private:
     QString m_choiceWarning;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
+    // The imported reduction chosen last, to which the grand total and the ECF
+    // number in their boxes belong.
+    std::optional<ReductionId> m_chosen;
+    // A key that went down in the import grid, and the row that was current then.
+    struct ChooserKey
+    {
+        int key = 0;
+        int row = -1;
+    };
+    ChooserKey m_chooserKey;
 };
