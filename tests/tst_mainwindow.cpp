@@ -539,22 +539,45 @@ private Q_SLOTS:
         QVERIFY(errors.isEmpty());
     }
 
+    // A text that is no amount is told and kept; the box takes the focus back from
+    // the control it was left for, with the text selected, so that the next keys
+    // correct it. Also when the sentence comes in a modal box.
+    void reformatRefusesText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("letters") << u"ed_gtFinal"_s << u"abc"_s << false;
+        QTest::newRow("two decimal commas") << u"ed_gtFinal"_s << u"12,50,3"_s << false;
+        QTest::newRow("in a modal box") << u"ed_gtFinal"_s << u"12,50,3"_s << true;
+        // A point that is no thousands point is no decimal sign either.
+        QTest::newRow("points") << u"ed_valor"_s << u"1.2.3"_s << false;
+        QTest::newRow("decimal point") << u"ed_valor"_s << u"1500.50"_s << true;
+    }
     void reformatRefusesText()
     {
-        typeInto(form->ed_gtFinal, u"abc"_s);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, modal);
+        if (modal)
+            reportErrorsInModalBoxes();
+        auto *edit = child<QLineEdit>(box);
+        edit->clear();
+        typeInto(edit, typed);
         leave();
-        QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
-        QCOMPARE(form->ed_gtFinal->text(), u"abc"_s);
+        QCOMPARE(errors, QStringList{TextForms::conversionErrorMessage(typed)});
+        QCOMPARE(edit->text(), typed);
+        // The window's focus, which it has again once a modal box has closed.
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(edit));
+        QCOMPARE(edit->selectedText(), typed);
 
-        // A point that is no thousands point is no decimal sign either.
-        for (const QString &typed : {u"1.2.3"_s, u"1500.50"_s, u"98765.43"_s}) {
-            errors.clear();
-            form->ed_valor->clear();
-            typeInto(form->ed_valor, typed);
-            leave();
-            QCOMPARE(errors, QStringList{TextForms::conversionErrorMessage(typed)});
-            QCOMPARE(form->ed_valor->text(), typed);
-        }
+        if (modal)
+            form->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClicks(edit, u"5"_s);
+        leave();
+        QCOMPARE(edit->text(), u"5,00"_s);
+        QCOMPARE(errors.size(), 1);
     }
 
     // The one grammar: what the command line refuses in an option, a box refuses

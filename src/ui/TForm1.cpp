@@ -478,7 +478,7 @@ void TForm1::SetaValorNoCds_Aliq()
 {
     const Outcome<TotalizerEntry> entry = readEntry();
     if (!entry) {
-        showError(entry.refusal().message);
+        showConversionError(entry.refusal().message);
         return;
     }
     showAdded(m_reduction.SetaValorNoCds_Aliq({entry->category, ed_aliq->text(), entry->value}));
@@ -547,7 +547,7 @@ void TForm1::GeraXml()
 {
     const Outcome<ReductionHeader> read = readHeader();
     if (!read) {
-        showError(read.refusal().message);
+        showConversionError(read.refusal().message);
         return;
     }
     const ReductionHeader &header = *read;
@@ -676,6 +676,21 @@ void TForm1::showError(const QString &message)
     m_reportError(message);
 }
 
+// The sentence quotes a text that is no amount. The box that holds it takes the
+// focus back, also from the control the operator was leaving it for, with the text
+// selected: what the operator types next corrects it, and goes nowhere else.
+void TForm1::showConversionError(const QString &message)
+{
+    for (TEdit *box : {ed_gtFinal, ed_VendaBruta, ed_aliq, ed_valor}) {
+        if (box->isEnabled() && TextForms::conversionErrorMessage(box->text()) == message) {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            break;
+        }
+    }
+    showError(message);
+}
+
 void TForm1::showStatus(const QString &sentence, StatusTone tone)
 {
     QPalette colours = Label21->palette();
@@ -774,7 +789,7 @@ void TForm1::PNGButton2Click()
             return;
         const Outcome<TotalizerEntry> entry = readEntry();
         if (!entry) {
-            showError(entry.refusal().message);
+            showConversionError(entry.refusal().message);
             return;
         }
         const Outcome<Added> added = m_reduction.addRow(*entry);
@@ -944,7 +959,7 @@ void TForm1::reformat(TEdit *box)
     if (text)
         showText(box, *text);
     else
-        showError(text.refusal().message);
+        showConversionError(text.refusal().message);
 }
 
 void TForm1::ed_aliqExit()

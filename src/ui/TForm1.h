@@ -212,6 +212,7 @@ private:
     void showField(const ReductionHeader &header, HeaderField field);
     std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
+    void showConversionError(const QString &message);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void reformat(TEdit *box);
