@@ -2,6 +2,7 @@
 #include "core/TextForms.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
+#include "ui/WindowScale.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <cstdio>
@@ -110,9 +112,9 @@ int main(int argc, char *argv[])
         return CommandLine::Failed;
     }
 
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = WindowScale::startApplication(argc, argv);
     nameApplication();
-    installToolkitTranslations(app);
+    installToolkitTranslations(*app);
     const Outcome<CommandLine::Request> request = CommandLine::parse(QCoreApplication::arguments());
     if (!request) {
         QTextStream(stderr) << CommandLine::escapeControls(request.refusal().message) << Qt::endl;

@@ -13,6 +13,7 @@
 #include "ui/TForm1.h"
 #include "ui/TitleBar.h"
 #include "ui/Translations.h"
+#include "ui/WindowScale.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -233,6 +234,39 @@ private Q_SLOTS:
         QFETCH(QRect, area);
         QFETCH(QPoint, placed);
         QCOMPARE(FormLayout::placeWithin(window, area), QRect(placed, window.size()));
+    }
+
+    // The scale the window is shown at: the screen's own where the window, its least
+    // height after an import included, fits the free area above a taskbar (which
+    // grows with the scale); else the largest step below it that fits, or 100 %.
+    void windowScaleFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<qreal>("screenScale");
+        QTest::addColumn<qreal>("scale");
+        const QSize small(1024, 768);
+        const QSize shop(1366, 768);
+        const QSize wide(1920, 1080);
+        QTest::newRow("1024 x 768 at 100 %") << small << 1.0 << 1.0;
+        QTest::newRow("1024 x 768 at 125 %") << small << 1.25 << 1.0;
+        QTest::newRow("1024 x 768 at 150 %") << small << 1.5 << 1.0;
+        QTest::newRow("1366 x 768 at 100 %") << shop << 1.0 << 1.0;
+        QTest::newRow("1366 x 768 at 125 %") << shop << 1.25 << 1.25;
+        QTest::newRow("1366 x 768 at 150 %") << shop << 1.5 << 1.25;
+        QTest::newRow("1920 x 1080 at 125 %") << wide << 1.25 << 1.25;
+        QTest::newRow("1920 x 1080 at 150 %") << wide << 1.5 << 1.5;
+        QTest::newRow("1920 x 1080 at 200 %") << wide << 2.0 << 2.0;
+        QTest::newRow("1920 x 1080 at 250 %") << wide << 2.5 << 2.0;
+        QTest::newRow("800 x 600: too small at any") << QSize(800, 600) << 1.25 << 1.0;
+        QTest::newRow("below 100 %") << small << 0.75 << 0.75;
+    }
+    void windowScaleFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(qreal, screenScale);
+        QFETCH(qreal, scale);
+        const int taskbar = qRound(40 * screenScale);
+        QCOMPARE(WindowScale::fitting(screenScale, screen - QSize(0, taskbar)), scale);
     }
 
     void startUpWindow()
