@@ -27,6 +27,7 @@ fail() {
 
 # The screen's size is E2E_SCREEN, 1600x1200 unless set.
 start_display() {
+    : >"$e2e_work/display"
     Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1600x1200}x24" -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 50); do
@@ -37,15 +38,43 @@ start_display() {
     export DISPLAY=":$(cat "$e2e_work/display")"
 }
 
-# A real window manager, as on an operator's desktop.
+# A real window manager, as on an operator's desktop. With E2E_TASKBAR set, it keeps
+# that many pixels free at the bottom of the screen, where a taskbar stands: the free
+# area it announces (_NET_WORKAREA, which Qt reads) leaves them out.
 start_window_manager() {
-    openbox --sm-disable >"$e2e_work/openbox.log" 2>&1 &
+    local config=()
+    if [ -n "${E2E_TASKBAR:-}" ]; then
+        # The first <bottom> of openbox's configuration is that of its margins.
+        sed "0,/<bottom>0<\/bottom>/s//<bottom>$E2E_TASKBAR<\/bottom>/" /etc/xdg/openbox/rc.xml >"$e2e_work/rc.xml"
+        config=(--config-file "$e2e_work/rc.xml")
+    fi
+    openbox --sm-disable "${config[@]}" >"$e2e_work/openbox.log" 2>&1 &
     wm_pid=$!
     for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            [ -z "${E2E_TASKBAR:-}" ] && return
+            local height=${E2E_SCREEN:-1600x1200}; height=${height#*x}
+            [ "$(free_area | cut -d, -f4)" = $((height - E2E_TASKBAR)) ] && return
+        fi
         sleep 0.1
     done
     fail "openbox did not start"
+}
+
+# "x,y,w,h" of the screen's free area, as the window manager announces it.
+free_area() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1,\2,\3,\4/p'; }
+
+# Ends the window manager and the display, so that another can start.
+stop_display() {
+    local pid
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    wm_pid=
+    xvfb_pid=
 }
 
 # Starts the program (with the arguments given) and waits for its window. The language is that of an operator
@@ -78,6 +107,13 @@ drag_title_bar() {
     sleep 0.5
     win_x=$((win_x + $1))
     win_y=$((win_y + $2))
+}
+
+# With E2E_SHOTS naming a folder, saves a screenshot there under the name given.
+shot() {
+    if [ -n "${E2E_SHOTS:-}" ]; then
+        import -window root "$E2E_SHOTS/$1.png"
+    fi
 }
 
 # Waits until the program has exited and checks its exit code.
