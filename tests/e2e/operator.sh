@@ -28,7 +28,7 @@ fail() {
 # The screen's size is E2E_SCREEN, 1600x1200 unless set.
 start_display() {
     : >"$e2e_work/display"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1600x1200}x24" -nolisten tcp 3>"$e2e_work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1600x1200}x24" -nolisten tcp -noreset 3>"$e2e_work/display" 2>"$e2e_work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$e2e_work/display" ] && break
@@ -50,15 +50,15 @@ start_window_manager() {
     fi
     openbox --sm-disable "${config[@]}" >"$e2e_work/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             [ -z "${E2E_TASKBAR:-}" ] && return
-            local height=${E2E_SCREEN:-1600x1200}; height=${height#*x}
-            [ "$(free_area | cut -d, -f4)" = $((height - E2E_TASKBAR)) ] && return
+            local height=${E2E_SCREEN:-1600x1200}
+            [ "$(free_area | cut -d, -f4)" = $((${height#*x} - E2E_TASKBAR)) ] && return
         fi
         sleep 0.1
     done
-    fail "openbox did not start"
+    fail "openbox did not start on $DISPLAY (free area: $(free_area)): $(cat "$e2e_work/openbox.log"); Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone): $(cat "$e2e_work/xvfb.log")"
 }
 
 # "x,y,w,h" of the screen's free area, as the window manager announces it.
