@@ -1,6 +1,7 @@
 // How long the import of a fiscal memory file takes, with the grid of reductions
-// attached, how long the choice of one reduction takes afterwards, and how much
-// memory the import needs.
+// attached, how long the choice of one reduction takes afterwards (its grand total
+// derived, as the window derives it, from the one given for the reduction chosen
+// before, across all the days between them), and how much memory the import needs.
 //
 // Files of daily reductions with twenty totalizers each are generated at the
 // columns of the standard (sizes in reductions may be given as arguments; 7,300 is
@@ -18,6 +19,7 @@
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/Reduction.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -242,13 +245,22 @@ struct Window
     {
         std::vector<double> times;
         const int rows = staged.reductionCount();
+        std::optional<ReductionId> chosen;
         for (const int row : {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3}) {
             QElapsedTimer timer;
             timer.start();
-            const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, staged.identity(row));
+            const ReductionId id = staged.identity(row);
+            ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
+            if (chosen) {
+                const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(
+                    staged, *chosen, Money::fromCents(1'000'000'000'000'000), id);
+                if (derived)
+                    taken.header.gtFinal = *derived;
+            }
             reduction.replaceRows(taken.rows);
             ReductionChoice::applyTo(taken, header);
             times.push_back(milliseconds(timer));
+            chosen = id;
         }
         return {median(times), *std::max_element(times.begin(), times.end())};
     }
