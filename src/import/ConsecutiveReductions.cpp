@@ -122,13 +122,14 @@ Outcome<Money> grandTotalFrom(
         return Refusal{u"O grande total de um ECF não vem do de outro."_s};
     const qint64 first = std::min(*from, *to);
     const qint64 last = std::max(*from, *to);
+    if (last - first >= staged.reductionCount())
+        return Refusal{u"O arquivo não tem todas as reduções do CRZ %1 ao %2."_s.arg(first).arg(last)};
+    // The reductions from the one to the other, by the CRZs as the file writes them;
+    // one that is not staged is the CRZ missing.
     QList<ReductionId> run;
-    for (int row = 0; row < staged.reductionCount(); ++row) {
-        ReductionId id = staged.identity(row);
-        const std::optional<qint64> crz = crzNumber(id.crz);
-        if (id.serial == known.serial && crz && *crz >= first && *crz <= last)
-            run.append(std::move(id));
-    }
+    run.reserve(last - first + 1);
+    for (qint64 crz = first; crz <= last; ++crz)
+        run.append({known.serial, QString::number(crz).rightJustified(RecordLayout::E12::Crz.length, u'0')});
 
     if (*to <= *from) {
         const Outcome<QList<Member>> back = withGrandTotals(staged, run, first, last, knownGrandTotal);
