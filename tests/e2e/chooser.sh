@@ -34,11 +34,7 @@ expect_in() {
 start_display
 start_window_manager
 start_program "$program" "$2"
-for _ in $(seq 30); do
-    [ "$(window_size "$(main_window)")" = "931x742" ] && break
-    sleep 0.1
-done
-[ "$(window_size "$(main_window)")" = "931x742" ] || fail "the import did not enlarge the window"
+wait_for_window_size 931x742 "the import did not enlarge the window"
 
 click 150 355                                       # DBGrid2: the first reduction, CRZ 124
 click 150 169; key ctrl+a; type_text '12,50,3'      # ed_gtFinal

@@ -142,11 +142,7 @@ expect_exit_code 0
 echo "PASS: one key press, one row and one box; Escape kept the time; the edited cell was exported"
 
 start_program "$program" "$2"
-for _ in $(seq 30); do
-    [ "$(window_size "$(main_window)")" = "931x742" ] && break
-    sleep 0.1
-done
-[ "$(window_size "$(main_window)")" = "931x742" ] || fail "a file named to the program: window of $(window_size "$(main_window)")"
+wait_for_window_size 931x742 "a file named to the program"
 click 915 19        # PNGButton1: close
 expect_exit_code 0
 

@@ -98,6 +98,15 @@ visible_windows() { xdotool search --onlyvisible --name '^Gera XML Redu' | wc -l
 window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p'; }
 window_position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
 
+# Waits until the main window has a size ("WxH"); fails with what it has otherwise.
+wait_for_window_size() {
+    for _ in $(seq 30); do
+        [ "$(window_size "$(main_window)")" = "$1" ] && return
+        sleep 0.1
+    done
+    fail "$2: window of $(window_size "$(main_window)"), not $1"
+}
+
 # Presses on the title bar's own surface and drags by (dx, dy) in two steps.
 drag_title_bar() {
     local x=$((win_x + 600)) y=$((win_y + 20))
