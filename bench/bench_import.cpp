@@ -16,6 +16,17 @@
 // the window's tables and grid exist, the peak the largest size reached by the end.
 // The choices are timed after the file was imported a second time, whose freed
 // rows the allocator still has to sort on the first allocations that follow.
+//
+// --ratios prints the table of each work against its baseline, measured in the same
+// process in alternating runs (medians): twenty years of reductions imported
+// through the window (its grid, and a progress callback that lets events through
+// as the window's does) against reading and decoding the same bytes and splitting
+// them into lines and each reduction and totalizer line into its fields (and, for
+// comparison, into lines alone); the detail download against one memchr pass over
+// its bytes; and the core's choice of a reduction (taken, with its grand total
+// derived from the reduction chosen before, as the window does) against taking it
+// alone. Where valgrind is installed, it then counts the instructions of the same
+// works (callgrind, only while benchWork runs), which a busy machine does not blur.
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/Reduction.h"
@@ -30,6 +41,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -37,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -194,7 +208,10 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The same file in the same blocks, only looking for the line starts.
+// The baselines read the file in blocks of this size, whatever the import's.
+constexpr qsizetype BaselineBlock = 1 << 20;
+
+// The same file, only looking for the line starts: one memchr pass.
 double barePass(const QString &path, qint64 *lines)
 {
     QElapsedTimer timer;
@@ -202,7 +219,7 @@ double barePass(const QString &path, qint64 *lines)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return -1;
-    QByteArray block(FiscalMemoryReader::DefaultBlockSize, Qt::Uninitialized);
+    QByteArray block(BaselineBlock, Qt::Uninitialized);
     *lines = 0;
     for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
         const char *at = block.constData();
@@ -212,6 +229,51 @@ double barePass(const QString &path, qint64 *lines)
             ++at;
         }
     }
+    return milliseconds(timer);
+}
+
+// The same file read, decoded from UTF-8 and split into a list of its lines, all
+// of them, and with byFields each line of a reduction (E12) or a totalizer (E13)
+// also split into the texts of its fields, by the columns of the standard: what
+// reading a text file of records costs before any of its values is read.
+double readDecodeSplit(const QString &path, qint64 *lines, bool byFields)
+{
+    static constexpr int E12Widths[] = {3, 20, 1, 20, 2, 6, 6, 6, 8, 8, 6, 14, 1};
+    static constexpr int E13Widths[] = {3, 20, 1, 20, 2, 6, 7, 13};
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    QByteArray block(BaselineBlock, Qt::Uninitialized);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QStringList list;
+    QList<QStringList> records;
+    const auto split = [&](const QString &line) {
+        if (byFields && (line.startsWith(u"E12") || line.startsWith(u"E13"))) {
+            QStringList fields;
+            qsizetype at = 0;
+            for (const int width : line.startsWith(u"E12") ? std::span<const int>(E12Widths) : E13Widths) {
+                fields.append(line.mid(at, width));
+                at += width;
+            }
+            records.append(std::move(fields));
+        }
+        list.append(line);
+    };
+    QString rest;
+    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
+        const QString text = rest + decoder.decode(QByteArrayView(block.constData(), count));
+        qsizetype from = 0;
+        for (qsizetype at; (at = text.indexOf(u'\n', from)) >= 0; from = at + 1) {
+            const qsizetype end = at > from && text[at - 1] == u'\r' ? at - 1 : at;
+            split(text.sliced(from, end - from));
+        }
+        rest = text.sliced(from);
+    }
+    if (!rest.isEmpty())
+        split(rest);
+    *lines = list.size();
     return milliseconds(timer);
 }
 
@@ -240,23 +302,49 @@ struct Window
         return FiscalMemoryReader::importFile(path, staged);
     }
 
+    // As the window imports: its progress callback lets events through while its
+    // dialog is not shown yet.
+    FiscalMemoryReader::ImportSummary importAsTheWindow(const QString &path)
+    {
+        FiscalMemoryReader::ReadOptions options;
+        options.progress = [](double) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return FiscalMemoryReader::Progress::Continue;
+        };
+        return FiscalMemoryReader::importFile(path, staged, options);
+    }
+
+    // The rows that the choices take, spread over the grid.
+    QList<int> choiceRows() const
+    {
+        const int rows = staged.reductionCount();
+        return {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3};
+    }
+
+    // The core's side of one choice: the reduction taken and, when one was chosen
+    // before, its grand total derived from that one's.
+    ReductionChoice::TakenReduction coreChoice(const ReductionId &id, const std::optional<ReductionId> &before)
+    {
+        ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
+        if (before) {
+            const Outcome<Money> derived
+                = ConsecutiveReductions::grandTotalFrom(staged, *before, Money::fromCents(1'000'000'000'000'000), id);
+            if (derived)
+                taken.header.gtFinal = *derived;
+        }
+        return taken;
+    }
+
     // The median and the slowest of choices spread over the grid.
     std::pair<double, double> choose()
     {
         std::vector<double> times;
-        const int rows = staged.reductionCount();
         std::optional<ReductionId> chosen;
-        for (const int row : {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3}) {
+        for (const int row : choiceRows()) {
             QElapsedTimer timer;
             timer.start();
             const ReductionId id = staged.identity(row);
-            ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
-            if (chosen) {
-                const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(
-                    staged, *chosen, Money::fromCents(1'000'000'000'000'000), id);
-                if (derived)
-                    taken.header.gtFinal = *derived;
-            }
+            const ReductionChoice::TakenReduction taken = coreChoice(id, chosen);
             reduction.replaceRows(taken.rows);
             ReductionChoice::applyTo(taken, header);
             times.push_back(milliseconds(timer));
@@ -346,6 +434,185 @@ bool measureInChild(const char *mode, const QString &path)
     return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
+// One row of the table of ratios.
+void printRatio(const char *work, double measured, const char *measuredUnit, const char *baselineName, double baseline,
+    const char *goal)
+{
+    const QByteArray measuredText = QByteArray::number(measured, 'f', measured < 1 ? 3 : 1) + ' ' + measuredUnit;
+    const QByteArray baselineText
+        = QByteArray(baselineName) + ' ' + QByteArray::number(baseline, 'f', baseline < 1 ? 3 : 1) + ' ' + measuredUnit;
+    std::printf("| %-46s | %-14s | %-40s | %6.2fx | %-6s |\n", work, measuredText.constData(), baselineText.constData(),
+        measured / baseline, goal);
+}
+
+void printTableHead()
+{
+    std::printf("| %-46s | %-14s | %-40s | %7s | %-6s |\n", "Work", "Measured", "Baseline", "Ratio", "Goal");
+    std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(48, '-').constData(), QByteArray(16, '-').constData(),
+        QByteArray(42, '-').constData(), QByteArray(9, '-').constData(), QByteArray(8, '-').constData());
+}
+
+constexpr int Rounds = 9; // alternating runs of a work and its baseline
+
+// The choices of a window: the core's choice of each row (taken, grand total derived
+// from the one before), or the take alone; the time of each.
+std::vector<double> timeChoices(Window &window, bool derive)
+{
+    std::vector<double> times;
+    std::optional<ReductionId> chosen;
+    for (const int row : window.choiceRows()) {
+        QElapsedTimer timer;
+        timer.start();
+        const ReductionId id = window.staged.identity(row);
+        const ReductionChoice::TakenReduction taken
+            = derive ? window.coreChoice(id, chosen) : ReductionChoice::take(window.staged, id);
+        times.push_back(milliseconds(timer));
+        if (taken.rows.isEmpty())
+            std::printf("  (row %d took no totalizers)\n", row);
+        chosen = id;
+    }
+    return times;
+}
+
+void append(std::vector<double> &to, const std::vector<double> &from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+// The work whose instructions callgrind counts (it collects only while this runs).
+enum class Work { Import, Split, SplitLines, Take, Choose };
+Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
+{
+    qint64 lines = 0;
+    switch (work) {
+    case Work::Import:
+        window.importAsTheWindow(path);
+        break;
+    case Work::Split:
+        readDecodeSplit(path, &lines, true);
+        break;
+    case Work::SplitLines:
+        readDecodeSplit(path, &lines, false);
+        break;
+    case Work::Take:
+        timeChoices(window, false);
+        break;
+    case Work::Choose:
+        timeChoices(window, true);
+        break;
+    }
+}
+
+namespace {
+
+int runWork(const QByteArray &name, const QString &path)
+{
+    Window window;
+    const Work work = name == "import" ? Work::Import
+        : name == "split"              ? Work::Split
+        : name == "lines"              ? Work::SplitLines
+        : name == "take"               ? Work::Take
+                                       : Work::Choose;
+    if (work == Work::Take || work == Work::Choose)
+        window.import(path);
+    benchWork(work, window, path);
+    return 0;
+}
+
+// The instructions of one work on a file, counted by callgrind; nothing where it fails.
+std::optional<double> instructions(const QString &valgrind, const char *work, const QString &path)
+{
+    QTemporaryDir folder;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(valgrind,
+        {u"--tool=callgrind"_s, u"--callgrind-out-file="_s + folder.filePath(u"callgrind.out"_s),
+            u"--collect-atstart=no"_s, u"--toggle-collect=benchWork*"_s, QCoreApplication::applicationFilePath(),
+            u"--work"_s, QString::fromLatin1(work), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    for (const QByteArray &line : child.readAllStandardError().split('\n')) {
+        const qsizetype at = line.indexOf("Collected :");
+        if (at >= 0)
+            return line.mid(at + 11).trimmed().toDouble();
+    }
+    return std::nullopt;
+}
+
+int measureRatios()
+{
+    QTemporaryDir folder;
+    const QString years = folder.filePath(u"twenty-years.txt"_s);
+    const QString detail = folder.filePath(u"detail.txt"_s);
+    {
+        QFile out(years);
+        if (!out.open(QIODevice::WriteOnly) || out.write(generate(7'300)) < 0)
+            return 1;
+    }
+    if (!generateDetail(detail, 730))
+        return 1;
+
+    std::vector<double> imports, splits, lineSplits, details, passes, choices, takes;
+    qint64 lines = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        splits.push_back(readDecodeSplit(years, &lines, true));
+        lineSplits.push_back(readDecodeSplit(years, &lines, false));
+        {
+            Window window;
+            QElapsedTimer timer;
+            timer.start();
+            window.importAsTheWindow(years);
+            imports.push_back(milliseconds(timer));
+            append(choices, timeChoices(window, true));
+            append(takes, timeChoices(window, false));
+        }
+        passes.push_back(barePass(detail, &lines));
+        {
+            Window window;
+            QElapsedTimer timer;
+            timer.start();
+            window.importAsTheWindow(detail);
+            details.push_back(milliseconds(timer));
+        }
+    }
+
+    std::printf(
+        "Each work against its baseline: medians of %d alternating runs (choices: of 7 rows each run)\n", Rounds);
+    printTableHead();
+    printRatio("20 years (7,300 E12, 146k E13) through window", median(imports), "ms", "read+decode+split fields",
+        median(splits), "<=1.5x");
+    printRatio("  the same", median(imports), "ms", "read+decode+split lines", median(lineSplits), "");
+    printRatio(
+        "detail download (490 MB) through window", median(details), "ms", "one memchr pass", median(passes), "<=1.5x");
+    printRatio(
+        "core's choice (take + grand total derived)", median(choices), "ms", "take alone", median(takes), "<=1.5x");
+
+    const QString valgrind = QStandardPaths::findExecutable(u"valgrind"_s);
+    if (valgrind.isEmpty()) {
+        std::printf("\nvalgrind is not installed: the instruction counts are skipped.\n");
+        return 0;
+    }
+    std::printf("\nInstructions (callgrind), millions; choices: per choice, the mean of the same 7 rows\n");
+    std::fflush(stdout);
+    const auto import = instructions(valgrind, "import", years);
+    const auto split = instructions(valgrind, "split", years);
+    const auto lineSplit = instructions(valgrind, "lines", years);
+    const auto choose = instructions(valgrind, "choose", years);
+    const auto take = instructions(valgrind, "take", years);
+    if (!import || !split || !lineSplit || !choose || !take) {
+        std::printf("callgrind did not count every work: the instruction counts are skipped.\n");
+        return 0;
+    }
+    printTableHead();
+    printRatio(
+        "20 years through window, instructions", *import / 1e6, "M", "read+decode+split fields", *split / 1e6, "");
+    printRatio("  the same", *import / 1e6, "M", "read+decode+split lines", *lineSplit / 1e6, "");
+    printRatio("core's choice, instructions", *choose / 7 / 1e6, "M", "take alone", *take / 7 / 1e6, "");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -359,6 +626,10 @@ int main(int argc, char *argv[])
         return measureReductions(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--measure-large") == 0)
         return measureLarge(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--ratios") == 0)
+        return measureRatios();
+    if (argc == 4 && std::strcmp(argv[1], "--work") == 0)
+        return runWork(argv[2], QString::fromLocal8Bit(argv[3]));
 
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
