@@ -8,11 +8,13 @@
 
 // A sequence with a movable gap: inserting or erasing next to the previous edit is
 // O(1) amortised, random access stays O(1). Tables grow by repeated inserts before
-// the current row, which is exactly that pattern.
+// the current row, which is exactly that pattern: an item inserted where the gap
+// starts goes at the gap's end, so a run of inserts at one place moves nothing.
 template <typename T> class GapBuffer
 {
 public:
     qsizetype size() const { return qsizetype(m_items.size()) - gapLength(); }
+    qsizetype capacity() const { return qsizetype(m_items.size()); }
     bool isEmpty() const { return size() == 0; }
 
     const T &at(qsizetype i) const { return m_items[std::size_t(physical(i))]; }
@@ -22,9 +24,9 @@ public:
     {
         Q_ASSERT(i >= 0 && i <= size());
         if (gapLength() == 0)
-            grow();
+            grow(std::max<qsizetype>(16, 2 * qsizetype(m_items.size())));
         moveGapTo(i);
-        m_items[std::size_t(m_gapStart++)] = std::move(value);
+        m_items[std::size_t(--m_gapEnd)] = std::move(value);
     }
 
     void erase(qsizetype i)
@@ -32,6 +34,13 @@ public:
         Q_ASSERT(i >= 0 && i < size());
         moveGapTo(i);
         m_items[std::size_t(m_gapEnd++)] = T();
+    }
+
+    // Room for this many items in all, so that inserts up to it allocate nothing.
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > qsizetype(m_items.size()))
+            grow(capacity);
     }
 
     void clear()
@@ -60,11 +69,10 @@ private:
         }
     }
 
-    void grow()
+    void grow(qsizetype newCapacity)
     {
         const qsizetype oldCapacity = qsizetype(m_items.size());
         const qsizetype tail = oldCapacity - m_gapEnd;
-        const qsizetype newCapacity = std::max<qsizetype>(16, oldCapacity * 2);
         std::vector<T> items(static_cast<std::size_t>(newCapacity));
         std::move(m_items.begin(), m_items.begin() + m_gapStart, items.begin());
         std::move(m_items.begin() + m_gapEnd, m_items.end(), items.end() - tail);

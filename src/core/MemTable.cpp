@@ -11,6 +11,14 @@ MemTable::MemTable(QString name, QList<FieldDef> fields, QObject *parent)
     , m_fields(std::move(fields))
 {
     setObjectName(m_name);
+    resetColumns();
+}
+
+void MemTable::resetColumns()
+{
+    m_columns.clear();
+    m_columns.resize(std::size_t(fieldCount()));
+    m_rowCount = 0;
 }
 
 int MemTable::findField(QStringView name) const
@@ -61,7 +69,7 @@ void MemTable::emptyTable()
         Q_EMIT aboutToReset();
     m_inserting = false;
     m_openRow.clear();
-    m_rows.clear();
+    resetColumns();
     m_current = 0;
     m_eof = false;
     if (reporting()) {
@@ -114,10 +122,10 @@ void MemTable::insert()
     checkOpen();
     if (m_inserting)
         post();
-    // Sized by resize(), which reports a failed allocation; QList's sized
-    // constructor of Qt 6.4 does not, and would write through a null pointer.
     m_openRow.clear();
-    m_openRow.resize(fieldCount());
+    m_openRow.reserve(std::size_t(fieldCount()));
+    for (const FieldDef &def : std::as_const(m_fields))
+        m_openRow.push_back(empty(def.kind));
     m_inserting = true;
 }
 
@@ -126,12 +134,37 @@ void MemTable::post()
     checkOpen();
     if (!m_inserting)
         return;
-    const int row = m_rows.isEmpty() ? 0 : m_current;
+    insertStored(m_openRow);
+    m_openRow.clear();
+    m_inserting = false;
+}
+
+void MemTable::insertRow(std::span<const Stored> values)
+{
+    Q_ASSERT(qsizetype(values.size()) == fieldCount());
+    checkOpen();
+    if (m_inserting)
+        post();
+    insertStored(values);
+}
+
+void MemTable::insertStored(std::span<const Stored> values)
+{
+    const int row = m_rowCount == 0 ? 0 : m_current;
     if (reporting())
         Q_EMIT rowsAboutToBeInserted(row, row);
-    m_rows.insert(row, std::move(m_openRow));
-    m_openRow = Row();
-    m_inserting = false;
+    // Room first, so that a failed allocation leaves the columns of one length; it
+    // doubles, so that rows added one by one move each row a few times at most.
+    if (qsizetype(m_rowCount) == capacity())
+        reserve(std::max<qsizetype>(16, 2 * qsizetype(m_rowCount)));
+    for (int field = 0; field < fieldCount(); ++field) {
+        Column &column = m_columns[std::size_t(field)];
+        if (isMoney(field))
+            column.cents.insert(row, values[std::size_t(field)].bits());
+        else
+            column.refs.insert(row, quint32(values[std::size_t(field)].bits()));
+    }
+    ++m_rowCount;
     m_eof = false;
     m_current = row;
     if (reporting()) {
@@ -140,10 +173,31 @@ void MemTable::post()
     }
 }
 
+qsizetype MemTable::capacity() const
+{
+    qsizetype rows = std::numeric_limits<qsizetype>::max();
+    for (int field = 0; field < fieldCount(); ++field) {
+        const Column &column = m_columns[std::size_t(field)];
+        rows = std::min(rows, isMoney(field) ? column.cents.capacity() : column.refs.capacity());
+    }
+    return rows;
+}
+
+void MemTable::reserve(qsizetype rows)
+{
+    for (int field = 0; field < fieldCount(); ++field) {
+        Column &column = m_columns[std::size_t(field)];
+        if (isMoney(field))
+            column.cents.reserve(rows);
+        else
+            column.refs.reserve(rows);
+    }
+}
+
 void MemTable::cancel()
 {
     m_inserting = false;
-    m_openRow = Row();
+    m_openRow.clear();
 }
 
 void MemTable::deleteCurrent()
@@ -157,7 +211,17 @@ void MemTable::deleteCurrent()
     const int row = m_current;
     if (reporting())
         Q_EMIT rowsAboutToBeRemoved(row, row);
-    m_rows.erase(row);
+    for (int field = 0; field < fieldCount(); ++field) {
+        Column &column = m_columns[std::size_t(field)];
+        if (isMoney(field))
+            column.cents.erase(row);
+        else
+            column.refs.erase(row);
+    }
+    --m_rowCount;
+    // The texts of an emptied table go with its rows.
+    if (m_rowCount == 0)
+        resetColumns();
     m_current = std::min(row, std::max(0, recordCount() - 1));
     m_eof = false;
     if (reporting()) {
@@ -166,32 +230,100 @@ void MemTable::deleteCurrent()
     }
 }
 
-const MemTable::Row &MemTable::activeRow() const
+MemTable::Stored MemTable::storedValue(int field) const
 {
     checkOpen();
     if (m_inserting)
-        return m_openRow;
-    checkRowsPresent();
-    return m_rows.at(m_current);
+        return m_openRow.at(std::size_t(field));
+    if (m_rowCount == 0)
+        return empty(m_fields.at(field).kind); // every field of an empty table reads as empty
+    return storedAt(m_current, field);
+}
+
+MemTable::Stored MemTable::storedAt(int row, int field) const
+{
+    Q_ASSERT(row >= 0 && row < m_rowCount);
+    const Column &column = m_columns[std::size_t(field)];
+    return Stored(isMoney(field) ? column.cents.at(row) : qint64(column.refs.at(row)));
+}
+
+std::optional<MemTable::Stored> MemTable::findShared(int field, QStringView text) const
+{
+    if (text.isEmpty())
+        return Stored(0);
+    const Column &column = m_columns[std::size_t(field)];
+    const auto found = column.places.find(QString::fromRawData(text.data(), text.size()));
+    return found != column.places.cend() ? std::optional(Stored(found->second)) : std::nullopt;
+}
+
+MemTable::Stored MemTable::shared(int field, const QString &text)
+{
+    Q_ASSERT(!isMoney(field));
+    Column &column = m_columns[std::size_t(field)];
+    const QString cut = text.left(m_fields.at(field).size);
+    // An empty text reads as an empty field does, and is one.
+    if (cut.isEmpty())
+        return Stored(0);
+    // Rows are mostly added in runs that repeat the texts of the row before.
+    const QString &last = column.texts[column.last];
+    if (column.last != 0 && cut.size() == last.size()
+        && (cut.constData() == last.constData() || QStringView(cut) == QStringView(last)))
+        return Stored(column.last);
+    const auto found = column.places.find(cut);
+    if (found != column.places.cend()) {
+        column.last = found->second;
+        return Stored(column.last);
+    }
+    if (column.texts.size() > std::numeric_limits<quint32>::max() - 1)
+        throw std::bad_alloc();
+    // A text that refers to characters it does not own (a literal, raw data) is
+    // copied; any other is shared.
+    const QString kept = cut.data_ptr().isMutable() ? cut : QString(cut.constData(), cut.size());
+    const quint32 place = quint32(column.texts.size());
+    column.texts.push_back(kept);
+    try {
+        column.places.emplace(kept, place);
+    } catch (...) {
+        column.texts.pop_back();
+        throw;
+    }
+    column.last = place;
+    return Stored(place);
+}
+
+QVariant MemTable::variant(int field, Stored value) const
+{
+    if (isMoney(field))
+        return value.bits() == NoCents ? QVariant() : QVariant(qlonglong(value.bits()));
+    return value.bits() == 0 ? QVariant() : QVariant(m_columns[std::size_t(field)].texts[std::size_t(value.bits())]);
+}
+
+QString MemTable::toText(int field, Stored value) const
+{
+    if (isMoney(field))
+        return value.bits() == NoCents ? QString() : TextForms::generalNumberText(Money::fromCents(value.bits()));
+    return m_columns[std::size_t(field)].texts[std::size_t(value.bits())];
+}
+
+std::optional<Money> MemTable::moneyOf(Stored value) const
+{
+    return value.bits() == NoCents ? std::nullopt : std::optional(Money::fromCents(value.bits()));
 }
 
 QVariant MemTable::value(int field) const
 {
-    checkOpen();
-    if (!m_inserting && m_rows.isEmpty())
-        return {}; // every field of an empty table reads as empty
-    return activeRow().at(field);
+    return variant(field, storedValue(field));
 }
 
 QString MemTable::text(int field) const
 {
-    return toText(field, value(field));
+    return toText(field, storedValue(field));
 }
 
 Money MemTable::money(int field) const
 {
-    const QVariant v = value(field);
-    return v.isNull() ? Money() : Money::fromCents(v.toLongLong());
+    const Stored v = storedValue(field);
+    return isMoney(field) ? moneyOf(v).value_or(Money()) : Money::fromCents(variant(field, v).toLongLong());
 }
 
 void MemTable::setText(int field, const QString &text)
@@ -209,41 +341,52 @@ QVariant MemTable::moneyValue(std::optional<Money> amount)
     return amount ? QVariant(qlonglong(amount->cents())) : QVariant();
 }
 
-QVariant MemTable::stored(int field, const QVariant &value) const
+MemTable::Stored MemTable::stored(int field, const QVariant &value)
 {
     if (value.isNull())
-        return value;
-    const FieldDef &def = m_fields.at(field);
-    return def.kind == FieldKind::Money ? QVariant(value.toLongLong()) : QVariant(value.toString().left(def.size));
+        return empty(m_fields.at(field).kind);
+    return isMoney(field) ? Stored(value.toLongLong()) : shared(field, value.toString());
+}
+
+void MemTable::store(int row, int field, Stored value)
+{
+    Column &column = m_columns[std::size_t(field)];
+    if (isMoney(field))
+        column.cents[row] = value.bits();
+    else
+        column.refs[row] = quint32(value.bits());
 }
 
 void MemTable::setValue(int field, const QVariant &value)
 {
     checkOpen();
     if (m_inserting) {
-        m_openRow[field] = stored(field, value);
+        m_openRow[std::size_t(field)] = stored(field, value);
         return;
     }
     checkRowsPresent();
-    m_rows[m_current][field] = stored(field, value);
+    store(m_current, field, stored(field, value));
     if (reporting())
         Q_EMIT rowChanged(m_current);
 }
 
 QVariant MemTable::valueAt(int row, int field) const
 {
-    return m_rows.at(row).at(field);
+    return variant(field, storedAt(row, field));
 }
 
 QString MemTable::textAt(int row, int field) const
 {
-    return toText(field, valueAt(row, field));
+    return toText(field, storedAt(row, field));
 }
 
 std::optional<Money> MemTable::moneyAt(int row, int field) const
 {
-    const QVariant v = valueAt(row, field);
-    return v.isNull() ? std::nullopt : std::optional(Money::fromCents(v.toLongLong()));
+    const Stored v = storedAt(row, field);
+    if (isMoney(field))
+        return moneyOf(v);
+    const QVariant text = variant(field, v);
+    return text.isNull() ? std::nullopt : std::optional(Money::fromCents(text.toLongLong()));
 }
 
 void MemTable::setTextAt(int row, int field, const QString &text)
@@ -254,7 +397,7 @@ void MemTable::setTextAt(int row, int field, const QString &text)
 void MemTable::setValueAt(int row, int field, const QVariant &value)
 {
     checkOpen();
-    m_rows[row][field] = stored(field, value);
+    store(row, field, stored(field, value));
     if (reporting())
         Q_EMIT rowChanged(row);
 }
@@ -272,23 +415,14 @@ QVariant MemTable::convert(int index, const QString &text) const
     return moneyValue(*amount);
 }
 
-QString MemTable::toText(int index, const QVariant &value) const
-{
-    if (value.isNull())
-        return {};
-    if (m_fields.at(index).kind == FieldKind::Money)
-        return TextForms::generalNumberText(Money::fromCents(value.toLongLong()));
-    return value.toString();
-}
-
 void MemTable::copyFrom(const MemTable &source)
 {
+    std::vector<Column> columns = source.m_columns;
     if (reporting())
         Q_EMIT aboutToReset();
+    m_columns.swap(columns);
     m_fields = source.m_fields;
-    m_rows.clear();
-    for (qsizetype i = 0; i < source.m_rows.size(); ++i)
-        m_rows.insert(i, source.m_rows.at(i));
+    m_rowCount = source.m_rowCount;
     m_inserting = false;
     m_openRow.clear();
     m_open = true;
@@ -323,6 +457,6 @@ void MemTable::checkOpen() const
 
 void MemTable::checkRowsPresent() const
 {
-    if (m_rows.isEmpty())
+    if (m_rowCount == 0)
         throw TableError(u"%1: a tabela não tem linhas."_s.arg(m_name));
 }

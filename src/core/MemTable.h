@@ -11,8 +11,12 @@
 
 #include <array>
 #include <concepts>
+#include <limits>
 #include <optional>
+#include <span>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 enum class FieldKind {
     AnsiText, // single-byte text of the system code page
@@ -61,11 +65,35 @@ concept TableField = std::is_enum_v<T> && !std::is_convertible_v<T, int>;
 // Changes are reported with signals shaped after QAbstractItemModel's, so a model
 // can show the table in a grid. A batch (beginBatch/endBatch) reports its changes
 // as one reset.
+//
+// The rows are held field by field, in columns: an amount as its cents, a text as a
+// reference to the one copy the column keeps of each distinct text, so that the
+// hundreds of thousands of rows of an import that repeat a few texts take a few
+// bytes each. A caller that adds many rows can give them as stored values
+// (shared(), amount(), insertRow()) and pay for each distinct text once.
 class MemTable : public QObject
 {
     Q_OBJECT
 
 public:
+    // A field's value as a column holds it: a text as its reference among the
+    // column's texts, an amount as its cents. Equal texts of one field are equal
+    // stored values.
+    class Stored
+    {
+    public:
+        constexpr Stored() = default;
+        constexpr bool operator==(const Stored &) const = default;
+        constexpr qint64 bits() const { return m_bits; }
+
+    private:
+        friend class MemTable;
+        constexpr explicit Stored(qint64 bits)
+            : m_bits(bits)
+        { }
+        qint64 m_bits = 0;
+    };
+
     MemTable(QString name, QList<FieldDef> fields, QObject *parent = nullptr);
 
     QString tableName() const { return m_name; }
@@ -83,13 +111,13 @@ public:
     // Removes every row.
     void emptyTable();
 
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_rowCount; }
     // -1 while the table has no rows.
-    int currentRow() const { return m_rows.isEmpty() ? -1 : m_current; }
+    int currentRow() const { return m_rowCount == 0 ? -1 : m_current; }
     void setCurrentRow(int row);
     void first();
     void next();
-    bool eof() const { return m_eof || m_rows.isEmpty(); }
+    bool eof() const { return m_eof || m_rowCount == 0; }
 
     // Opens a new row before the current one; a row still open is stored first.
     void insert();
@@ -135,6 +163,23 @@ public:
     // An amount as a field holds it.
     static QVariant moneyValue(std::optional<Money> amount);
 
+    // Adding many rows: a text of a field as stored (cut to the field's size; it
+    // stays valid until the table is emptied; an empty text is an empty field), an
+    // empty field, an amount.
+    Stored shared(int field, const QString &text);
+    template <TableField F> Stored shared(F f, const QString &text) { return shared(int(f), text); }
+    static Stored empty(FieldKind kind) { return Stored(kind == FieldKind::Money ? NoCents : 0); }
+    static Stored amount(std::optional<Money> amount) { return Stored(amount ? amount->cents() : NoCents); }
+    // Room for this many rows in all.
+    void reserve(qsizetype rows);
+    // Adds a row as insert(), a value for each field, and post() would: before the
+    // current row, and current once stored. values: one per field, in field order.
+    void insertRow(std::span<const Stored> values);
+    // A text field's stored value of a row, and the stored value of a text: nothing
+    // when no row of the table holds or held that text.
+    Stored storedAt(int row, int field) const;
+    std::optional<Stored> findShared(int field, QStringView text) const;
+
     // Replaces this table's fields and rows by a copy of the source's; the table is
     // then open at its first row.
     void copyFrom(const MemTable &source);
@@ -153,25 +198,49 @@ Q_SIGNALS:
     void currentRowChanged(int row);
 
 private:
-    using Row = QList<QVariant>;
+    // An amount field with no amount: no amount has that many cents.
+    static constexpr qint64 NoCents = std::numeric_limits<qint64>::min();
+
+    struct TextHash
+    {
+        std::size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    // The cells of one field in row order. A text field's cells refer to its texts
+    // by place, 0 being no text; an amount field's cells hold cents.
+    struct Column
+    {
+        GapBuffer<quint32> refs;
+        GapBuffer<qint64> cents;
+        std::vector<QString> texts{QString()};
+        std::unordered_map<QString, quint32, TextHash> places;
+        quint32 last = 0; // the text shared last, tried first
+    };
 
     void checkOpen() const;
     void checkRowsPresent() const;
-    const Row &activeRow() const;
     QVariant convert(int field, const QString &text) const;
-    QVariant stored(int field, const QVariant &value) const;
-    QString toText(int field, const QVariant &value) const;
+    Stored stored(int field, const QVariant &value);
+    QVariant variant(int field, Stored value) const;
+    QString toText(int field, Stored value) const;
+    std::optional<Money> moneyOf(Stored value) const;
+    Stored storedValue(int field) const;
+    void store(int row, int field, Stored value);
+    void insertStored(std::span<const Stored> values);
+    void resetColumns();
+    qsizetype capacity() const;
+    bool isMoney(int field) const { return m_fields.at(field).kind == FieldKind::Money; }
     void moveTo(int row);
     bool reporting() const { return m_batchDepth == 0; }
 
     QString m_name;
     QList<FieldDef> m_fields;
-    GapBuffer<Row> m_rows;
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
     int m_current = 0;
     bool m_open = false;
     bool m_eof = false;
     bool m_inserting = false;
-    Row m_openRow;
+    std::vector<Stored> m_openRow;
     int m_batchDepth = 0;
 };
 
