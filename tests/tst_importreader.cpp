@@ -643,15 +643,22 @@ private Q_SLOTS:
 
     // The callback hears the share of the file read after every block; a cancel,
     // even after the last block, stages nothing.
+    // The progress is told after the first block, then once its interval has passed,
+    // and after the last block.
     void progressAndCancel_data()
     {
+        QTest::addColumn<int>("interval"); // ms; 0: after every block
         QTest::addColumn<int>("cancelAt"); // the call that cancels; 0: none, -1: the last
-        QTest::newRow("not cancelled") << 0;
-        QTest::newRow("cancelled after the first block") << 1;
-        QTest::newRow("cancelled after the last block") << -1;
+        for (const int interval : {0, 3'600'000}) {
+            const QByteArray every = interval == 0 ? "every block" : "an hour between";
+            QTest::addRow("%s, not cancelled", every.constData()) << interval << 0;
+            QTest::addRow("%s, cancelled after the first block", every.constData()) << interval << 1;
+            QTest::addRow("%s, cancelled after the last block", every.constData()) << interval << -1;
+        }
     }
     void progressAndCancel()
     {
+        QFETCH(int, interval);
         QFETCH(int, cancelAt);
         ImportFixture f;
         f.import(u"one-line.txt"_s);
@@ -661,15 +668,19 @@ private Q_SLOTS:
         const QString path = fiscalMemoryFile(u"two-reductions.txt"_s);
         constexpr qsizetype BlockSize = 100;
         const qsizetype blocks = (QFileInfo(path).size() + BlockSize - 1) / BlockSize;
-        const int cancelling = cancelAt < 0 ? int(blocks) : cancelAt;
+        QVERIFY(blocks > 2);
+        // With an hour between, only the first block and the last are told.
+        const qsizetype calls = interval == 0 ? blocks : 2;
+        const int cancelling = cancelAt < 0 ? int(calls) : cancelAt;
         QList<double> shares;
-        const ReadOptions options{BlockSize, [&](double share) {
-                                      shares << share;
-                                      return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
-                                  }};
+        ReadOptions options{BlockSize, [&](double share) {
+                                shares << share;
+                                return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
+                            }};
+        options.progressInterval = std::chrono::milliseconds(interval);
         const ImportSummary summary = f.keepBrand(importFile(path, f.staged, options));
 
-        QCOMPARE(shares.size(), cancelAt == 0 ? blocks : cancelling);
+        QCOMPARE(shares.size(), cancelAt == 0 ? calls : cancelling);
         QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
         QCOMPARE(summary.cancelled, cancelAt != 0);
         QCOMPARE(summary.showsChooser(), cancelAt == 0);

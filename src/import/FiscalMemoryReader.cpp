@@ -12,6 +12,7 @@
 #include "import/TotalizerCodes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +27,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -132,11 +134,35 @@ struct StagedReduction
 
 struct StagedTotalizer
 {
-    qsizetype reduction;
-    qsizetype code; // its place among the file's codes
+    qint32 reduction; // its place among the file's reductions
+    qint32 code; // its place among the file's codes
     Money valor;
-    qsizetype line; // its number in the file
+    qint64 line; // its number in the file
     bool latest = true; // no later line of the file holds the same totalizer
+    bool replacing = false; // gives a totalizer staged before its new value in place
+};
+
+// The latest totalizer line of each reduction and code: by reduction, a slot for each
+// of the first codes of the file (a file has a few dozen), and a table for the rest.
+class LatestTotalizers
+{
+public:
+    // The place of the latest line, + 1; 0 before the first.
+    qint64 &operator()(qint32 reduction, qint32 code)
+    {
+        if (code < Slots) {
+            const std::size_t slot = std::size_t(reduction) * Slots + std::size_t(code);
+            if (slot >= m_slots.size())
+                m_slots.resize(std::max(slot + 1, 2 * m_slots.size()), 0);
+            return m_slots[slot];
+        }
+        return m_others[quint64(quint32(reduction)) << 32 | quint32(code)];
+    }
+
+private:
+    static constexpr qint32 Slots = 32;
+    std::vector<qint64> m_slots;
+    std::unordered_map<quint64, qint64> m_others;
 };
 
 // The rows a file stages, gathered line by line before any table is touched. A
@@ -216,15 +242,15 @@ public:
             if (!valor)
                 throw FileContentError(badValueMessage(number, value));
             ++totalizerLines;
-            const qsizetype reduction = reductionOf(
-                field(line, E13::Serial), zeroFilled(field(line, E13::Crz), E13::Crz.length, m_crzBuffer));
-            const qsizetype code = codeOf(field(line, E13::Code));
             // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
-            qsizetype &row = m_totalizerRow[quint64(reduction) << 32 | quint64(code)];
+            const qint32 reduction = qint32(reductionOf(
+                field(line, E13::Serial), zeroFilled(field(line, E13::Crz), E13::Crz.length, m_crzBuffer)));
+            const qint32 code = qint32(codeOf(field(line, E13::Code)));
+            qint64 &row = m_latestTotalizer(reduction, code);
             if (row > 0)
-                totalizers[row - 1].latest = false;
-            totalizers.append({.reduction = reduction, .code = code, .valor = *valor, .line = number});
-            row = totalizers.size();
+                totalizers[std::size_t(row - 1)].latest = false;
+            totalizers.push_back({.reduction = reduction, .code = code, .valor = *valor, .line = number});
+            row = qint64(totalizers.size());
             break;
         }
         }
@@ -235,9 +261,10 @@ public:
     // Whether the file holds the E12 line of a reduction.
     bool holdsLine(qsizetype reduction) const { return m_reductionRow.at(reduction) >= 0; }
     qsizetype reductionCount() const { return m_keys.size(); }
+    qsizetype codeCount() const { return m_codes.size(); }
 
     QList<StagedReduction> reductions;
-    QList<StagedTotalizer> totalizers;
+    std::vector<StagedTotalizer> totalizers;
     qsizetype reductionLines = 0;
     qsizetype totalizerLines = 0;
     std::optional<QString> brand; // of the last E01 line
@@ -288,7 +315,7 @@ private:
     QList<qsizetype> m_reductionRow; // by reduction: its latest row, or -1
     QList<Code> m_codes;
     std::unordered_map<QString, qsizetype, TextHash> m_codePlaces; // by code field as the line carries it
-    std::unordered_map<quint64, qsizetype> m_totalizerRow; // by reduction and code: its latest row + 1
+    LatestTotalizers m_latestTotalizer;
 };
 
 void requireOpen(const MemTable &table)
@@ -331,8 +358,25 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     LineReader reader([&file](qsizetype number, Record type, QStringView line) { file.read(number, type, line); });
 
     const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
-    QByteArray block(std::max<qsizetype>(1, options.blockSize), Qt::Uninitialized);
+    QByteArray block;
+    block.resize(std::max<qsizetype>(1, options.blockSize));
     qint64 read = 0;
+    // The progress is told after the first block, then as often as its interval
+    // lets, and after the last: a callback that lets the window's events through
+    // costs more than a block.
+    qint64 told = 0; // the bytes read when it was last told
+    QElapsedTimer sinceTold;
+    const auto tell = [&] {
+        told = read;
+        sinceTold.start();
+        const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
+        return options.progress(share) == Progress::Cancel;
+    };
+    const auto cancelled = [] {
+        ImportSummary summary;
+        summary.cancelled = true;
+        return summary;
+    };
     for (;;) {
         const qint64 count = source.read(block.data(), block.size());
         if (count < 0) {
@@ -343,13 +387,11 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             break;
         read += count;
         reader.feed(QByteArrayView(block.constData(), count));
-        const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
-        if (options.progress && options.progress(share) == Progress::Cancel) {
-            ImportSummary cancelled;
-            cancelled.cancelled = true;
-            return cancelled;
-        }
+        if (options.progress && (told == 0 || sinceTold.elapsed() >= options.progressInterval.count()) && tell())
+            return cancelled();
     }
+    if (options.progress && told != read && tell())
+        return cancelled();
     reader.finish();
 
     requireOpen(cds_import_E12);
@@ -369,20 +411,21 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     }
     std::sort(removed.begin(), removed.end(), std::greater<>());
     QList<std::pair<int, Money>> replaced;
-    QList<const StagedTotalizer *> added;
-    for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
+    qsizetype added = 0;
+    for (StagedTotalizer &row : file.totalizers) {
         if (!row.latest)
             continue;
-        const qsizetype before = replaced.size();
         if (!file.holdsLine(row.reduction)) {
             const ReductionKey &key = file.key(row.reduction);
             for (const int stagedRow : index.rows(key.first, key.second)) {
-                if (cdsTemp.textAt(stagedRow, TotalizerField::codigo) == file.code(row.code).code)
+                if (cdsTemp.textAt(stagedRow, TotalizerField::codigo) == file.code(row.code).code) {
                     replaced.append({stagedRow, row.valor});
+                    row.replacing = true;
+                }
             }
         }
-        if (replaced.size() == before)
-            added.append(&row);
+        if (!row.replacing)
+            ++added;
     }
 
     ImportSummary summary;
@@ -398,7 +441,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     // What the file says of each of its reductions: that it was cut short, that a
     // reduction's line came again with other values, that a code is outside the table.
     QHash<qsizetype, QStringList> unknownCodes; // by reduction
-    for (const StagedTotalizer &row : std::as_const(file.totalizers)) {
+    for (const StagedTotalizer &row : file.totalizers) {
         const Code &code = file.code(row.code);
         if (row.latest && code.category.isEmpty())
             unknownCodes[row.reduction] << unknownCodeMessage(row.line, code.code, row.valor);
@@ -422,44 +465,75 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             cdsTemp.deleteCurrent();
         }
         cdsTemp.first();
-        for (const StagedTotalizer *row : std::as_const(added)) {
-            const ReductionKey &key = file.key(row->reduction);
-            const Code &code = file.code(row->code);
-            cdsTemp.insert();
-            cdsTemp.setValue(TotalizerField::Totalizador, code.category);
-            cdsTemp.setValue(TotalizerField::Aliquota, code.rate);
-            cdsTemp.setMoney(TotalizerField::valor, row->valor);
-            cdsTemp.setValue(TotalizerField::nfabricacao, key.first);
-            cdsTemp.setValue(TotalizerField::crz, key.second);
-            cdsTemp.setValue(TotalizerField::codigo, code.code);
-            cdsTemp.post();
+        // Each text of the file is shared by the table once, after the rows that go
+        // are gone (an emptied table lets its texts go too).
+        using Stored = MemTable::Stored;
+        struct CodeTexts
+        {
+            Stored category;
+            Stored rate;
+            Stored code;
+        };
+        std::vector<std::optional<CodeTexts>> codeTexts(std::size_t(file.codeCount()));
+        std::vector<std::optional<std::pair<Stored, Stored>>> keyTexts(std::size_t(file.reductionCount()));
+        cdsTemp.reserve(cdsTemp.recordCount() + added);
+        std::array<Stored, TotalizerFields.size()> values;
+        const auto at = [&values](TotalizerField f) -> Stored & { return values[std::size_t(f)]; };
+        for (const StagedTotalizer &row : file.totalizers) {
+            if (!row.latest || row.replacing)
+                continue;
+            std::optional<CodeTexts> &codeText = codeTexts[std::size_t(row.code)];
+            if (!codeText) {
+                const Code &code = file.code(row.code);
+                codeText = CodeTexts{cdsTemp.shared(TotalizerField::Totalizador, code.category),
+                    cdsTemp.shared(TotalizerField::Aliquota, code.rate), cdsTemp.shared(TotalizerField::codigo, code.code)};
+            }
+            auto &keyText = keyTexts[std::size_t(row.reduction)];
+            if (!keyText) {
+                const ReductionKey &key = file.key(row.reduction);
+                keyText = {cdsTemp.shared(TotalizerField::nfabricacao, key.first),
+                    cdsTemp.shared(TotalizerField::crz, key.second)};
+            }
+            at(TotalizerField::Totalizador) = codeText->category;
+            at(TotalizerField::Aliquota) = codeText->rate;
+            at(TotalizerField::valor) = MemTable::amount(row.valor);
+            at(TotalizerField::nfabricacao) = keyText->first;
+            at(TotalizerField::crz) = keyText->second;
+            at(TotalizerField::codigo) = codeText->code;
+            cdsTemp.insertRow(values);
         }
-        summary.totalizers = added.size() + replaced.size();
+        summary.totalizers = added + replaced.size();
 
         summary.replacedReductions = removeStaged(cds_import_E12, replacedKeys);
+        cds_import_E12.reserve(cds_import_E12.recordCount() + file.reductions.size());
+        std::array<Stored, ReductionFields.size()> reduction;
         for (const StagedReduction &row : std::as_const(file.reductions)) {
             if (!row.latest)
                 continue;
             const ReductionKey &key = file.key(row.reduction);
-            cds_import_E12.insert();
-            cds_import_E12.setValue(ReductionField::marca, row.marca);
-            cds_import_E12.setValue(ReductionField::modelo, row.modelo);
-            cds_import_E12.setValue(ReductionField::coduser, row.coduser);
-            cds_import_E12.setValue(ReductionField::cro, row.cro);
-            cds_import_E12.setValue(ReductionField::crz, key.second);
-            cds_import_E12.setValue(ReductionField::coo_inicial, row.coo_inicial);
-            cds_import_E12.setValue(ReductionField::coo_final, row.coo_final);
-            cds_import_E12.setValue(ReductionField::vendabruta, row.vendabruta);
-            cds_import_E12.setValue(ReductionField::nfabricacao, key.first);
-            cds_import_E12.setValue(ReductionField::dataemissao, row.dataemissao);
-            cds_import_E12.setValue(ReductionField::datahora, row.datahora);
-            cds_import_E12.setValue(ReductionField::hora, row.hora);
-            cds_import_E12.setValue(ReductionField::coo_reducao, row.coo_reducao);
-            cds_import_E12.setValue(ReductionField::desconto_iss, row.desconto_iss);
-            cds_import_E12.setValue(ReductionField::mf_adicional, row.mf_adicional);
-            cds_import_E12.setValue(ReductionField::avisos, noticesOf(row));
-            cds_import_E12.setValue(ReductionField::linha, QString::number(row.line));
-            cds_import_E12.post();
+            const auto set = [&](ReductionField field, const QString &text) {
+                reduction[std::size_t(field)] = cds_import_E12.shared(field, text);
+            };
+            set(ReductionField::marca, row.marca);
+            set(ReductionField::modelo, row.modelo);
+            set(ReductionField::coduser, row.coduser);
+            set(ReductionField::cro, row.cro);
+            set(ReductionField::crz, key.second);
+            set(ReductionField::gt_final, QString());
+            set(ReductionField::coo_inicial, row.coo_inicial);
+            set(ReductionField::coo_final, row.coo_final);
+            set(ReductionField::vendabruta, row.vendabruta);
+            set(ReductionField::nfabricacao, key.first);
+            set(ReductionField::numero_ecf, QString());
+            set(ReductionField::dataemissao, row.dataemissao);
+            set(ReductionField::datahora, row.datahora);
+            set(ReductionField::hora, row.hora);
+            set(ReductionField::coo_reducao, row.coo_reducao);
+            set(ReductionField::desconto_iss, row.desconto_iss);
+            set(ReductionField::mf_adicional, row.mf_adicional);
+            set(ReductionField::avisos, noticesOf(row));
+            set(ReductionField::linha, QString::number(row.line));
+            cds_import_E12.insertRow(reduction);
             ++summary.reductions;
         }
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -14,18 +15,20 @@ class StagedFile;
 // tables, cds_import_E12 and cdsTemp, from which a reduction is taken.
 namespace FiscalMemoryReader {
 
-// The file is read this much at a time: a block stays in the processor's cache
-// while its lines are cut.
-inline constexpr qsizetype DefaultBlockSize = 256 * 1024;
+// The file is read this much at a time: few enough reads for a file of hundreds of
+// MB, and a block still in the processor's cache while its lines are cut.
+inline constexpr qsizetype DefaultBlockSize = 1024 * 1024;
 
 enum class Progress { Continue, Cancel };
 
 struct ReadOptions
 {
     qsizetype blockSize = DefaultBlockSize;
-    // Told the share of the file read (0 to 1) after each block; Cancel stops the
-    // import, which then stages nothing.
+    // Told the share of the file read (0 to 1) after the first block, after a block
+    // once progressInterval has passed since it was last told, and after the last
+    // block; Cancel stops the import, which then stages nothing.
     std::function<Progress(double share)> progress = {};
+    std::chrono::milliseconds progressInterval = std::chrono::milliseconds(50);
 };
 
 // What an import did. The window enlarges itself and shows the grid when the file
