@@ -21,6 +21,8 @@ namespace ConsecutiveReductions {
 // A CRZ as a number: "000102" and "102" are the same reduction. Nothing for a text
 // that is no number.
 std::optional<qint64> crzNumber(QStringView text);
+// A CRZ as a run names its reductions: six digits, zero-filled.
+QString crzText(qint64 crz);
 
 struct Member
 {
@@ -60,7 +62,9 @@ std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const Red
 // known for another reduction of the same printer: back to an older one, or on to a
 // newer one (each day's grand total is the day before's plus that day's gross
 // sales). Refuses where the rule does not reach: two printers, a CRZ missing between
-// the two reductions, a change of user number, a grand total below zero.
+// the two reductions, a change of user number, a grand total below zero. It costs
+// a few look-ups in the staged file's running sums, not a walk over the days
+// between the two.
 Outcome<Money> grandTotalFrom(
     const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &wanted);
 

@@ -9,6 +9,7 @@ StagedFile::StagedFile()
     , cdsTemp(u"cdsTemp"_s, fieldDefs(TotalizerFields))
     , m_reductions(cds_import_E12, int(ReductionField::nfabricacao), int(ReductionField::crz))
     , m_totalizers(cdsTemp, int(TotalizerField::nfabricacao), int(TotalizerField::crz))
+    , m_grossSales(cds_import_E12)
 {
     cds_import_E12.open();
     cdsTemp.open();
@@ -31,14 +32,14 @@ QString StagedFile::serialNumber(int row) const
 
 std::optional<int> StagedFile::rowOf(const ReductionId &id) const
 {
-    const QList<int> rows = m_reductions.rows(id.serial, id.crz);
-    return rows.isEmpty() ? std::nullopt : std::optional(rows.constFirst());
+    return m_reductions.firstRow(id.serial, id.crz);
 }
 
 void StagedFile::refreshIndexes() const
 {
     m_reductions.refresh();
     m_totalizers.refresh();
+    m_grossSales.refresh();
 }
 
 QList<int> StagedFile::totalizerRows(const ReductionId &id) const

@@ -2,6 +2,7 @@
 
 #include "core/MemTable.h"
 #include "core/Totalizers.h"
+#include "import/GrossSalesRuns.h"
 #include "import/ReductionIndex.h"
 
 #include <QList>
@@ -104,11 +105,15 @@ public:
 
     // The index of the staged totalizers, which the file reader keeps up to date.
     ReductionIndex &totalizerIndex() const { return m_totalizers; }
-    // Builds both indexes now, so that the first choice after an import does not
-    // pay for them.
+    // The staged reductions of each printer by CRZ, with the running sums of their
+    // gross sales.
+    GrossSalesRuns &grossSalesRuns() const { return m_grossSales; }
+    // Builds the indexes and the running sums now, so that the first choice after
+    // an import does not pay for them.
     void refreshIndexes() const;
 
 private:
     mutable ReductionIndex m_reductions;
     mutable ReductionIndex m_totalizers;
+    mutable GrossSalesRuns m_grossSales;
 };
