@@ -398,6 +398,16 @@ private Q_SLOTS:
         QTest::newRow("NUL after a long run of text")
             << "E12"_ba + QByteArray(40, 'x') + QByteArray(1, '\0') + "\r\nE13"_ba << 16
             << QStringList{u"1 E12"_s + QString(40, u'x')} << 1;
+        // Long runs of text are looked at many bytes at a time: a break or a byte
+        // outside ASCII anywhere in them counts as in a short line.
+        for (const int at : {15, 16, 17, 31, 32, 33, 63, 64, 65}) {
+            QTest::addRow("lone CR after %d bytes of a line passed over", at)
+                << "E14"_ba + QByteArray(at, 'x') + "\rE12"_ba + QByteArray(at, 'y') + "\r\nE13\n"_ba << 16
+                << QStringList{u"2 E12"_s + QString(std::min(at, 98), u'y'), u"3 E13"_s} << 3;
+            QTest::addRow("UTF-8 after %d bytes of ASCII", at)
+                << "E14"_ba + QByteArray(at, 'x') + "\xC3\xA7\r\nE01\xC3\xA7"_ba << 16
+                << QStringList{u"2 E01ç"_s} << 2;
+        }
         QTest::newRow("NUL in UTF-16 BE") << beMark + utf16(u"E01\0E12"_s, false) << 3 << QStringList{u"1 E01"_s} << 1;
     }
     void readsLines()

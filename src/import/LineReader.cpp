@@ -4,9 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <type_traits>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#define LINEREADER_SSE2 1
+#if defined(__GNUC__) || defined(__clang__)
+#define LINEREADER_AVX2 1
+#endif
+#endif
 
 namespace {
 
@@ -44,6 +53,85 @@ std::optional<Record> recordType(char16_t a, char16_t b, char16_t c)
     default:
         return std::nullopt;
     }
+}
+
+// What a block of an 8-bit file holds for its cut: the first NUL or CR that is not
+// followed by an LF in the block (the end when there is none), before which every
+// line ends in LF or CR LF; and whether any byte before it is outside ASCII (always,
+// when it stops early). Vectorised where the processor allows: it is the one pass
+// over every byte besides the search for each line's LF.
+struct BlockScan
+{
+    const char *stop;
+    bool nonAscii;
+};
+
+BlockScan scanTail(const char *from, const char *const end, bool nonAscii)
+{
+    for (; from != end; ++from) {
+        const uchar c = uchar(*from);
+        if (c == 0 || (c == '\r' && (from + 1 == end || from[1] != '\n')))
+            return {from, true};
+        nonAscii = nonAscii || c >= 0x80;
+    }
+    return {end, nonAscii};
+}
+
+#ifdef LINEREADER_SSE2
+BlockScan scanSse2(const char *from, const char *const end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i high = zero;
+    // Each byte is looked at with the one after it, which must be in the block.
+    while (end - from > 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 1));
+        const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), loneCr)));
+        if (stops != 0)
+            return {from + std::countr_zero(stops), true};
+        high = _mm_or_si128(high, bytes);
+        from += 16;
+    }
+    return scanTail(from, end, _mm_movemask_epi8(high) != 0);
+}
+#endif
+
+#ifdef LINEREADER_AVX2
+__attribute__((target("avx2"))) BlockScan scanAvx2(const char *from, const char *const end)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    __m256i high = zero;
+    while (end - from > 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 1));
+        const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(bytes, cr));
+        const unsigned stops = unsigned(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, zero), loneCr)));
+        if (stops != 0)
+            return {from + std::countr_zero(stops), true};
+        high = _mm256_or_si256(high, bytes);
+        from += 32;
+    }
+    return scanTail(from, end, _mm256_movemask_epi8(high) != 0);
+}
+#endif
+
+BlockScan scanBlock(const char *from, const char *end)
+{
+#ifdef LINEREADER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return scanAvx2(from, end);
+#endif
+#ifdef LINEREADER_SSE2
+    return scanSse2(from, end);
+#else
+    return scanTail(from, end, false);
+#endif
 }
 
 // The next CR, LF or NUL at or after a place in a block: the end of a line, or of
@@ -99,6 +187,16 @@ private:
     const char16_t *m_end;
 };
 
+template <typename Unit> const Unit *findLf(const Unit *from, const Unit *end)
+{
+    if constexpr (std::is_same_v<Unit, char>)
+        return static_cast<const char *>(std::memchr(from, '\n', std::size_t(end - from)));
+    else {
+        const Unit *const found = std::find(from, end, Unit('\n'));
+        return found != end ? found : nullptr;
+    }
+}
+
 // Where the start of the current line is kept: bytes of an 8-bit file, units of a
 // UTF-16 one.
 template <typename Unit, typename Bytes, typename Units> auto &keptStart(Bytes &bytes, Units &units)
@@ -152,7 +250,7 @@ void LineReader::finish()
         // A unit cut off at the end of the file still gives a character.
         m_halfUnit = -1;
         const char16_t replacement = 0xFFFD;
-        cut(&replacement, &replacement + 1);
+        cut(&replacement, &replacement + 1, &replacement);
     }
     endText();
 }
@@ -185,14 +283,16 @@ void LineReader::chooseEncoding()
 
 void LineReader::consume(QByteArrayView bytes)
 {
-    if (m_encoding == Encoding::Unmarked) {
-        checkUtf8(reinterpret_cast<const uchar *>(bytes.data()),
-            reinterpret_cast<const uchar *>(bytes.data() + bytes.size()));
-        if (!m_utf8Valid)
-            sendDeferred(Encoding::Windows1252);
-    }
     if (!isUtf16()) {
-        cut(bytes.data(), bytes.data() + bytes.size());
+        const char *const end = bytes.data() + bytes.size();
+        const BlockScan scan = m_ended ? BlockScan{bytes.data(), true} : scanBlock(bytes.data(), end);
+        // A block of ASCII alone, not in the middle of a character, shows nothing of UTF-8.
+        if (m_encoding == Encoding::Unmarked && (scan.nonAscii || m_utf8Need > 0)) {
+            checkUtf8(reinterpret_cast<const uchar *>(bytes.data()), reinterpret_cast<const uchar *>(end));
+            if (!m_utf8Valid)
+                sendDeferred(Encoding::Windows1252);
+        }
+        cut(bytes.data(), end, scan.stop);
         return;
     }
 
@@ -213,15 +313,39 @@ void LineReader::consume(QByteArrayView bytes)
     if (i < bytes.size())
         m_halfUnit = uchar(bytes[i]);
 
-    cut(m_units.constData(), m_units.constData() + m_units.size());
+    cut(m_units.constData(), m_units.constData() + m_units.size(), m_units.constData());
 }
 
-template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end)
+template <typename Unit> void LineReader::cut(const Unit *from, const Unit *const end, const Unit *const clean)
 {
     if (m_ended) {
         countAfterEnd(from, end);
         return;
     }
+    // Up to clean, every line ends in LF or CR LF: one search for each line's LF.
+    while (from < clean) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (*from == Unit('\n')) {
+                ++from;
+                continue;
+            }
+        }
+        const Unit *const lf = findLf(from, clean);
+        if (!lf)
+            break;
+        const Unit *const lineEnd = lf > from && lf[-1] == Unit('\r') ? lf - 1 : lf;
+        if (!m_lineStarted && lineEnd - from >= 3
+            && !recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))) {
+            ++m_lines;
+        } else {
+            take(from, lineEnd);
+            endLine();
+        }
+        from = lf + 1;
+    }
+    if (from == end)
+        return;
     Breaks<Unit> breaks(from, end);
     while (from != end) {
         if (m_afterCr) {

@@ -59,7 +59,8 @@ private:
 
     void chooseEncoding();
     void consume(QByteArrayView bytes);
-    template <typename Unit> void cut(const Unit *begin, const Unit *end);
+    // clean: where the first NUL or CR without its LF may be, at or after begin.
+    template <typename Unit> void cut(const Unit *begin, const Unit *end, const Unit *clean);
     template <typename Unit> void take(const Unit *begin, const Unit *end);
     template <typename Unit> void countAfterEnd(const Unit *begin, const Unit *end);
     void endLine();
