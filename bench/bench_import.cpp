@@ -565,8 +565,16 @@ int measureRatios()
             timer.start();
             window.importAsTheWindow(years);
             imports.push_back(milliseconds(timer));
-            append(choices, timeChoices(window, true));
-            append(takes, timeChoices(window, false));
+            // Both timed warm, after a pass that brings the rows they read into the
+            // caches, in turns: neither pays for coming first after the import.
+            timeChoices(window, round % 2 == 0);
+            if (round % 2 == 0) {
+                append(choices, timeChoices(window, true));
+                append(takes, timeChoices(window, false));
+            } else {
+                append(takes, timeChoices(window, false));
+                append(choices, timeChoices(window, true));
+            }
         }
         passes.push_back(barePass(detail, &lines));
         {
