@@ -106,6 +106,22 @@ __attribute__((target("avx2"))) BlockScan scanAvx2(const char *from, const char 
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     __m256i high = zero;
+    // Two vectors a turn, one test for both; the turn with a stop is looked at again
+    // a vector at a time.
+    while (end - from > 64) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
+        const __m256i firstNext = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 1));
+        const __m256i secondNext = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 33));
+        const __m256i crs = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_cmpeq_epi8(firstNext, lf), _mm256_cmpeq_epi8(first, cr)),
+            _mm256_andnot_si256(_mm256_cmpeq_epi8(secondNext, lf), _mm256_cmpeq_epi8(second, cr)));
+        const __m256i nuls = _mm256_cmpeq_epi8(_mm256_min_epu8(first, second), zero);
+        if (!_mm256_testz_si256(_mm256_or_si256(crs, nuls), _mm256_or_si256(crs, nuls)))
+            break;
+        high = _mm256_or_si256(high, _mm256_or_si256(first, second));
+        from += 64;
+    }
     while (end - from > 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 1));
