@@ -12,6 +12,7 @@
 #include "import/ReductionChoice.h"
 #include "import/TotalizerCodes.h"
 #include "ui/Accessibility.h"
+#include "ui/Artwork.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
@@ -31,6 +32,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -57,7 +59,14 @@ QFont formFont()
 {
     QFont font;
     // Where the designed face is missing, Lato Light comes closest to its metrics.
-    font.setFamilies({u"Segoe UI Light"_s, u"Lato"_s});
+    // Only a family the machine has is named: a missing one would send every font
+    // made from this one through the search for fallbacks again.
+    for (const QString &family : {u"Segoe UI Light"_s, u"Lato"_s}) {
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
     font.setWeight(QFont::Light);
     font.setPixelSize(15);
     return font;
@@ -219,11 +228,7 @@ void TForm1::bindControls()
     bind(Memo1, u"Memo1");
     bind(Edit1, u"Edit1");
 
-    const qreal ratio = devicePixelRatioF();
-    QPixmap logo
-        = QPixmap(u":/logo.png"_s).scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    logo.setDevicePixelRatio(ratio);
-    Image1->setPixmap(logo);
+    Image1->setPixmap(QPixmap::fromImage(Artwork::logo(Image1->width(), devicePixelRatioF())));
     Image1->setAlignment(Qt::AlignCenter);
     // A press on the logo or the title moves nothing: only the bar's own surface does.
     Image1->setAttribute(Qt::WA_NoMousePropagation);
