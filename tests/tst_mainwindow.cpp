@@ -35,6 +35,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HeaderField)
@@ -300,6 +302,36 @@ private Q_SLOTS:
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
         QCOMPARE(form->TotalGeral(), u"0"_s); // the empty list sums to zero
         QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
+    }
+
+    // The calendars and the category list are made when first opened, not at start
+    // (Qt makes the list of a box that takes typed text at once); the window's keys act
+    // in them from then on as in the rest of the window.
+    void popupsMadeWhenFirstOpened_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the calendar") << u"DateTimePicker2"_s;
+        QTest::newRow("the category list") << u"Cb_TotParcial"_s;
+    }
+    void popupsMadeWhenFirstOpened()
+    {
+        QFETCH(QString, control);
+        QVERIFY(form->findChildren<QCalendarWidget *>().isEmpty());
+        QWidget *owner = child(control);
+        const auto popups = [owner] {
+            const QList<QWidget *> children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            return std::count_if(children.begin(), children.end(), [](QWidget *w) { return w->isWindow(); });
+        };
+        QCOMPARE(popups(), 0);
+
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        form->ed_valor->setText(u"12,5"_s);
+        // A click on the arrow at the right end of the box.
+        QTest::mouseClick(owner, Qt::LeftButton, {}, QPoint(owner->width() - 6, owner->height() / 2));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(popups(), 1);
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
     }
 
     // The toolkit's own texts read in Portuguese; the program's stay as they are.

@@ -339,11 +339,11 @@ void TForm1::connectHandlers()
 
     // Every key is seen by the window before the control with the focus, also while
     // one of its lists or calendars is open.
+    // The lists and calendars are made when first opened.
     m_keyPreview = new TKeyPreview(this);
-    for (TComboBox *combo : {Cb_Marca, Cb_Modelo, Cb_TotParcial})
-        m_keyPreview->watchPopup(combo->view());
-    for (QDateEdit *picker : {DateTimePicker1, DateTimePicker2})
-        m_keyPreview->watchPopup(picker->calendarWidget());
+    for (QWidget *control :
+        std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, DateTimePicker1, DateTimePicker2})
+        m_keyPreview->watchPopupsOf(control);
     connect(m_keyPreview, &TKeyPreview::keyPressed, this, [this](QKeyEvent *event) {
         // The import grid sees a key before it acts on it, and again when the key
         // comes up.
