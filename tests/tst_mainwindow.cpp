@@ -304,13 +304,13 @@ private Q_SLOTS:
         QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
     }
 
-    // The calendars and the category list are made when first opened, not at start
-    // (Qt makes the list of a box that takes typed text at once); the window's keys act
-    // in them from then on as in the rest of the window.
+    // The lists and calendars are made when first opened, not at start; the window's
+    // keys act in them from then on as in the rest of the window.
     void popupsMadeWhenFirstOpened_data()
     {
         QTest::addColumn<QString>("control");
         QTest::newRow("the calendar") << u"DateTimePicker2"_s;
+        QTest::newRow("the brand list") << u"Cb_Marca"_s;
         QTest::newRow("the category list") << u"Cb_TotParcial"_s;
     }
     void popupsMadeWhenFirstOpened()

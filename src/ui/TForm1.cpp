@@ -61,8 +61,9 @@ QFont formFont()
     // Where the designed face is missing, Lato Light comes closest to its metrics.
     // Only a family the machine has is named: a missing one would send every font
     // made from this one through the search for fallbacks again.
+    const QStringList installed = QFontDatabase::families();
     for (const QString &family : {u"Segoe UI Light"_s, u"Lato"_s}) {
-        if (QFontDatabase::hasFamily(family)) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
             font.setFamily(family);
             break;
         }
@@ -290,10 +291,18 @@ void TForm1::FormCreate()
     // The reductions are shown as the file gives them, to be chosen, not edited.
     Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
     DBGrid2->setReadOnly(true);
+    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
+}
+
+// The grid of reductions takes its table, and measures its columns, when it is first
+// shown: most starts import nothing.
+void TForm1::prepareChooser()
+{
+    if (DBGrid2->dataSource())
+        return;
     DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
         DBGrid2->setColumnHidden(hidden, true);
-    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
 }
 
 void TForm1::connectHandlers()
@@ -880,6 +889,7 @@ void TForm1::showChooser()
     const int height = std::clamp(area.height(), FormLayout::ChooserMinimumHeight, FormLayout::ChooserHeight);
     setFixedSize(width(), height);
     FormLayout::fitChooser(m_controls, height);
+    prepareChooser();
     GroupBox1->setVisible(true);
     move(FormLayout::placeWithin(frameGeometry(), area).topLeft());
 }

@@ -204,6 +204,7 @@ private:
     template <typename Command> void guarded(Command &&command);
     void runImport(const std::function<QString()> &chooseFile);
     void showChooser();
+    void prepareChooser();
     QRect availableArea() const;
     void showAdded(const Added &added);
     void showGrossSales(Money sum);
