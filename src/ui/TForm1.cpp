@@ -15,6 +15,7 @@
 #include "ui/Artwork.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
+#include "ui/CutText.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
 #include "ui/FileDrop.h"
@@ -133,6 +134,24 @@ QString shownStagedDate(const QString &yyyyMMdd)
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : yyyyMMdd;
 }
 
+// Shows the whole text of a label that cuts it as its tooltip, measured when the
+// tooltip is asked for.
+class CutTextTooltip : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        auto *label = static_cast<QLabel *>(watched);
+        CutText::answer(static_cast<QHelpEvent *>(event), label->text(), label->width(), label);
+        return true;
+    }
+};
+
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -236,6 +255,9 @@ void TForm1::bindControls()
     Label16->setAttribute(Qt::WA_NoMousePropagation);
 
     showStatus(QString(), StatusTone::Failure);
+    // A path can make a sentence on the status line longer than the line; the whole
+    // of it can be read where the line cuts it.
+    Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
 // The tables live as long as the window and are open from the start.
@@ -442,8 +464,20 @@ void TForm1::highlight(const QList<HeaderField> &fields)
 
 void TForm1::paint(QWidget *widget, const QColor &colour)
 {
+    setColour(widget, QPalette::Base, colour);
+}
+
+// A control given a colour that it has been given already keeps its palette: setting
+// it again would have it and its parts repainted for nothing.
+void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
+    bool given = true;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        given = given && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
+    if (given)
+        return;
+    palette.setColor(role, colour);
     widget->setPalette(palette);
 }
 
@@ -707,15 +741,9 @@ void TForm1::showConversionError(const QString &message)
 
 void TForm1::showStatus(const QString &sentence, StatusTone tone)
 {
-    QPalette colours = Label21->palette();
-    colours.setColor(
-        QPalette::WindowText, tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
-    Label21->setPalette(colours);
+    setColour(Label21, QPalette::WindowText,
+        tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
-    // A path can make the sentence longer than the line; the whole of it can be read
-    // where the line cuts it.
-    const bool cut = Label21->fontMetrics().horizontalAdvance(sentence) > Label21->width();
-    Label21->setToolTip(cut ? sentence : QString());
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPalette>
 #include <QWidget>
 
 #include <functional>
@@ -216,6 +217,7 @@ private:
     void showConversionError(const QString &message);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
+    void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
     void reformat(TEdit *box);
     bool keyGoesToChooser() const;
     bool inGrid(const QWidget *target) const;
