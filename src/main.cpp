@@ -1,11 +1,13 @@
 #include "cli/CommandLine.h"
 #include "core/TextForms.h"
+#include "ui/Artwork.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 #include "ui/WindowScale.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QTextStream>
 #include <QTimer>
 
@@ -125,8 +127,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(u"Fusion"_s);
 
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 256})
-        icon.addFile(u":/appicon/icon-%1.png"_s.arg(size), QSize(size, size));
+    for (const QImage &size : Artwork::windowIcon())
+        icon.addPixmap(QPixmap::fromImage(size));
     QApplication::setWindowIcon(icon);
 
     TForm1 Form1;

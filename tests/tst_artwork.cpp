@@ -1,6 +1,9 @@
 #include "support/Locale.h"
+#include "ui/Artwork.h"
 #include "ui/PngImage.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
@@ -28,6 +31,30 @@ class TestArtwork : public QObject
 
 private Q_SLOTS:
     void initTestCase() { pinBrazilianLocale(); }
+
+    // Qt's image reader loads every image format plugin it finds; the program's own
+    // pictures are read without it. Run first, before anything here reads an image
+    // through Qt.
+    void picturesReadWithoutImagePlugins()
+    {
+#ifdef Q_OS_LINUX
+        int read = 0;
+        for (const QString &folder : {u":/"_s, u":/icons"_s, u":/appicon"_s}) {
+            QDirIterator pictures(folder, {u"*.png"_s}, QDir::Files);
+            while (pictures.hasNext()) {
+                QVERIFY(!TPngImage::fromFile(pictures.next()).isEmpty());
+                ++read;
+            }
+        }
+        QVERIFY(read >= 12);
+        QFile maps(u"/proc/self/maps"_s);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("/imageformats/"), "an image format plugin was loaded");
+#else
+        QSKIP("Looks at the libraries mapped into the process, which Linux lists");
+#endif
+    }
 
     void glyphsFitTheButtons_data()
     {
@@ -75,6 +102,33 @@ private Q_SLOTS:
         QVERIFY(qBlue(disc) > 200 && qRed(disc) < qBlue(disc) && qGreen(disc) < qBlue(disc));
         QCOMPARE(picture.pixel(152, 256), qRgb(255, 255, 255)); // the sheet's left edge
         QCOMPARE(picture.pixel(256, 180), disc); // the sheet is an outline
+    }
+
+    // The title bar's logo at each scale: as many pixels as it covers, drawn from a
+    // file of that size or scaled from the next one, never blank.
+    void logoAtTheSizeShown_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("100 %") << 1.0 << 40;
+        QTest::newRow("125 %") << 1.25 << 50;
+        QTest::newRow("150 %") << 1.5 << 60;
+        QTest::newRow("175 %, scaled from 80 px") << 1.75 << 70;
+        QTest::newRow("200 %") << 2.0 << 80;
+        QTest::newRow("300 %, scaled from the large logo") << 3.0 << 120;
+    }
+    void logoAtTheSizeShown()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, pixels);
+        const QImage logo = Artwork::logo(40, ratio);
+        QCOMPARE(logo.size(), QSize(pixels, pixels));
+        QCOMPARE(logo.devicePixelRatio(), ratio);
+        QCOMPARE(qAlpha(logo.pixel(0, 0)), 0);
+        // The disc a little inside its left edge, as on the large logo (60 of 512).
+        const QRgb disc = logo.pixel(pixels * 60 / 512 + 1, pixels / 2);
+        QCOMPARE(qAlpha(disc), 255);
+        QVERIFY(qBlue(disc) > 200 && qRed(disc) < qBlue(disc) && qGreen(disc) < qBlue(disc));
     }
 
     void programIconComesInFiveSizes()

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,11 +30,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +118,19 @@ private:
     }
 
     // Gives a control the focus as a click on it would, and types into it.
+    // The tooltip that a request over a point of the widget shows; empty for none.
+    QString tooltipAt(QWidget *w, QPoint at)
+    {
+        QToolTip::hideText(); // a tooltip goes after a moment
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return u"(a tooltip stays)"_s;
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    }
+
     void typeInto(QWidget *w, const QString &text)
     {
         w->setFocus(Qt::MouseFocusReason);
@@ -300,6 +317,36 @@ private Q_SLOTS:
         QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
         QCOMPARE(form->TotalGeral(), u"0"_s); // the empty list sums to zero
         QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
+    }
+
+    // The lists and calendars are made when first opened, not at start; the window's
+    // keys act in them from then on as in the rest of the window.
+    void popupsMadeWhenFirstOpened_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the calendar") << u"DateTimePicker2"_s;
+        QTest::newRow("the brand list") << u"Cb_Marca"_s;
+        QTest::newRow("the category list") << u"Cb_TotParcial"_s;
+    }
+    void popupsMadeWhenFirstOpened()
+    {
+        QFETCH(QString, control);
+        QVERIFY(form->findChildren<QCalendarWidget *>().isEmpty());
+        QWidget *owner = child(control);
+        const auto popups = [owner] {
+            const QList<QWidget *> children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            return std::count_if(children.begin(), children.end(), [](QWidget *w) { return w->isWindow(); });
+        };
+        QCOMPARE(popups(), 0);
+
+        choose(form->Cb_TotParcial, u"Isento ICMS"_s);
+        form->ed_valor->setText(u"12,5"_s);
+        // A click on the arrow at the right end of the box.
+        QTest::mouseClick(owner, Qt::LeftButton, {}, QPoint(owner->width() - 6, owner->height() / 2));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(popups(), 1);
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
     }
 
     // The toolkit's own texts read in Portuguese; the program's stay as they are.
@@ -1054,6 +1101,42 @@ private Q_SLOTS:
         QCOMPARE(form->DBGrid1->currentIndex().row(), 2);
     }
 
+    // The row indicator moves on the screen with the current row: painted on the row
+    // chosen, gone from the row left.
+    void rowIndicatorMovesOnTheScreen()
+    {
+        for (const char *value : {"1", "2", "3"})
+            addRow(u"Isento ICMS"_s, {}, QString::fromLatin1(value));
+        QHeaderView *header = form->DBGrid1->verticalHeader();
+        // The rows whose indicator shows dark ink in what the window last painted.
+        const auto marked = [&] {
+            QCoreApplication::processEvents();
+            const QPoint origin = header->viewport()->mapTo(form, QPoint());
+            const QImage shot = form->screen()
+                                    ->grabWindow(form->winId(), origin.x(), origin.y(), header->viewport()->width(),
+                                        header->viewport()->height())
+                                    .toImage();
+            QList<int> rows;
+            for (int row = 0; row < header->count(); ++row) {
+                const int top = header->sectionViewportPosition(row);
+                bool ink = false;
+                for (int y = top + 2; y < top + header->sectionSize(row) - 2 && !ink; ++y)
+                    for (int x = 2; x < shot.width() - 2 && !ink; ++x)
+                        ink = qGray(shot.pixel(x, y)) < 100;
+                if (ink)
+                    rows << row;
+            }
+            return rows;
+        };
+        QCOMPARE(marked(), QList<int>{form->Cds_Aliq->currentRow()});
+        for (const int row : {2, 1}) {
+            QVERIFY(row != form->Cds_Aliq->currentRow());
+            const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->model()->index(row, 0));
+            QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(marked(), QList<int>{row});
+        }
+    }
+
     void gridCtrlDeleteAsksFirst()
     {
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
@@ -1263,14 +1346,7 @@ private Q_SLOTS:
             w = grid->viewport();
             at = grid->visualRect(grid->model()->index(row, column)).center();
         }
-        QToolTip::hideText(); // a tooltip goes after a moment
-        QTRY_VERIFY(!QToolTip::isVisible());
-        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &help);
-        QCOMPARE(QToolTip::isVisible(), !whole.isEmpty());
-        if (!whole.isEmpty())
-            QCOMPARE(QToolTip::text(), whole);
-        QToolTip::hideText();
+        QCOMPARE(tooltipAt(w, at), whole);
     }
 
     void statusSentenceTooLongShowsWholeAsTooltip()
@@ -1283,9 +1359,9 @@ private Q_SLOTS:
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
-        QCOMPARE(form->Label21->toolTip(), form->Label21->text());
+        QCOMPARE(tooltipAt(form->Label21, {10, 10}), form->Label21->text());
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
-        QCOMPARE(form->Label21->toolTip(), QString());
+        QCOMPARE(tooltipAt(form->Label21, {10, 10}), QString());
     }
 
     void failedChecksReportInTheStatusLine_data()

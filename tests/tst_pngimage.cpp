@@ -91,6 +91,70 @@ QByteArray rgbaPng()
     return encodePng(2, 1, 8, 6, bytes({1, 2, 3, 0, 4, 5, 6, 2}));
 }
 
+// A picture whose rows make every filter's predictor matter: each channel of each
+// pixel differs from its neighbours, and some steps wrap past 255.
+QByteArray variedSamples(int width, int height, int channels)
+{
+    QByteArray samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                samples.append(char((x * 97 + y * 61 + c * 41 + x * y * 13) & 0xff));
+    return samples;
+}
+
+// An 8-bit RGB or RGBA file of filtered rows as given (each row's filter type, then its
+// bytes), the compressed data cut into chunks of at most idatSize bytes, with an
+// ancillary chunk before and after it.
+QByteArray pngOfRows(int width, int height, int colorType, const QByteArray &rows, qsizetype idatSize = 1 << 16)
+{
+    QByteArray header;
+    appendBigEndian(header, quint32(width));
+    appendBigEndian(header, quint32(height));
+    header.append(char(8)).append(char(colorType)).append(3, '\0');
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "bKGD", bytes({0, 255, 0, 255, 0, 255}));
+    const QByteArray stream = qCompress(rows).mid(4); // qCompress puts the length first
+    for (qsizetype at = 0; at < stream.size(); at += idatSize)
+        appendChunk(png, "IDAT", stream.mid(at, idatSize));
+    appendChunk(png, "tEXt", QByteArray("Comment\0after", 13));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// An 8-bit RGB or RGBA file whose rows carry the given filter types, repeated over the
+// rows.
+QByteArray filteredPng(int width, int height, int colorType, const QList<int> &filters, qsizetype idatSize)
+{
+    const int channels = colorType == 6 ? 4 : 3;
+    const QByteArray samples = variedSamples(width, height, channels);
+    const qsizetype stride = qsizetype(width) * channels;
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        const int filter = filters.at(y % filters.size());
+        raw.append(char(filter));
+        for (qsizetype i = 0; i < stride; ++i) {
+            const auto at = [&](int row, qsizetype column) {
+                return row < 0 || column < 0 ? 0 : int(quint8(samples[row * stride + column]));
+            };
+            const int left = at(y, i - channels);
+            const int up = at(y - 1, i);
+            const int upperLeft = at(y - 1, i - channels);
+            const int p = left + up - upperLeft;
+            const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upperLeft);
+            int paeth = upperLeft;
+            if (pa <= pb && pa <= pc)
+                paeth = left;
+            else if (pb <= pc)
+                paeth = up;
+            const int predictors[] = {0, left, up, (left + up) / 2, paeth};
+            raw.append(char(at(y, i) - predictors[filter]));
+        }
+    }
+    return pngOfRows(width, height, colorType, raw, idatSize);
+}
+
 } // namespace
 
 class TestPngImage : public QObject
@@ -170,6 +234,27 @@ private Q_SLOTS:
         QCOMPARE(image.AlphaScanline(size.height()), nullptr);
     }
 
+    // The program's own pictures (8-bit RGB and RGBA) are decoded without Qt's reader;
+    // the pixels are those Qt's reader gives.
+    void readsFilteredRowsAsQtsReaderDoes_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        for (const int type : {2, 6}) {
+            const QString kind = type == 6 ? u"RGBA"_s : u"RGB"_s;
+            for (int filter = 0; filter <= 4; ++filter)
+                QTest::addRow("%s, filter %d", qPrintable(kind), filter) << filteredPng(7, 5, type, {filter}, 1 << 16);
+            QTest::addRow("%s, filters mixed, data in 3-byte chunks", qPrintable(kind))
+                << filteredPng(9, 10, type, {4, 0, 3, 1, 2, 4, 4, 3}, 3);
+        }
+    }
+    void readsFilteredRowsAsQtsReaderDoes()
+    {
+        QFETCH(QByteArray, png);
+        const QImage expected = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(load(png).toImage(), expected);
+    }
+
     void refusesWhatIsNotAPng_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -185,6 +270,10 @@ private Q_SLOTS:
         QTest::newRow("colour type 5") << encodePng(2, 1, 8, 5, bytes({1, 2}));
         QTest::newRow("RGB of 4 bits") << encodePng(2, 1, 4, 2, bytes({1, 2, 3}));
         QTest::newRow("damaged image data") << damaged;
+        QByteArray badFilter(2 * 13, '\0');
+        badFilter[13] = char(5); // the second row's filter type
+        QTest::newRow("filter type 5") << pngOfRows(3, 2, 6, badFilter);
+        QTest::newRow("image data a row short") << pngOfRows(3, 2, 6, QByteArray(13, '\0'));
     }
     void refusesWhatIsNotAPng()
     {

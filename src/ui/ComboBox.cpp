@@ -42,9 +42,14 @@ void TComboBox::wheelEvent(QWheelEvent *event)
 
 void TComboBox::setEditable(bool editable)
 {
-    QComboBox::setEditable(editable);
-    if (!editable)
+    if (!editable || isEditable()) {
+        QComboBox::setEditable(editable);
         return;
+    }
+    // A box that takes typed text is one with a line edit. Qt's setEditable would also
+    // make the pop-up list at once; the box makes it when it is first opened, as for a
+    // box that does not take text.
+    setLineEdit(new QLineEdit(this));
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr); // completion is ours, see typed()
     // Qt would choose a matching item itself when the box is left or Enter is

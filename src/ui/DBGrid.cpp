@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace {
 
 // Edits a cell with a list of the texts it may take.
@@ -86,6 +88,12 @@ void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
             column, std::max(width > 0 ? width : defaultWidth(column), horizontalHeader()->sectionSizeHint(column)));
     }
     connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
+    // The row indicator: only the two rows whose mark changes are repainted. Told as
+    // a change of the header's data, the grid would lay itself out again and the
+    // header measure every row's title.
+    disconnect(model, &QAbstractItemModel::headerDataChanged, verticalHeader(), &QHeaderView::headerDataChanged);
+    m_markedRow = model->table()->currentRow();
+    connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::moveRowMark);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
     connect(model, &MemTableModel::editRefused, this, [this] {
@@ -117,6 +125,16 @@ void TDBGrid::followTable(int row)
         return;
     const int column = std::max(0, currentIndex().column());
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
+}
+
+void TDBGrid::moveRowMark(int row)
+{
+    QHeaderView *header = verticalHeader();
+    for (const int changed : {std::exchange(m_markedRow, row), row}) {
+        if (changed >= 0 && changed < header->count())
+            header->viewport()->update(
+                0, header->sectionViewportPosition(changed), header->viewport()->width(), header->sectionSize(changed));
+    }
 }
 
 void TDBGrid::currentCellChanged(const QModelIndex &current)

@@ -51,6 +51,7 @@ protected:
 private:
     int defaultWidth(int column) const;
     void followTable(int row);
+    void moveRowMark(int row);
     void currentCellChanged(const QModelIndex &current);
 
     MemTableModel *m_model = nullptr;
@@ -60,4 +61,6 @@ private:
     // the editor, which must neither commit again nor close.
     bool m_committing = false;
     bool m_refused = false;
+    // The table's row that the row indicator marks.
+    int m_markedRow = -1;
 };

@@ -7,13 +7,18 @@
 
 TKeyPreview::TKeyPreview(QWidget *window)
     : QObject(window)
+    , m_window(window)
 {
     watch(window);
 }
 
-void TKeyPreview::watchPopup(QWidget *popup)
+void TKeyPreview::watchPopupsOf(QWidget *control)
 {
-    watch(popup->window());
+    control->installEventFilter(this);
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            watch(child);
+    }
 }
 
 // The native window exists once the widget has been shown; it is watched from then on.
@@ -32,6 +37,15 @@ void TKeyPreview::watchNativeWindow(QWidget *topLevel)
 bool TKeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        // A pop-up that a control has just made; the window's own top-level children
+        // (its dialogs and message boxes) keep their keys.
+        if (watched != m_window) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && static_cast<QWidget *>(child)->isWindow())
+                watch(static_cast<QWidget *>(child));
+        }
+        break;
     case QEvent::Show:
         if (watched->isWidgetType())
             watchNativeWindow(static_cast<QWidget *>(watched));

@@ -18,8 +18,10 @@ class TKeyPreview : public QObject
 public:
     explicit TKeyPreview(QWidget *window);
 
-    // A pop-up of the window, a top-level widget of its own while it is open.
-    void watchPopup(QWidget *popup);
+    // The pop-ups of a control (a list's, a calendar's): top-level widgets of their
+    // own, which the control makes when it first opens one. Each is watched from the
+    // moment it is made; nothing is made for it here.
+    void watchPopupsOf(QWidget *control);
 
 Q_SIGNALS:
     void keyPressed(QKeyEvent *event);
@@ -31,4 +33,6 @@ protected:
 private:
     void watch(QWidget *topLevel);
     void watchNativeWindow(QWidget *topLevel);
+
+    QWidget *m_window;
 };

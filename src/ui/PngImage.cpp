@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -49,7 +51,6 @@ PngError notAPng()
 {
     return PngError(u"The data is not a valid PNG image."_s);
 }
-
 
 // The transparent colour of a grey (one sample) or RGB (red, green, blue) file, at the
 // file's bit depth.
@@ -114,16 +115,141 @@ QImage applyColourKey(const QImage &decoded, const ColourKey &key, int depth)
     return argb;
 }
 
+// The CRC of every byte value, for the chunk checks.
+constexpr std::array<quint32, 256> CrcTable = [] {
+    std::array<quint32, 256> table{};
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 crc = n;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        table[n] = crc;
+    }
+    return table;
+}();
+
+quint8 paeth(int left, int up, int upperLeft)
+{
+    const int p = left + up - upperLeft;
+    const int pa = std::abs(p - left);
+    const int pb = std::abs(p - up);
+    const int pc = std::abs(p - upperLeft);
+    return quint8(pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft);
+}
+
+// The pixels of an 8-bit RGB or RGBA file without interlacing, decoded here: the
+// program's own pictures are all of that kind, and Qt's reader would load every
+// image format plugin to read them. RGB gives Format_RGB32 and RGBA Format_ARGB32,
+// as Qt's reader does. Anything this does not read plainly (another kind of file, a
+// damaged chunk, a chunk out of its place, image data of the wrong length) gives
+// nothing, and the file goes to Qt's reader, which decides.
+std::optional<QImage> decodePlainRgb(const QByteArray &data)
+{
+    const quint32 width = bigEndian32(data, WidthOffset);
+    const quint32 height = bigEndian32(data, HeightOffset);
+    const int type = quint8(data[ColorTypeOffset]);
+    const int channels = type == TPngImage::RGBAlpha ? 4 : 3;
+    // Depth, colour type, compression, filter method and interlacing.
+    if (quint8(data[BitDepthOffset]) != 8 || (type != TPngImage::RGB && type != TPngImage::RGBAlpha) || data[26] != 0
+        || data[27] != 0 || data[28] != 0)
+        return std::nullopt;
+    if (bigEndian32(data, 8) != 13 || width == 0 || height == 0 || width > 4096 || height > 4096)
+        return std::nullopt;
+
+    QByteArray compressed;
+    bool ended = false;
+    bool idatSeen = false;
+    bool idatDone = false;
+    qsizetype at = PngSignature.size();
+    while (!ended) {
+        if (data.size() - at < 12)
+            return std::nullopt;
+        const quint32 length = bigEndian32(data, at);
+        if (length > quint64(data.size() - at - 12))
+            return std::nullopt;
+        const QByteArrayView body = QByteArrayView(data).sliced(at + 4, 4 + qsizetype(length));
+        if (pngChunkCrc(body) != bigEndian32(data, at + 8 + qsizetype(length)))
+            return std::nullopt;
+        const QByteArrayView kind = body.first(4);
+        const bool critical = (kind[0] & 0x20) == 0;
+        if (kind == "IDAT") {
+            if (idatDone)
+                return std::nullopt;
+            idatSeen = true;
+            compressed.append(body.sliced(4));
+        } else {
+            idatDone = idatSeen;
+            if (kind == "IEND")
+                ended = idatSeen;
+            else if (critical && !(kind == "IHDR" && at == PngSignature.size())
+                && !(kind == "PLTE" && type == TPngImage::RGB && !idatSeen))
+                return std::nullopt;
+            if (kind == "IEND" && !ended)
+                return std::nullopt;
+        }
+        at += 12 + qsizetype(length);
+    }
+
+    const qsizetype stride = qsizetype(width) * channels;
+    const qsizetype expected = (stride + 1) * qsizetype(height);
+    // qUncompress reads a zlib stream after the size it is to give.
+    QByteArray sized(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i)
+        sized[i] = char(quint32(expected) >> (24 - 8 * i));
+    const QByteArray raw = qUncompress(sized + compressed);
+    if (raw.size() != expected)
+        return std::nullopt;
+
+    QImage image(int(width), int(height), channels == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray previous(stride, '\0');
+    QByteArray line(stride, Qt::Uninitialized);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const quint8 *>(raw.constData()) + qsizetype(y) * (stride + 1);
+        const int filter = in[0];
+        ++in;
+        auto *out = reinterpret_cast<quint8 *>(line.data());
+        const auto *up = reinterpret_cast<const quint8 *>(previous.constData());
+        for (qsizetype i = 0; i < stride; ++i) {
+            const int left = i >= channels ? out[i - channels] : 0;
+            const int upperLeft = i >= channels ? up[i - channels] : 0;
+            switch (filter) {
+            case 0:
+                out[i] = in[i];
+                break;
+            case 1:
+                out[i] = quint8(in[i] + left);
+                break;
+            case 2:
+                out[i] = quint8(in[i] + up[i]);
+                break;
+            case 3:
+                out[i] = quint8(in[i] + (left + up[i]) / 2);
+                break;
+            case 4:
+                out[i] = quint8(in[i] + paeth(left, up[i], upperLeft));
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+        auto *pixels = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const quint8 *p = out + qsizetype(x) * channels;
+            pixels[x] = qRgba(p[0], p[1], p[2], channels == 4 ? p[3] : 255);
+        }
+        std::swap(previous, line);
+    }
+    return image;
+}
+
 } // namespace
 
 quint32 pngChunkCrc(QByteArrayView bytes)
 {
     quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
+    for (const char byte : bytes)
+        crc = CrcTable[(crc ^ quint8(byte)) & 0xffu] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -141,7 +267,8 @@ void TPngImage::loadFromData(const QByteArray &data)
     std::optional<ColourKey> key;
     if (type == Grayscale || type == RGB)
         key = takeColourKey(bytes, type);
-    const QImage decoded = QImage::fromData(bytes, "PNG");
+    std::optional<QImage> plain = decodePlainRgb(bytes);
+    const QImage decoded = plain ? *std::move(plain) : QImage::fromData(bytes, "PNG");
     if (decoded.isNull() || quint32(decoded.width()) != bigEndian32(data, WidthOffset)
         || quint32(decoded.height()) != bigEndian32(data, HeightOffset))
         throw notAPng();

@@ -12,8 +12,10 @@
 #include "import/ReductionChoice.h"
 #include "import/TotalizerCodes.h"
 #include "ui/Accessibility.h"
+#include "ui/Artwork.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
+#include "ui/CutText.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
 #include "ui/FileDrop.h"
@@ -31,6 +33,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -57,7 +60,15 @@ QFont formFont()
 {
     QFont font;
     // Where the designed face is missing, Lato Light comes closest to its metrics.
-    font.setFamilies({u"Segoe UI Light"_s, u"Lato"_s});
+    // Only a family the machine has is named: a missing one would send every font
+    // made from this one through the search for fallbacks again.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : {u"Segoe UI Light"_s, u"Lato"_s}) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            font.setFamily(family);
+            break;
+        }
+    }
     font.setWeight(QFont::Light);
     font.setPixelSize(15);
     return font;
@@ -122,6 +133,24 @@ QString shownStagedDate(const QString &yyyyMMdd)
     const QDate date = QDate::fromString(yyyyMMdd, u"yyyy-MM-dd");
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : yyyyMMdd;
 }
+
+// Shows the whole text of a label that cuts it as its tooltip, measured when the
+// tooltip is asked for.
+class CutTextTooltip : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        auto *label = static_cast<QLabel *>(watched);
+        CutText::answer(static_cast<QHelpEvent *>(event), label->text(), label->width(), label);
+        return true;
+    }
+};
 
 void openInFileManager(const QString &folder)
 {
@@ -219,17 +248,16 @@ void TForm1::bindControls()
     bind(Memo1, u"Memo1");
     bind(Edit1, u"Edit1");
 
-    const qreal ratio = devicePixelRatioF();
-    QPixmap logo
-        = QPixmap(u":/logo.png"_s).scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    logo.setDevicePixelRatio(ratio);
-    Image1->setPixmap(logo);
+    Image1->setPixmap(QPixmap::fromImage(Artwork::logo(Image1->width(), devicePixelRatioF())));
     Image1->setAlignment(Qt::AlignCenter);
     // A press on the logo or the title moves nothing: only the bar's own surface does.
     Image1->setAttribute(Qt::WA_NoMousePropagation);
     Label16->setAttribute(Qt::WA_NoMousePropagation);
 
     showStatus(QString(), StatusTone::Failure);
+    // A path can make a sentence on the status line longer than the line; the whole
+    // of it can be read where the line cuts it.
+    Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
 // The tables live as long as the window and are open from the start.
@@ -285,10 +313,18 @@ void TForm1::FormCreate()
     // The reductions are shown as the file gives them, to be chosen, not edited.
     Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
     DBGrid2->setReadOnly(true);
+    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
+}
+
+// The grid of reductions takes its table, and measures its columns, when it is first
+// shown: most starts import nothing.
+void TForm1::prepareChooser()
+{
+    if (DBGrid2->dataSource())
+        return;
     DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
         DBGrid2->setColumnHidden(hidden, true);
-    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
 }
 
 void TForm1::connectHandlers()
@@ -334,11 +370,11 @@ void TForm1::connectHandlers()
 
     // Every key is seen by the window before the control with the focus, also while
     // one of its lists or calendars is open.
+    // The lists and calendars are made when first opened.
     m_keyPreview = new TKeyPreview(this);
-    for (TComboBox *combo : {Cb_Marca, Cb_Modelo, Cb_TotParcial})
-        m_keyPreview->watchPopup(combo->view());
-    for (QDateEdit *picker : {DateTimePicker1, DateTimePicker2})
-        m_keyPreview->watchPopup(picker->calendarWidget());
+    for (QWidget *control :
+        std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, DateTimePicker1, DateTimePicker2})
+        m_keyPreview->watchPopupsOf(control);
     connect(m_keyPreview, &TKeyPreview::keyPressed, this, [this](QKeyEvent *event) {
         // The import grid sees a key before it acts on it, and again when the key
         // comes up.
@@ -428,8 +464,20 @@ void TForm1::highlight(const QList<HeaderField> &fields)
 
 void TForm1::paint(QWidget *widget, const QColor &colour)
 {
+    setColour(widget, QPalette::Base, colour);
+}
+
+// A control given a colour that it has been given already keeps its palette: setting
+// it again would have it and its parts repainted for nothing.
+void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
+    bool given = true;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        given = given && palette.isBrushSet(group, role) && palette.color(group, role) == colour;
+    if (given)
+        return;
+    palette.setColor(role, colour);
     widget->setPalette(palette);
 }
 
@@ -693,15 +741,9 @@ void TForm1::showConversionError(const QString &message)
 
 void TForm1::showStatus(const QString &sentence, StatusTone tone)
 {
-    QPalette colours = Label21->palette();
-    colours.setColor(
-        QPalette::WindowText, tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
-    Label21->setPalette(colours);
+    setColour(Label21, QPalette::WindowText,
+        tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
-    // A path can make the sentence longer than the line; the whole of it can be read
-    // where the line cuts it.
-    const bool cut = Label21->fontMetrics().horizontalAdvance(sentence) > Label21->width();
-    Label21->setToolTip(cut ? sentence : QString());
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it
@@ -875,6 +917,7 @@ void TForm1::showChooser()
     const int height = std::clamp(area.height(), FormLayout::ChooserMinimumHeight, FormLayout::ChooserHeight);
     setFixedSize(width(), height);
     FormLayout::fitChooser(m_controls, height);
+    prepareChooser();
     GroupBox1->setVisible(true);
     move(FormLayout::placeWithin(frameGeometry(), area).topLeft());
 }

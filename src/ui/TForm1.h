@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPalette>
 #include <QWidget>
 
 #include <functional>
@@ -204,6 +205,7 @@ private:
     template <typename Command> void guarded(Command &&command);
     void runImport(const std::function<QString()> &chooseFile);
     void showChooser();
+    void prepareChooser();
     QRect availableArea() const;
     void showAdded(const Added &added);
     void showGrossSales(Money sum);
@@ -215,6 +217,7 @@ private:
     void showConversionError(const QString &message);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
+    void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
     void reformat(TEdit *box);
     bool keyGoesToChooser() const;
     bool inGrid(const QWidget *target) const;
