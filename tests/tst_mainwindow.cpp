@@ -1095,7 +1095,7 @@ private Q_SLOTS:
         const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->model()->index(2, 0));
         QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(form->Cds_Aliq->currentRow(), 2);
-        QCOMPARE(form->DBGrid1->model()->headerData(2, Qt::Vertical).toString(), u"\u25B6"_s);
+        QCOMPARE(form->DBGrid1->markedRow(), 2);
         addRow(u"Desconto ICMS"_s, {}, u"4"_s);
         QCOMPARE(form->DBGrid1->model()->index(2, 0).data().toString(), u"Desconto ICMS"_s);
         QCOMPARE(form->DBGrid1->currentIndex().row(), 2);

@@ -268,8 +268,6 @@ private Q_SLOTS:
         // The amount in the locale's own currency form.
         QCOMPARE(model.index(2, 1).data().toString(), QLocale().toCurrencyString(1234.5));
         QCOMPARE(model.index(1, 1).data().toString(), QString());
-        QCOMPARE(model.headerData(1, Qt::Vertical).toString(), u"\u25B6"_s);
-        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QString());
 
         QVERIFY(model.setData(model.index(0, 1), u"7,5"_s));
         QCOMPARE(table.moneyAt(0, F::valor), 750_cents);

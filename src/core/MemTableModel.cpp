@@ -21,8 +21,6 @@ MemTableModel::MemTableModel(MemTable *table, QList<Column> columns, QObject *pa
     connect(table, &MemTable::reset, this, [this] { endResetModel(); });
     connect(table, &MemTable::rowChanged, this,
         [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
-    connect(table, &MemTable::currentRowChanged, this, &MemTableModel::markCurrent);
-    m_markedRow = table->currentRow();
 }
 
 int MemTableModel::rowCount(const QModelIndex &parent) const
@@ -90,10 +88,9 @@ QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return section >= 0 && section < columnCount() ? QVariant(m_columns.at(section).title) : QVariant();
-    // The row indicator: a mark on the current row.
-    return section == m_table->currentRow() ? QStringLiteral("\u25B6") : QString();
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount())
+        return m_columns.at(section).title;
+    return {};
 }
 
 bool MemTableModel::removeRows(int row, int count, const QModelIndex &parent)
@@ -113,14 +110,4 @@ bool MemTableModel::removeRows(int row, int count, const QModelIndex &parent)
     if (refusal)
         Q_EMIT editRefused(*refusal);
     return !refusal;
-}
-
-void MemTableModel::markCurrent(int row)
-{
-    const int previous = m_markedRow;
-    m_markedRow = row;
-    if (previous >= 0 && previous < rowCount())
-        Q_EMIT headerDataChanged(Qt::Vertical, previous, previous);
-    if (row >= 0 && row < rowCount())
-        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
 }

@@ -10,7 +10,7 @@
 #include <optional>
 
 // Shows a MemTable in a grid: the chosen fields as columns, in table order, with
-// in-place editing. The vertical header marks the current row.
+// in-place editing. Rows have no titles: the grid marks the current row itself.
 class MemTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,10 +62,8 @@ Q_SIGNALS:
 
 private:
     int fieldOf(int column) const;
-    void markCurrent(int row);
 
     QPointer<MemTable> m_table;
     QList<Column> m_columns;
     EditRules m_rules;
-    int m_markedRow = -1;
 };

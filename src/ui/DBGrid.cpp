@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <utility>
@@ -47,6 +48,38 @@ private:
 
 } // namespace
 
+// The row titles: the row indicator on the marked row, nothing on the others. The
+// mark is the grid's, not the model's: a change of the model's header data has the
+// whole grid laid out again and every title measured, on every move of the row.
+class TDBGrid::RowIndicator : public QHeaderView
+{
+public:
+    explicit RowIndicator(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    { }
+
+    int markedRow() const { return m_marked; }
+
+    // Repaints the two rows whose mark changes.
+    void mark(int row)
+    {
+        for (const int changed : {std::exchange(m_marked, row), row}) {
+            if (changed >= 0 && changed < count())
+                viewport()->update(0, sectionViewportPosition(changed), viewport()->width(), sectionSize(changed));
+        }
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = logicalIndex == m_marked ? QStringLiteral("\u25B6") : QString();
+    }
+
+private:
+    int m_marked = -1;
+};
+
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
 {
@@ -59,6 +92,10 @@ TDBGrid::TDBGrid(QWidget *parent)
     setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
+    m_rowIndicator = new RowIndicator(this);
+    m_rowIndicator->setSectionsClickable(true);
+    m_rowIndicator->setHighlightSections(true);
+    setVerticalHeader(m_rowIndicator);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(12);
@@ -88,12 +125,8 @@ void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
             column, std::max(width > 0 ? width : defaultWidth(column), horizontalHeader()->sectionSizeHint(column)));
     }
     connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
-    // The row indicator: only the two rows whose mark changes are repainted. Told as
-    // a change of the header's data, the grid would lay itself out again and the
-    // header measure every row's title.
-    disconnect(model, &QAbstractItemModel::headerDataChanged, verticalHeader(), &QHeaderView::headerDataChanged);
-    m_markedRow = model->table()->currentRow();
-    connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::moveRowMark);
+    m_rowIndicator->mark(model->table()->currentRow());
+    connect(model->table(), &MemTable::currentRowChanged, m_rowIndicator, &RowIndicator::mark);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
     connect(model, &MemTableModel::editRefused, this, [this] {
@@ -127,14 +160,9 @@ void TDBGrid::followTable(int row)
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
 }
 
-void TDBGrid::moveRowMark(int row)
+int TDBGrid::markedRow() const
 {
-    QHeaderView *header = verticalHeader();
-    for (const int changed : {std::exchange(m_markedRow, row), row}) {
-        if (changed >= 0 && changed < header->count())
-            header->viewport()->update(
-                0, header->sectionViewportPosition(changed), header->viewport()->width(), header->sectionSize(changed));
-    }
+    return m_rowIndicator->markedRow();
 }
 
 void TDBGrid::currentCellChanged(const QModelIndex &current)

@@ -40,6 +40,8 @@ public:
     // the typed text and the focus.
     bool commitEdit();
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The row the row indicator marks: the table's current row.
+    int markedRow() const;
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -49,9 +51,10 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    class RowIndicator;
+
     int defaultWidth(int column) const;
     void followTable(int row);
-    void moveRowMark(int row);
     void currentCellChanged(const QModelIndex &current);
 
     MemTableModel *m_model = nullptr;
@@ -61,6 +64,5 @@ private:
     // the editor, which must neither commit again nor close.
     bool m_committing = false;
     bool m_refused = false;
-    // The table's row that the row indicator marks.
-    int m_markedRow = -1;
+    RowIndicator *m_rowIndicator = nullptr;
 };
