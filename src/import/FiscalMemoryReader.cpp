@@ -364,10 +364,10 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     // The progress is told after the first block, then as often as its interval
     // lets, and after the last: a callback that lets the window's events through
     // costs more than a block.
-    qint64 told = 0; // the bytes read when it was last told
+    qint64 toldAt = 0; // the bytes read when the progress was last told
     QElapsedTimer sinceTold;
     const auto tell = [&] {
-        told = read;
+        toldAt = read;
         sinceTold.start();
         const double share = size > 0 ? std::min(1.0, double(read) / double(size)) : 1.0;
         return options.progress(share) == Progress::Cancel;
@@ -387,10 +387,10 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             break;
         read += count;
         reader.feed(QByteArrayView(block.constData(), count));
-        if (options.progress && (told == 0 || sinceTold.elapsed() >= options.progressInterval.count()) && tell())
+        if (options.progress && (toldAt == 0 || sinceTold.elapsed() >= options.progressInterval.count()) && tell())
             return cancelled();
     }
-    if (options.progress && told != read && tell())
+    if (options.progress && toldAt != read && tell())
         return cancelled();
     reader.finish();
 
