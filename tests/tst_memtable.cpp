@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class F { Totalizador, Aliquota, valor };
-constexpr std::array<FieldSpec, 3> Fields{{
+constexpr std::array<FieldDeclaration, 3> Fields{{
     {u"Totalizador", FieldKind::AnsiText, 20},
     {u"Aliquota", FieldKind::AnsiText, 5},
     {u"valor", FieldKind::Money, 0},

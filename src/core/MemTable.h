@@ -35,18 +35,18 @@ struct FieldDef
 // enumeration of the same names follows: the code names fields by that enumeration,
 // which the compiler checks, and the name is kept for the grids and for the look-up
 // by name that the table offers.
-struct FieldSpec
+struct FieldDeclaration
 {
     QStringView name;
     FieldKind kind;
     int size;
 };
 
-template <std::size_t N> QList<FieldDef> fieldDefs(const std::array<FieldSpec, N> &specs)
+template <std::size_t N> QList<FieldDef> fieldDefs(const std::array<FieldDeclaration, N> &declared)
 {
     QList<FieldDef> defs;
-    for (const FieldSpec &spec : specs)
-        defs.append({spec.name.toString(), spec.kind, spec.size});
+    for (const FieldDeclaration &field : declared)
+        defs.append({field.name.toString(), field.kind, field.size});
     return defs;
 }
 

@@ -104,14 +104,14 @@ inline constexpr int CategorySize = 25;
 // The fields of the list (Cds_Aliq); its copy taken at each export (Cds) starts
 // with the first three.
 enum class ListField { Totalizador, Aliquota, valor, nfabricacao, crz };
-inline constexpr std::array<FieldSpec, 5> ListFields{{
+inline constexpr std::array<FieldDeclaration, 5> ListFields{{
     {u"Totalizador", FieldKind::AnsiText, CategorySize},
     {u"Aliquota", FieldKind::AnsiText, 5},
     {u"valor", FieldKind::Money, 0},
     {u"nfabricacao", FieldKind::WideText, 70},
     {u"crz", FieldKind::WideText, 10},
 }};
-inline constexpr std::array<FieldSpec, 3> CopyFields{{ListFields[0], ListFields[1], ListFields[2]}};
+inline constexpr std::array<FieldDeclaration, 3> CopyFields{{ListFields[0], ListFields[1], ListFields[2]}};
 
 // The gross sales of the rows: the sum of every row that counts in them.
 Money grossSales(const MemTable &rows);

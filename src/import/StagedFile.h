@@ -49,7 +49,7 @@ enum class ReductionField {
     avisos,
     linha,
 };
-inline constexpr std::array<FieldSpec, 19> ReductionFields{{
+inline constexpr std::array<FieldDeclaration, 19> ReductionFields{{
     {u"marca", FieldKind::AnsiText, 25}, {u"modelo", FieldKind::WideText, 30}, {u"coduser", FieldKind::WideText, 10},
     {u"cro", FieldKind::WideText, 10}, {u"crz", FieldKind::WideText, 10}, {u"gt_final", FieldKind::WideText, 20},
     {u"coo_inicial", FieldKind::WideText, 10}, {u"coo_final", FieldKind::WideText, 10},
@@ -66,7 +66,7 @@ inline constexpr std::array<FieldSpec, 19> ReductionFields{{
 // category ("F1" and "F2") and still be two totalizers. A code outside the table of
 // codes has no category.
 enum class TotalizerField { Totalizador, Aliquota, valor, nfabricacao, crz, codigo };
-inline constexpr std::array<FieldSpec, 6> TotalizerFields{{
+inline constexpr std::array<FieldDeclaration, 6> TotalizerFields{{
     {u"Totalizador", FieldKind::AnsiText, Totalizers::CategorySize},
     {u"Aliquota", FieldKind::AnsiText, 5},
     {u"valor", FieldKind::Money, 0},
