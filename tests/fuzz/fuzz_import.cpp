@@ -10,7 +10,7 @@
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
-#include "support/ImportFixture.h"
+#include "support/TableRows.h"
 
 #include <QBuffer>
 #include <QLocale>
