@@ -1,5 +1,5 @@
 #include "core/Errors.h"
-#include "core/WholeFile.h"
+#include "core/SystemReason.h"
 #include "export/XmlExport.h"
 #include "support/Documents.h"
 #include "support/Locale.h"
@@ -428,7 +428,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reason);
         QFETCH(QString, end);
-        QCOMPARE(WholeFile::sentenceEnd(reason), end);
+        QCOMPARE(SystemReason::sentenceEnd(reason), end);
     }
 
     void missingProgramFolderFails()

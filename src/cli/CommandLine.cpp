@@ -5,7 +5,6 @@
 #include "core/Errors.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
-#include "core/WholeFile.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
 
@@ -484,7 +483,7 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
     if (out.status() != QTextStream::Ok) {
         // The system's reason in the program's words, whatever the C library speaks.
         const int error = errno;
-        const QString reason = WholeFile::sentenceEnd(error != 0 ? SystemReason::fromErrno(error)
+        const QString reason = SystemReason::sentenceEnd(error != 0 ? SystemReason::fromErrno(error)
                 : out.device()                                   ? out.device()->errorString()
                                                                  : QString());
         if (ran.written.isEmpty()) {

@@ -305,9 +305,13 @@ QString MemTable::toText(int field, Stored value) const
     return m_columns[std::size_t(field)].texts[std::size_t(value.bits())];
 }
 
-std::optional<Money> MemTable::moneyOf(Stored value) const
+// A text field holds the number of cents as its text.
+std::optional<Money> MemTable::moneyOf(int field, Stored value) const
 {
-    return value.bits() == NoCents ? std::nullopt : std::optional(Money::fromCents(value.bits()));
+    if (isMoney(field))
+        return value.bits() == NoCents ? std::nullopt : std::optional(Money::fromCents(value.bits()));
+    const QVariant text = variant(field, value);
+    return text.isNull() ? std::nullopt : std::optional(Money::fromCents(text.toLongLong()));
 }
 
 QVariant MemTable::value(int field) const
@@ -322,8 +326,7 @@ QString MemTable::text(int field) const
 
 Money MemTable::money(int field) const
 {
-    const Stored v = storedValue(field);
-    return isMoney(field) ? moneyOf(v).value_or(Money()) : Money::fromCents(variant(field, v).toLongLong());
+    return moneyOf(field, storedValue(field)).value_or(Money());
 }
 
 void MemTable::setText(int field, const QString &text)
@@ -370,11 +373,6 @@ void MemTable::setValue(int field, const QVariant &value)
         Q_EMIT rowChanged(m_current);
 }
 
-QVariant MemTable::valueAt(int row, int field) const
-{
-    return variant(field, storedAt(row, field));
-}
-
 QString MemTable::textAt(int row, int field) const
 {
     return toText(field, storedAt(row, field));
@@ -382,11 +380,7 @@ QString MemTable::textAt(int row, int field) const
 
 std::optional<Money> MemTable::moneyAt(int row, int field) const
 {
-    const Stored v = storedAt(row, field);
-    if (isMoney(field))
-        return moneyOf(v);
-    const QVariant text = variant(field, v);
-    return text.isNull() ? std::nullopt : std::optional(Money::fromCents(text.toLongLong()));
+    return moneyOf(field, storedAt(row, field));
 }
 
 void MemTable::setTextAt(int row, int field, const QString &text)

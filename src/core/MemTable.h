@@ -140,7 +140,6 @@ public:
     void setMoney(int field, std::optional<Money> amount);
 
     // Fields of any stored row, by index: what a grid shows and edits in place.
-    QVariant valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
     // Empty when the field is empty.
     std::optional<Money> moneyAt(int row, int field) const;
@@ -154,7 +153,6 @@ public:
     template <TableField F> void setText(F f, const QString &t) { setText(int(f), t); }
     template <TableField F> void setValue(F f, const QVariant &v) { setValue(int(f), v); }
     template <TableField F> void setMoney(F f, std::optional<Money> m) { setMoney(int(f), m); }
-    template <TableField F> QVariant valueAt(int row, F f) const { return valueAt(row, int(f)); }
     template <TableField F> QString textAt(int row, F f) const { return textAt(row, int(f)); }
     template <TableField F> std::optional<Money> moneyAt(int row, F f) const { return moneyAt(row, int(f)); }
     template <TableField F> void setTextAt(int row, F f, const QString &t) { setTextAt(row, int(f), t); }
@@ -222,7 +220,7 @@ private:
     Stored stored(int field, const QVariant &value);
     QVariant variant(int field, Stored value) const;
     QString toText(int field, Stored value) const;
-    std::optional<Money> moneyOf(Stored value) const;
+    std::optional<Money> moneyOf(int field, Stored value) const;
     Stored storedValue(int field) const;
     void store(int row, int field, Stored value);
     void insertStored(std::span<const Stored> values);

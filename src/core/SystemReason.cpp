@@ -129,4 +129,12 @@ QString fromWindows(unsigned long error)
 }
 #endif
 
+QString sentenceEnd(const QString &reason)
+{
+    QString end = reason.trimmed();
+    while (end.endsWith(u'.'))
+        end.chop(1);
+    return end + u'.';
+}
+
 } // namespace SystemReason

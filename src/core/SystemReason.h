@@ -18,4 +18,7 @@ QString fromErrno(int error);
 QString fromWindows(unsigned long error);
 #endif
 
+// A reason as the end of a sentence: one full stop, however it was written.
+QString sentenceEnd(const QString &reason);
+
 } // namespace SystemReason

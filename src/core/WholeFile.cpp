@@ -61,14 +61,6 @@ bool isTemporaryName(const QString &fileName)
                 && !std::all_of(number.cbegin(), number.cend(), figure)));
 }
 
-QString sentenceEnd(const QString &reason)
-{
-    QString end = reason.trimmed();
-    while (end.endsWith(u'.'))
-        end.chop(1);
-    return end + u'.';
-}
-
 namespace {
 
 // A name that a failed run could not put back as it was, and why.
@@ -862,9 +854,9 @@ void write(const QString &folder, const QList<File> &files, const Options &optio
         return;
     const auto failure = [&](const QString &name, const QString &reason, const QList<Unrestored> &unrestored = {}) {
         QString message = u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(
-            name, QDir::toNativeSeparators(folder), sentenceEnd(reason));
+            name, QDir::toNativeSeparators(folder), SystemReason::sentenceEnd(reason));
         for (const Unrestored &left : unrestored)
-            message += u" Não foi possível deixar \"%1\" como estava: %2"_s.arg(left.name, sentenceEnd(left.reason));
+            message += u" Não foi possível deixar \"%1\" como estava: %2"_s.arg(left.name, SystemReason::sentenceEnd(left.reason));
         return SystemError(message);
     };
 

@@ -61,8 +61,4 @@ bool isTemporaryName(const QString &fileName);
 // How old a temporary file must be before a run removes it: no run takes so long.
 inline constexpr int LeftoverAgeSeconds = 24 * 60 * 60;
 
-// A reason given by the system as the end of a sentence: one full stop, however it
-// was written.
-QString sentenceEnd(const QString &reason);
-
 } // namespace WholeFile

@@ -4,7 +4,6 @@
 #include "core/MemTable.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
-#include "core/WholeFile.h"
 #include "import/Hashing.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
@@ -579,13 +578,13 @@ ImportSummary importFile(
     struct stat status;
     if (::stat(nativePath.constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
-            throw cannotOpen(WholeFile::sentenceEnd(SystemReason::fromErrno(EISDIR)));
+            throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(EISDIR)));
         if (!S_ISREG(status.st_mode))
             throw notAFile();
     }
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        throw cannotOpen(WholeFile::sentenceEnd(SystemReason::fromErrno(errno)));
+        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(errno)));
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         throw cannotOpen(file.errorString());
