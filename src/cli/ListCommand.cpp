@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "core/TextForms.h"
 #include "import/FiscalMemoryReader.h"
+#include "import/Hashing.h"
 #include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
@@ -10,6 +11,7 @@
 #include <QTextStream>
 
 #include <array>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -53,9 +55,10 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
     // What the file says of its reductions, each sentence once (a file cut short
     // says so of every reduction), on the error output beside the listing.
     QStringList told;
+    std::unordered_set<QString, TextHash> seen;
     for (int row = 0; row < staged.reductionCount(); ++row) {
         for (const QString &notice : staged.notices(row)) {
-            if (!told.contains(notice))
+            if (seen.insert(notice).second)
                 told << notice;
         }
     }

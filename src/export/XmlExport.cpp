@@ -176,26 +176,23 @@ namespace {
 
 struct NamedText
 {
-    std::optional<HeaderField> field;
+    std::optional<HeaderField> field; // none: the additional fiscal memory's letter
     QStringView name;
-    const QString &(*text)(const ReductionHeader &);
 };
 
 // The header's texts that the document carries, in the order of the window's rows.
 constexpr std::array<NamedText, 11> DocumentTexts{{
-    {HeaderField::Marca, u"Marca", [](const ReductionHeader &h) -> const QString & { return h.marca; }},
-    {HeaderField::Modelo, u"Modelo", [](const ReductionHeader &h) -> const QString & { return h.modelo; }},
-    {HeaderField::CodUser, u"Cód Usuário", [](const ReductionHeader &h) -> const QString & { return h.codUser; }},
-    {HeaderField::Cro, u"Cro", [](const ReductionHeader &h) -> const QString & { return h.cro; }},
-    {HeaderField::Crz, u"Crz", [](const ReductionHeader &h) -> const QString & { return h.crz; }},
-    {HeaderField::HoraEmissao, u"Hora", [](const ReductionHeader &h) -> const QString & { return h.horaEmissao; }},
-    {HeaderField::CooInicial, u"Coo Inicial", [](const ReductionHeader &h) -> const QString & { return h.cooInicial; }},
-    {HeaderField::CooFinal, u"Coo Final", [](const ReductionHeader &h) -> const QString & { return h.cooFinal; }},
-    {HeaderField::NFabricacao, u"Nº Fabricação",
-        [](const ReductionHeader &h) -> const QString & { return h.nFabricacao; }},
-    {HeaderField::NEcf, u"Nº ECF", [](const ReductionHeader &h) -> const QString & { return h.nEcf; }},
-    {std::nullopt, u"MF Adicional",
-        [](const ReductionHeader &h) -> const QString & { return h.fileFacts.mfAdicional; }},
+    {HeaderField::Marca, u"Marca"},
+    {HeaderField::Modelo, u"Modelo"},
+    {HeaderField::CodUser, u"Cód Usuário"},
+    {HeaderField::Cro, u"Cro"},
+    {HeaderField::Crz, u"Crz"},
+    {HeaderField::HoraEmissao, u"Hora"},
+    {HeaderField::CooInicial, u"Coo Inicial"},
+    {HeaderField::CooFinal, u"Coo Final"},
+    {HeaderField::NFabricacao, u"Nº Fabricação"},
+    {HeaderField::NEcf, u"Nº ECF"},
+    {std::nullopt, u"MF Adicional"},
 }};
 
 } // namespace
@@ -222,7 +219,8 @@ QString codePoint(char32_t character)
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
 {
     for (const NamedText &text : DocumentTexts) {
-        if (const std::optional<char32_t> character = unwritableCharacter(text.text(header)))
+        if (const std::optional<char32_t> character = unwritableCharacter(
+                text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
             return UnwritableText{text.field, text.name, *character};
     }
     return std::nullopt;

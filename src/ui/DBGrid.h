@@ -30,7 +30,6 @@ public:
     void setColumnChoices(int column, const QStringList &choices);
     MemTableModel *dataSource() const { return m_model; }
     void setReadOnly(bool readOnly);
-    bool isReadOnly() const { return m_readOnly; }
 
     // Asks the operator before a row is deleted; a message box unless replaced.
     void setConfirmation(std::function<bool(const QString &question)> confirm) { m_confirm = std::move(confirm); }

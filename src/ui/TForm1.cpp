@@ -313,7 +313,6 @@ void TForm1::FormCreate()
     // The reductions are shown as the file gives them, to be chosen, not edited.
     Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
     DBGrid2->setReadOnly(true);
-    connect(Ds_import_mf, &MemTableModel::editRefused, this, &TForm1::showError);
 }
 
 // The grid of reductions takes its table, and measures its columns, when it is first
