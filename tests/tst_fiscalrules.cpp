@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -516,6 +517,31 @@ private Q_SLOTS:
         QCOMPARE(run.err, sentence + u'\n');
         QCOMPARE(run.code, 0);
         QVERIFY(!readDocument(run.out.trimmed()).contains("<Valor>9</Valor>"));
+    }
+
+    // A file of totalizer lines alone tells its unknown code on the reduction an
+    // earlier file staged, and the grid over the reductions sees that import as one
+    // reset, not a change of its own for each such reduction.
+    void unknownCodeOfAnEarlierReductionIsTold()
+    {
+        File file = threeDays(true);
+        StagedFile staged;
+        stage(staged, bytes(file));
+        file.reductions[1].totalizers.append({"T18", 900});
+        QByteArray totalizersOnly;
+        for (const QByteArray &line : bytes(file).split('\n')) {
+            if (line.startsWith("E13"))
+                totalizersOnly += line + '\n';
+        }
+        QSignalSpy resets(&staged.cds_import_E12, &MemTable::reset);
+        QSignalSpy changes(&staged.cds_import_E12, &MemTable::rowChanged);
+        stage(staged, totalizersOnly);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(changes.count(), 0);
+        const QStringList warnings = ReductionChoice::take(staged, idOf(42)).warnings;
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(u"\"T18\""), qPrintable(warnings.first()));
+        QCOMPARE(ReductionChoice::take(staged, idOf(41)).warnings, QStringList());
     }
 };
 

@@ -454,6 +454,18 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     {
         const TableBatch reductionsBatch(cds_import_E12);
         const TableBatch totalizersBatch(cdsTemp);
+        // Unknown codes among totalizer lines without their reduction's line are
+        // told where that reduction is staged: written before any staged row moves,
+        // and inside the batch, so the grid sees no change of its own for them.
+        for (auto it = unknownCodes.cbegin(); it != unknownCodes.cend(); ++it) {
+            const ReductionKey &key = file.key(it.key());
+            const std::optional<int> row
+                = file.holdsLine(it.key()) ? std::nullopt : staged.rowOf({key.first, key.second});
+            if (row) {
+                const QStringList told = staged.notices(*row) + it.value();
+                cds_import_E12.setTextAt(*row, ReductionField::avisos, told.join(u'\n'));
+            }
+        }
 
         for (const auto &[row, valor] : std::as_const(replaced)) {
             cdsTemp.setCurrentRow(row);
@@ -534,16 +546,6 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
             set(ReductionField::linha, QString::number(row.line));
             cds_import_E12.insertRow(reduction);
             ++summary.reductions;
-        }
-    }
-    // Unknown codes among totalizer lines without their reduction's line are told
-    // where that reduction is staged.
-    for (auto it = unknownCodes.cbegin(); it != unknownCodes.cend(); ++it) {
-        const ReductionKey &key = file.key(it.key());
-        const std::optional<int> row = file.holdsLine(it.key()) ? std::nullopt : staged.rowOf({key.first, key.second});
-        if (row) {
-            const QStringList told = staged.notices(*row) + it.value();
-            cds_import_E12.setTextAt(*row, ReductionField::avisos, told.join(u'\n'));
         }
     }
     summary.brand = file.brand;
