@@ -411,9 +411,14 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     std::sort(removed.begin(), removed.end(), std::greater<>());
     QList<std::pair<int, Money>> replaced;
     qsizetype added = 0;
+    // The codes outside the table, told by reduction (by its place in the file).
+    std::vector<QStringList> unknownCodes(std::size_t(file.reductionCount()));
     for (StagedTotalizer &row : file.totalizers) {
         if (!row.latest)
             continue;
+        const Code &code = file.code(row.code);
+        if (code.category.isEmpty())
+            unknownCodes[std::size_t(row.reduction)] << unknownCodeMessage(row.line, code.code, row.valor);
         if (!file.holdsLine(row.reduction)) {
             const ReductionKey &key = file.key(row.reduction);
             for (const int stagedRow : index.rows(key.first, key.second)) {
@@ -439,17 +444,11 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
 
     // What the file says of each of its reductions: that it was cut short, that a
     // reduction's line came again with other values, that a code is outside the table.
-    QHash<qsizetype, QStringList> unknownCodes; // by reduction
-    for (const StagedTotalizer &row : file.totalizers) {
-        const Code &code = file.code(row.code);
-        if (row.latest && code.category.isEmpty())
-            unknownCodes[row.reduction] << unknownCodeMessage(row.line, code.code, row.valor);
-    }
     const auto noticesOf = [&](const StagedReduction &row) {
         QStringList told;
         if (summary.textEnd)
             told << *summary.textEnd;
-        return (told + row.notices + unknownCodes.value(row.reduction)).join(u'\n');
+        return (told + row.notices + unknownCodes[std::size_t(row.reduction)]).join(u'\n');
     };
     {
         const TableBatch reductionsBatch(cds_import_E12);
@@ -457,12 +456,13 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
         // Unknown codes among totalizer lines without their reduction's line are
         // told where that reduction is staged: written before any staged row moves,
         // and inside the batch, so the grid sees no change of its own for them.
-        for (auto it = unknownCodes.cbegin(); it != unknownCodes.cend(); ++it) {
-            const ReductionKey &key = file.key(it.key());
-            const std::optional<int> row
-                = file.holdsLine(it.key()) ? std::nullopt : staged.rowOf({key.first, key.second});
-            if (row) {
-                const QStringList told = staged.notices(*row) + it.value();
+        for (qsizetype place = 0; place < file.reductionCount(); ++place) {
+            const QStringList &unknown = unknownCodes[std::size_t(place)];
+            if (unknown.isEmpty() || file.holdsLine(place))
+                continue;
+            const ReductionKey &key = file.key(place);
+            if (const std::optional<int> row = staged.rowOf({key.first, key.second})) {
+                const QStringList told = staged.notices(*row) + unknown;
                 cds_import_E12.setTextAt(*row, ReductionField::avisos, told.join(u'\n'));
             }
         }
