@@ -9,6 +9,7 @@
 // The clicks go to rows in view, a few days apart, near the middle of the file; each
 // round times the core's choice and the window's choice of the same reduction, one
 // after the other. Medians of the rounds after a few to warm up.
+#include "Figures.h"
 #include "core/TextForms.h"
 #include "import/ConsecutiveReductions.h"
 #include "import/ReductionChoice.h"
@@ -52,18 +53,6 @@ FiscalMemoryFixture::File twentyYears()
         file.reductions.append({.crz = crz, .totalizers = totalizers});
     }
     return file;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double slowest(const std::vector<double> &values)
-{
-    return *std::max_element(values.begin(), values.end());
 }
 
 double milliseconds(const QElapsedTimer &timer)

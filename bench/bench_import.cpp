@@ -27,6 +27,7 @@
 // derived from the reduction chosen before, as the window does) against taking it
 // alone. Where valgrind is installed, it then counts the instructions of the same
 // works (callgrind, only while benchWork runs), which a busy machine does not blur.
+#include "Figures.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/Reduction.h"
@@ -200,12 +201,6 @@ double residentMegabytes(const char *field)
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The baselines read the file in blocks of this size, whatever the import's.

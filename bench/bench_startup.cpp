@@ -12,6 +12,7 @@
 // Once mapped, the process is killed.
 #ifdef __linux__
 
+#include "Figures.h"
 #include "XvfbDisplay.h"
 
 #include <algorithm>
@@ -174,13 +175,6 @@ private:
     xcb_connection_t *m_connection = nullptr;
     bool m_ready = false;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 void report(const char *name, const std::vector<Start> &starts)
 {
