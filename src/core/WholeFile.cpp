@@ -594,15 +594,15 @@ private:
             m_options.between(step, index);
     }
 
-    // A new file under a temporary name of the file `index`; returns errno, 0 on
-    // success.
-    int createNamed(qsizetype index, int &descriptor, QByteArray &temporary) const
+    // Makes something under a fresh temporary name of the file `index`, `make`
+    // (which returns false with errno set) tried again under another name while the
+    // name is taken; returns errno, 0 on success, and leaves `temporary` empty on
+    // failure.
+    template <typename Make> int underTemporaryName(qsizetype index, QByteArray &temporary, Make make) const
     {
         for (int attempt = 0;; ++attempt) {
             temporary = QFile::encodeName(newTemporaryName(m_files.at(index).name));
-            descriptor = ::openat(
-                m_folderDescriptor, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (descriptor >= 0)
+            if (make(temporary.constData()))
                 return 0;
             const int error = errno;
             temporary.clear();
@@ -611,19 +611,27 @@ private:
         }
     }
 
+    // A new file under a temporary name of the file `index`; returns errno, 0 on
+    // success.
+    int createNamed(qsizetype index, int &descriptor, QByteArray &temporary) const
+    {
+        return underTemporaryName(index, temporary, [&](const char *name) {
+            descriptor
+                = ::openat(m_folderDescriptor, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return descriptor >= 0;
+        });
+    }
+
+    // The path under which a file open without a name can be linked into a folder.
+    static QByteArray unnamedPath(int descriptor) { return "/proc/self/fd/" + QByteArray::number(descriptor); }
+
     // Gives a file without a name a temporary name; returns errno, 0 on success.
     int nameUnnamed(qsizetype index, int descriptor, QByteArray &temporary) const
     {
-        const QByteArray path = "/proc/self/fd/" + QByteArray::number(descriptor);
-        for (int attempt = 0;; ++attempt) {
-            temporary = QFile::encodeName(newTemporaryName(m_files.at(index).name));
-            if (::linkat(AT_FDCWD, path.constData(), m_folderDescriptor, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return 0;
-            const int error = errno;
-            temporary.clear();
-            if (error != EEXIST || attempt == 100)
-                return error;
-        }
+        const QByteArray path = unnamedPath(descriptor);
+        return underTemporaryName(index, temporary, [&](const char *name) {
+            return ::linkat(AT_FDCWD, path.constData(), m_folderDescriptor, name, AT_SYMLINK_FOLLOW) == 0;
+        });
     }
 
     // The new file takes a name that nothing stands under.
@@ -632,7 +640,7 @@ private:
         Fresh &fresh = m_fresh[size_t(index)];
         const QByteArray name = encoded(index);
         if (fresh.descriptor >= 0) {
-            const QByteArray path = "/proc/self/fd/" + QByteArray::number(fresh.descriptor);
+            const QByteArray path = unnamedPath(fresh.descriptor);
             if (::linkat(AT_FDCWD, path.constData(), m_folderDescriptor, name.constData(), AT_SYMLINK_FOLLOW) != 0)
                 return reasonOf(errno);
             return {};
@@ -779,15 +787,11 @@ private:
         QByteArray temporary;
         int error = 0;
         if (prior.kind == Prior::Link) {
-            for (int attempt = 0;; ++attempt) {
-                temporary = QFile::encodeName(newTemporaryName(m_files.at(index).name));
-                if (::symlinkat(prior.bytes.constData(), m_folderDescriptor, temporary.constData()) == 0)
-                    break;
-                error = errno;
-                temporary.clear();
-                if (error != EEXIST || attempt == 100)
-                    return reasonOf(error);
-            }
+            error = underTemporaryName(index, temporary, [&](const char *name) {
+                return ::symlinkat(prior.bytes.constData(), m_folderDescriptor, name) == 0;
+            });
+            if (error != 0)
+                return reasonOf(error);
         } else {
             error = rewrite(index, prior, temporary);
         }
