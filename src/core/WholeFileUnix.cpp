@@ -5,14 +5,16 @@
 #include "core/SystemReason.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
-#include <vector>
-
 #include <cstdio>
+#include <set>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,28 +28,39 @@ namespace {
 // Descriptors kept aside for the files without a name, besides those the program
 // and the run's other steps use.
 constexpr rlim_t DescriptorReserve = 64;
-// An old file larger than this is kept aside under a temporary name, not in memory.
-constexpr off_t KeptInMemory = 64 * 1024 * 1024;
 
-QString reasonOf(int error)
+Result done()
 {
-    return SystemReason::fromErrno(error);
+    return {};
 }
 
-QString notAFile()
+// The answer of a call that failed with errno `error`.
+Result failed(int error)
 {
-    return u"esse nome é de algo que não é um arquivo comum"_s;
+    switch (error) {
+    case ENOENT:
+        return {Result::Kind::Missing, SystemReason::fromErrno(error)};
+    case EEXIST:
+        return {Result::Kind::Taken, SystemReason::fromErrno(error)};
+    default:
+        return {Result::Kind::Failed, SystemReason::fromErrno(error)};
+    }
 }
 
-QString othersFile()
+Result unsupported()
 {
-    return u"o arquivo que tem esse nome é de outro usuário, e a pasta só deixa cada usuário substituir os "
-           u"próprios arquivos"_s;
+    return {Result::Kind::Unsupported, {}};
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
+// Whether a call's errno says the file system or the kernel has no such call.
+bool notOffered(int error)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+FileId idOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 
 // Writes all the bytes, then makes sure they are on disk. Returns errno, 0 on success.
@@ -66,51 +79,34 @@ int writeAll(int descriptor, const QByteArray &bytes)
     return ::fsync(descriptor) == 0 ? 0 : errno;
 }
 
-// A run on Unix, through the folder's descriptor. Each file is written without a
-// name (O_TMPFILE) where the file system allows it, so a run that is killed leaves
-// nothing, and under a temporary name otherwise; it takes its name by a link where
-// the name is free, by a rename over what stands there otherwise. What it replaces is
-// kept: an old file of this user in memory (bytes, mode, times), a link as its target
-// text; a file that could not come back so (another user's, one with other links, one
-// this user cannot read) stays under a temporary name, exchanged with the new file in
-// one step, until the run ends.
+// The path under which a file open without a name can be linked into a folder.
+QByteArray unnamedPath(qintptr descriptor)
+{
+    return "/proc/self/fd/" + QByteArray::number(descriptor);
+}
+
+// A folder on Unix, through its descriptor. A file is written without a name
+// (O_TMPFILE) where the file system allows it, so that a run that is killed while
+// it writes leaves nothing, and under its temporary name otherwise.
 class UnixFolder final : public Folder
 {
 public:
-    UnixFolder(const QString &folder, const QList<File> &files, const Options &options)
+    UnixFolder(const QString &folder, const Options &options)
         : m_folder(folder)
-        , m_files(files)
-        , m_fresh(size_t(files.size()))
     {
 #ifdef O_TMPFILE
         // The unnamed file takes its name through its descriptor's entry in /proc.
         m_unnamed = !options.namedTemporaries && ::access("/proc/self/fd", X_OK) == 0;
+#else
+        Q_UNUSED(options);
 #endif
-        // Each file without a name holds a descriptor until it takes its name; a run
-        // of many files asks for as many as the hard limit allows.
-        if (m_unnamed && ::getrlimit(RLIMIT_NOFILE, &m_limit) == 0) {
-            rlim_t available = m_limit.rlim_cur;
-            const rlim_t wanted = rlim_t(files.size()) + DescriptorReserve;
-            if (m_limit.rlim_cur != RLIM_INFINITY && m_limit.rlim_cur < wanted) {
-                rlimit raised = m_limit;
-                raised.rlim_cur = m_limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, m_limit.rlim_max);
-                if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
-                    m_limitRaised = true;
-                    available = raised.rlim_cur;
-                }
-            }
-            m_unnamedBudget = available > DescriptorReserve ? available - DescriptorReserve : 0;
-        }
     }
 
     ~UnixFolder() override
     {
-        for (const Fresh &fresh : m_fresh) {
-            if (fresh.descriptor >= 0)
-                ::close(fresh.descriptor);
-            if (!fresh.temporary.isEmpty())
-                ::unlinkat(m_folderDescriptor, fresh.temporary.constData(), 0);
-        }
+        for (const int descriptor : m_unnamedOpen)
+            ::close(descriptor);
+        closeRecord();
         if (m_folderDescriptor >= 0)
             ::close(m_folderDescriptor);
         if (m_limitRaised)
@@ -120,7 +116,7 @@ public:
     UnixFolder(const UnixFolder &) = delete;
     UnixFolder &operator=(const UnixFolder &) = delete;
 
-    QString open() override
+    Result open() override
     {
         const QByteArray path = QFile::encodeName(m_folder);
         m_folderDescriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -130,396 +126,385 @@ public:
             m_folderDescriptor = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
         if (m_folderDescriptor < 0 || ::fstat(m_folderDescriptor, &m_folderStatus) != 0)
-            return reasonOf(errno);
+            return {Result::Kind::Failed, SystemReason::fromErrno(errno)};
         // Files are made and names replaced there (a read-only file system says so here).
         if (::faccessat(m_folderDescriptor, ".", W_OK | X_OK, AT_EACCESS) != 0)
-            return reasonOf(errno);
-        return {};
+            return {Result::Kind::Failed, SystemReason::fromErrno(errno)};
+        return done();
     }
 
-    QString check(qsizetype index) const override
+    Result look(const QString &name, Entry &entry) const override
     {
+        entry = {};
         struct stat status;
-        if (::fstatat(m_folderDescriptor, encoded(index).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? QString() : reasonOf(errno);
-        if (S_ISDIR(status.st_mode))
-            return reasonOf(EISDIR);
-        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-            return notAFile();
+        if (::fstatat(m_folderDescriptor, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? done() : failed(errno);
+        entry.id = idOf(status);
+        entry.kind = S_ISREG(status.st_mode) ? Entry::Kind::File
+            : S_ISLNK(status.st_mode)        ? Entry::Kind::Link
+            : S_ISDIR(status.st_mode)        ? Entry::Kind::Folder
+                                             : Entry::Kind::Other;
         // A folder with the sticky bit (/tmp, a shared folder) lets a user replace
         // only his own files, unless the folder is his.
         const uid_t user = ::geteuid();
-        if ((m_folderStatus.st_mode & S_ISVTX) && user != 0 && status.st_uid != user && m_folderStatus.st_uid != user)
-            return othersFile();
-        return {};
+        entry.othersInSharedFolder = (m_folderStatus.st_mode & S_ISVTX) && user != 0 && status.st_uid != user
+            && m_folderStatus.st_uid != user;
+        return done();
     }
 
-    QString write(qsizetype index) override
+    Result create(NewFile &file) override
     {
-        Fresh &fresh = m_fresh[size_t(index)];
         int descriptor = -1;
 #ifdef O_TMPFILE
-        if (m_unnamed && m_unnamedOpen < m_unnamedBudget) {
+        if (m_unnamed && withinBudget()) {
             descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (descriptor >= 0) {
-                ++m_unnamedOpen;
+                m_unnamedOpen.insert(descriptor);
             } else if (errno == EMFILE || errno == ENFILE) {
-                m_unnamedBudget = m_unnamedOpen;
+                m_unnamedBudget = rlim_t(m_unnamedOpen.size());
             } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
                 m_unnamed = false; // a file system without unnamed files
             } else {
-                return reasonOf(errno);
+                return failed(errno);
             }
         }
 #endif
         if (descriptor < 0) {
-            if (const int error = createNamed(index, descriptor, fresh.temporary))
-                return reasonOf(error);
+            descriptor = ::openat(m_folderDescriptor, QFile::encodeName(file.temporary).constData(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (descriptor < 0)
+                return failed(errno);
+            file.named = true;
         }
-        fresh.descriptor = descriptor;
-        if (const int error = writeAll(descriptor, m_files.at(index).bytes))
-            return reasonOf(error);
-        if (::fstat(descriptor, &fresh.status) != 0)
-            return reasonOf(errno);
-        if (!fresh.temporary.isEmpty()) {
-            fresh.descriptor = -1;
-            if (::close(descriptor) != 0)
-                return reasonOf(errno);
-        }
-        return {};
-    }
-
-    QString replace(qsizetype index) override
-    {
-        Fresh &fresh = m_fresh[size_t(index)];
-        const QByteArray name = encoded(index);
-        Prior prior;
+        file.handle = descriptor;
         struct stat status;
-        QString reason;
-        if (::fstatat(m_folderDescriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return reasonOf(errno);
-            reason = takeFreeName(index);
-        } else if (S_ISDIR(status.st_mode)) {
-            return reasonOf(EISDIR);
-        } else if (S_ISLNK(status.st_mode)) {
-            prior.kind = Prior::Link;
-            if (!readLink(name, status, prior.bytes))
-                return reasonOf(errno);
-            reason = takeName(index);
-        } else if (!S_ISREG(status.st_mode)) {
-            return notAFile();
-        } else if (keepInMemory(name, status, prior)) {
-            reason = takeName(index);
-        } else {
-            prior.kind = Prior::Aside;
-            reason = exchange(index, prior.aside);
+        if (::fstat(descriptor, &status) != 0)
+            return failed(errno);
+        file.id = idOf(status);
+        return done();
+    }
+
+    Result fill(NewFile &file, const QByteArray &bytes) override
+    {
+        int error = writeAll(int(file.handle), bytes);
+        // A named file is let go of at once; one without a name is held until it has one.
+        if (file.named) {
+            if (::close(int(file.handle)) != 0 && error == 0)
+                error = errno;
+            file.handle = -1;
         }
-        if (!reason.isEmpty())
-            return reason;
-        fresh.prior = std::move(prior);
-        if (fresh.descriptor >= 0) {
-            ::close(fresh.descriptor);
-            fresh.descriptor = -1;
-            --m_unnamedOpen;
-        }
-        return {};
+        return error == 0 ? done() : failed(error);
     }
 
-    QString restore(qsizetype index) override;
-
-    void discardOld(qsizetype index) override
+    Result name(NewFile &file) override
     {
-        const Prior &prior = m_fresh[size_t(index)].prior;
-        if (prior.kind == Prior::Aside)
-            ::unlinkat(m_folderDescriptor, prior.aside.constData(), 0);
-    }
-
-    void flushNames() override
-    {
-        if (m_folderDescriptor >= 0)
-            ::fsync(m_folderDescriptor);
-    }
-
-private:
-    // What stood under a name before the run replaced it.
-    struct Prior
-    {
-        enum Kind { Free, Kept, Link, Aside } kind = Free;
-        QByteArray bytes; // a kept file's bytes, a link's target
-        struct stat status = {}; // a kept file's mode, owner and times
-        QByteArray aside; // the temporary name of an old file exchanged with the new one
-    };
-
-    struct Fresh
-    {
-        int descriptor = -1; // while the file has no name
-        QByteArray temporary; // while the file has a temporary name
-        struct stat status = {};
-        Prior prior;
-    };
-
-    QByteArray encoded(qsizetype index) const
-    {
-        return QFile::encodeName(m_files.at(index).name);
-    }
-
-    // Makes something under a fresh temporary name of the file `index`, `make`
-    // (which returns false with errno set) tried again under another name while the
-    // name is taken; returns errno, 0 on success, and leaves `temporary` empty on
-    // failure.
-    template <typename Make> int underTemporaryName(qsizetype index, QByteArray &temporary, Make make) const
-    {
-        for (int attempt = 0;; ++attempt) {
-            temporary = QFile::encodeName(newTemporaryName(m_files.at(index).name));
-            if (make(temporary.constData()))
-                return 0;
-            const int error = errno;
-            temporary.clear();
-            if (error != EEXIST || attempt == 100)
-                return error;
-        }
-    }
-
-    // A new file under a temporary name of the file `index`; returns errno, 0 on
-    // success.
-    int createNamed(qsizetype index, int &descriptor, QByteArray &temporary) const
-    {
-        return underTemporaryName(index, temporary, [&](const char *name) {
-            descriptor
-                = ::openat(m_folderDescriptor, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            return descriptor >= 0;
-        });
-    }
-
-    // The path under which a file open without a name can be linked into a folder.
-    static QByteArray unnamedPath(int descriptor) { return "/proc/self/fd/" + QByteArray::number(descriptor); }
-
-    // Gives a file without a name a temporary name; returns errno, 0 on success.
-    int nameUnnamed(qsizetype index, int descriptor, QByteArray &temporary) const
-    {
-        const QByteArray path = unnamedPath(descriptor);
-        return underTemporaryName(index, temporary, [&](const char *name) {
-            return ::linkat(AT_FDCWD, path.constData(), m_folderDescriptor, name, AT_SYMLINK_FOLLOW) == 0;
-        });
-    }
-
-    // The new file takes a name that nothing stands under.
-    QString takeFreeName(qsizetype index)
-    {
-        Fresh &fresh = m_fresh[size_t(index)];
-        const QByteArray name = encoded(index);
-        if (fresh.descriptor >= 0) {
-            const QByteArray path = unnamedPath(fresh.descriptor);
-            if (::linkat(AT_FDCWD, path.constData(), m_folderDescriptor, name.constData(), AT_SYMLINK_FOLLOW) != 0)
-                return reasonOf(errno);
-            return {};
-        }
-        // A file that came under the name meanwhile is not replaced unseen.
-        int renamed = -1;
-#ifdef RENAME_NOREPLACE
-        renamed = ::renameat2(
-            m_folderDescriptor, fresh.temporary.constData(), m_folderDescriptor, name.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno != EINVAL && errno != ENOSYS)
-            return reasonOf(errno);
-#endif
-        if (renamed != 0
-            && ::renameat(m_folderDescriptor, fresh.temporary.constData(), m_folderDescriptor, name.constData()) != 0)
-            return reasonOf(errno);
-        fresh.temporary.clear();
-        return {};
-    }
-
-    // The new file takes its name over what stands there, in one step.
-    QString takeName(qsizetype index)
-    {
-        Fresh &fresh = m_fresh[size_t(index)];
-        if (fresh.temporary.isEmpty()) {
-            if (const int error = nameUnnamed(index, fresh.descriptor, fresh.temporary))
-                return reasonOf(error);
-        }
-        if (::renameat(m_folderDescriptor, fresh.temporary.constData(), m_folderDescriptor, encoded(index).constData())
+        if (file.named)
+            return done();
+        if (::linkat(AT_FDCWD, unnamedPath(file.handle).constData(), m_folderDescriptor,
+                QFile::encodeName(file.temporary).constData(), AT_SYMLINK_FOLLOW)
             != 0)
-            return reasonOf(errno);
-        fresh.temporary.clear();
-        return {};
+            return failed(errno);
+        file.named = true;
+        return done();
     }
 
-    // The new file takes its name and the old file its temporary name, in one step
-    // where the file system can, in two renames otherwise.
-    QString exchange(qsizetype index, QByteArray &aside)
+    Result place(NewFile &file, const QString &name) override
     {
-        Fresh &fresh = m_fresh[size_t(index)];
-        const QByteArray name = encoded(index);
-        if (fresh.temporary.isEmpty()) {
-            if (const int error = nameUnnamed(index, fresh.descriptor, fresh.temporary))
-                return reasonOf(error);
+        if (!file.named) {
+            if (::linkat(AT_FDCWD, unnamedPath(file.handle).constData(), m_folderDescriptor,
+                    QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW)
+                != 0)
+                return failed(errno);
+            return done();
         }
-#ifdef RENAME_EXCHANGE
-        if (::renameat2(
-                m_folderDescriptor, fresh.temporary.constData(), m_folderDescriptor, name.constData(), RENAME_EXCHANGE)
-            == 0) {
-            aside = std::exchange(fresh.temporary, {});
-            return {};
+        Result moved = move(file.temporary, name, false);
+        if (moved.done())
+            file.named = false;
+        return moved;
+    }
+
+    Result replaceKeeping(NewFile &file, const QString &name, const QString &aside) override
+    {
+        const QByteArray named = QFile::encodeName(name);
+        const QByteArray kept = QFile::encodeName(aside);
+        const QByteArray temporary = QFile::encodeName(file.temporary);
+        // A second link keeps the old file aside while the name still has it; where
+        // links cannot be made, the old file moves aside first.
+        const bool linked = ::linkat(m_folderDescriptor, named.constData(), m_folderDescriptor, kept.constData(), 0) == 0;
+        if (!linked) {
+            if (errno == ENOENT || errno == EEXIST)
+                return failed(errno);
+            if (Result moved = move(name, aside, false); !moved.done())
+                return moved;
         }
-        if (errno != EINVAL && errno != ENOSYS)
-            return reasonOf(errno);
-#endif
-        aside = QFile::encodeName(newTemporaryName(m_files.at(index).name));
-        if (::renameat(m_folderDescriptor, name.constData(), m_folderDescriptor, aside.constData()) != 0) {
-            aside.clear();
-            return reasonOf(errno);
-        }
-        if (::renameat(m_folderDescriptor, fresh.temporary.constData(), m_folderDescriptor, name.constData()) != 0) {
+        if (::renameat(m_folderDescriptor, temporary.constData(), m_folderDescriptor, named.constData()) != 0) {
             const int error = errno;
-            if (::renameat(m_folderDescriptor, aside.constData(), m_folderDescriptor, name.constData()) == 0)
-                aside.clear();
-            return reasonOf(error);
+            if (linked)
+                ::unlinkat(m_folderDescriptor, kept.constData(), 0);
+            else
+                move(aside, name, false);
+            return failed(error);
         }
-        fresh.temporary.clear();
-        return {};
+        file.named = false;
+        return done();
     }
 
-    // Reads a link's target text; false with errno set when it cannot.
-    bool readLink(const QByteArray &name, const struct stat &status, QByteArray &target) const
+    void release(NewFile &file) override
     {
-        for (qsizetype size = std::max<qsizetype>(qsizetype(status.st_size) + 1, 256);; size *= 2) {
-            target.resize(size);
-            const ssize_t length = ::readlinkat(m_folderDescriptor, name.constData(), target.data(), size_t(size));
-            if (length < 0)
-                return false;
-            if (length < size) {
-                target.resize(length);
-                return true;
-            }
-        }
+        if (file.handle < 0)
+            return;
+        ::close(int(file.handle));
+        m_unnamedOpen.erase(int(file.handle));
+        file.handle = -1;
     }
 
-    // Reads an old file of this user into memory, with what it takes to write it
-    // again as it was; false where it could not come back so.
-    bool keepInMemory(const QByteArray &name, const struct stat &status, Prior &prior) const
+    Result exchange(const QString &first, const QString &second) override
     {
-        const uid_t user = ::geteuid();
-        if (status.st_nlink != 1 || (user != 0 && status.st_uid != user) || status.st_size > KeptInMemory)
-            return false;
-        const int descriptor
-            = ::openat(m_folderDescriptor, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+#ifdef RENAME_EXCHANGE
+        if (::renameat2(m_folderDescriptor, QFile::encodeName(first).constData(), m_folderDescriptor,
+                QFile::encodeName(second).constData(), RENAME_EXCHANGE)
+            == 0)
+            return done();
+        return notOffered(errno) ? unsupported() : failed(errno);
+#else
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return unsupported();
+#endif
+    }
+
+    Result move(const QString &from, const QString &to, bool replace) override
+    {
+        const QByteArray source = QFile::encodeName(from);
+        const QByteArray target = QFile::encodeName(to);
+        if (replace) {
+            if (::renameat(m_folderDescriptor, source.constData(), m_folderDescriptor, target.constData()) != 0)
+                return failed(errno);
+            return done();
+        }
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(
+                m_folderDescriptor, source.constData(), m_folderDescriptor, target.constData(), RENAME_NOREPLACE)
+            == 0)
+            return done();
+        if (!notOffered(errno))
+            return failed(errno);
+#endif
+        // A link under the new name, which is never made over another, and the old
+        // name removed; where links cannot be made, a look and a rename.
+        if (::linkat(m_folderDescriptor, source.constData(), m_folderDescriptor, target.constData(), 0) == 0) {
+            ::unlinkat(m_folderDescriptor, source.constData(), 0);
+            return done();
+        }
+        if (errno == EEXIST || errno == ENOENT)
+            return failed(errno);
+        struct stat status;
+        if (::fstatat(m_folderDescriptor, target.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            return failed(EEXIST);
+        if (::renameat(m_folderDescriptor, source.constData(), m_folderDescriptor, target.constData()) != 0)
+            return failed(errno);
+        return done();
+    }
+
+    Result remove(const QString &name) override
+    {
+        if (::unlinkat(m_folderDescriptor, QFile::encodeName(name).constData(), 0) != 0)
+            return failed(errno);
+        return done();
+    }
+
+    Result flushNames() override
+    {
+        if (::fsync(m_folderDescriptor) != 0 && errno != EINVAL && errno != EBADF)
+            return failed(errno);
+        return done();
+    }
+
+    Result openRecord(const QString &name, bool create) override
+    {
+        closeRecord();
+        m_record = ::openat(m_folderDescriptor, QFile::encodeName(name).constData(),
+            O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
+        return m_record >= 0 ? done() : failed(errno);
+    }
+
+    Result appendRecord(const QByteArray &bytes) override
+    {
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t count = ::write(m_record, bytes.constData() + written, size_t(bytes.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return failed(count < 0 ? errno : ENOSPC);
+            written += count;
+        }
+        return done();
+    }
+
+    Result flushRecord() override
+    {
+        return ::fsync(m_record) == 0 ? done() : failed(errno);
+    }
+
+    void closeRecord() override
+    {
+        if (m_record >= 0)
+            ::close(m_record);
+        m_record = -1;
+    }
+
+    QStringList names(const QString &prefix, const QString &suffix) const override
+    {
+        QStringList found;
+        const int descriptor = ::openat(m_folderDescriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor < 0)
-            return false;
-        QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-        qsizetype size = 0;
-        bool whole = ::fstat(descriptor, &prior.status) == 0 && sameFile(prior.status, status);
-        while (whole) {
-            if (size == bytes.size())
-                bytes.resize(size + 4096);
+            return found; // a folder that may be written but not listed
+        DIR *entries = ::fdopendir(descriptor);
+        if (!entries) {
+            ::close(descriptor);
+            return found;
+        }
+        const QByteArray start = QFile::encodeName(prefix);
+        const QByteArray end = QFile::encodeName(suffix);
+        while (const dirent *entry = ::readdir(entries)) {
+            const QByteArrayView name(entry->d_name);
+            if (name.startsWith(start) && name.endsWith(end))
+                found << QFile::decodeName(name.toByteArray());
+        }
+        ::closedir(entries);
+        return found;
+    }
+
+    Result readOwn(const QString &name, qsizetype limit, QByteArray &bytes) const override
+    {
+        const int descriptor = ::openat(m_folderDescriptor, QFile::encodeName(name).constData(),
+            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return failed(errno);
+        struct stat status;
+        const uid_t user = ::geteuid();
+        Result result = done();
+        if (::fstat(descriptor, &status) != 0)
+            result = failed(errno);
+        else if (!S_ISREG(status.st_mode) || (user != 0 && status.st_uid != user) || status.st_size > limit)
+            result = failed(EPERM);
+        bytes.resize(result.done() ? qsizetype(status.st_size) : 0);
+        for (qsizetype size = 0; result.done() && size < bytes.size();) {
             const ssize_t count = ::read(descriptor, bytes.data() + size, size_t(bytes.size() - size));
             if (count < 0 && errno == EINTR)
                 continue;
+            if (count < 0)
+                result = failed(errno);
             if (count <= 0) {
-                whole = count == 0;
+                bytes.resize(size);
                 break;
             }
             size += count;
         }
         ::close(descriptor);
-        if (!whole)
-            return false;
-        bytes.resize(size);
-        prior.kind = Prior::Kept;
-        prior.bytes = std::move(bytes);
-        return true;
+        return result;
     }
 
-
-    // Writes a kept file again, its bytes, owner, mode and times, under a temporary
-    // name; returns errno, 0 on success.
-    int rewrite(qsizetype index, const Prior &prior, QByteArray &temporary) const
+private:
+    // Each file without a name holds a descriptor until it takes its name; a run of
+    // many files asks for as many as the hard limit allows once it needs more than
+    // it has.
+    bool withinBudget()
     {
-        int descriptor = -1;
-#ifdef O_TMPFILE
-        if (m_unnamed)
-            descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-#endif
-        if (descriptor < 0) {
-            if (const int error = createNamed(index, descriptor, temporary))
-                return error;
+        const auto budgetOf = [](rlim_t limit) { return limit > DescriptorReserve ? limit - DescriptorReserve : 0; };
+        if (!m_budgetSet) {
+            m_budgetSet = true;
+            if (::getrlimit(RLIMIT_NOFILE, &m_limit) == 0)
+                m_unnamedBudget = m_limit.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(m_limit.rlim_cur);
         }
-        const struct stat &status = prior.status;
-        int error = writeAll(descriptor, prior.bytes);
-        if (error == 0 && ::geteuid() == 0) {
-            // Root writes other users' files; theirs they stay.
-            const int owned = ::fchown(descriptor, status.st_uid, status.st_gid);
-            Q_UNUSED(owned);
+        const rlim_t open = rlim_t(m_unnamedOpen.size());
+        if (open >= m_unnamedBudget && !m_raiseTried && m_limit.rlim_max > m_limit.rlim_cur) {
+            m_raiseTried = true;
+            rlimit raised = m_limit;
+            raised.rlim_cur = m_limit.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+                m_limitRaised = true;
+                m_unnamedBudget = raised.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(raised.rlim_cur);
+            }
         }
-        if (error == 0 && ::fchmod(descriptor, status.st_mode & 07777) != 0)
-            error = errno;
-        const timespec times[2] = {status.st_atim, status.st_mtim};
-        if (error == 0 && ::futimens(descriptor, times) != 0)
-            error = errno;
-        if (error == 0 && temporary.isEmpty())
-            error = nameUnnamed(index, descriptor, temporary);
-        ::close(descriptor);
-        return error;
+        return open < m_unnamedBudget;
     }
 
     QString m_folder;
-    const QList<File> &m_files;
-    std::vector<Fresh> m_fresh;
     int m_folderDescriptor = -1;
     struct stat m_folderStatus = {};
+    int m_record = -1;
     bool m_unnamed = false;
+    std::set<int> m_unnamedOpen;
+    bool m_budgetSet = false;
     rlim_t m_unnamedBudget = 0;
-    rlim_t m_unnamedOpen = 0;
     rlimit m_limit = {};
+    bool m_raiseTried = false;
     bool m_limitRaised = false;
 };
 
-QString UnixFolder::restore(qsizetype index)
+// A line of a file in /proc, or nothing.
+QByteArray firstLine(const char *path)
 {
-    Fresh &fresh = m_fresh[size_t(index)];
-    const Prior &prior = fresh.prior;
-    const QByteArray name = encoded(index);
-    switch (prior.kind) {
-    case Prior::Free: {
-        // Only the file this run put there goes.
-        struct stat status;
-        if (::fstatat(m_folderDescriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-            && sameFile(status, fresh.status) && ::unlinkat(m_folderDescriptor, name.constData(), 0) != 0)
-            return reasonOf(errno);
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    }
-    case Prior::Aside:
-        if (::renameat(m_folderDescriptor, prior.aside.constData(), m_folderDescriptor, name.constData()) != 0)
-            return reasonOf(errno) + u"; o arquivo anterior ficou em \"%1\""_s.arg(QFile::decodeName(prior.aside));
-        return {};
-    case Prior::Link:
-    case Prior::Kept:
-        break;
-    }
-    QByteArray temporary;
-    int error = 0;
-    if (prior.kind == Prior::Link) {
-        error = underTemporaryName(index, temporary, [&](const char *name) {
-            return ::symlinkat(prior.bytes.constData(), m_folderDescriptor, name) == 0;
-        });
-        if (error != 0)
-            return reasonOf(error);
-    } else {
-        error = rewrite(index, prior, temporary);
-    }
-    if (error == 0
-        && ::renameat(m_folderDescriptor, temporary.constData(), m_folderDescriptor, name.constData()) != 0)
-        error = errno;
-    if (error != 0 && !temporary.isEmpty())
-        ::unlinkat(m_folderDescriptor, temporary.constData(), 0);
-    return error == 0 ? QString() : reasonOf(error);
+    return file.readLine().trimmed();
+}
+
+// The state and the start of a process from /proc/<id>/stat: "id (name) state ...",
+// the start the 22nd field, counted from the name's closing parenthesis on.
+bool processStat(qint64 id, char &state, QByteArray &start)
+{
+    const QByteArray stat = firstLine(("/proc/" + QByteArray::number(id) + "/stat").constData());
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return false;
+    state = fields.at(0).isEmpty() ? '\0' : fields.at(0).at(0);
+    start = fields.at(19);
+    return true;
+}
+
+QString machine()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
 }
 
 } // namespace
 
-std::unique_ptr<Folder> folderFor(const QString &folder, const QList<File> &files, const Options &options)
+std::unique_ptr<Folder> folderFor(const QString &folder, const Options &options)
 {
-    return std::make_unique<UnixFolder>(folder, files, options);
+    return std::make_unique<UnixFolder>(folder, options);
+}
+
+Process currentProcess()
+{
+    Process process{machine(), QString::fromLatin1(firstLine("/proc/sys/kernel/random/boot_id")), ::getpid(), {}};
+    char state = 0;
+    QByteArray start;
+    if (processStat(process.id, state, start))
+        process.start = QString::fromLatin1(start);
+    return process;
+}
+
+bool hasEnded(const Process &process)
+{
+    if (process.machine != machine() || process.id <= 0)
+        return false;
+    const QString boot = QString::fromLatin1(firstLine("/proc/sys/kernel/random/boot_id"));
+    if (process.boot.isEmpty() || boot.isEmpty()) // a system without /proc
+        return ::kill(pid_t(process.id), 0) != 0 && errno == ESRCH;
+    if (process.boot != boot)
+        return true;
+    char state = 0;
+    QByteArray start;
+    // A zombie has ended; only its parent has not looked yet.
+    return !processStat(process.id, state, start) || state == 'Z' || state == 'X'
+        || QString::fromLatin1(start) != process.start;
 }
 
 } // namespace WholeFile::Platform

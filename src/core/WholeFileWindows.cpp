@@ -5,10 +5,10 @@
 #include "core/SystemReason.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include <windows.h>
 
@@ -18,20 +18,34 @@ namespace WholeFile::Platform {
 
 namespace {
 
-
 std::wstring native(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-bool exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool missing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+Result done()
+{
+    return {};
+}
+
+// The answer of a call that failed with `error` (GetLastError).
+Result failed(DWORD error)
+{
+    if (missing(error))
+        return {Result::Kind::Missing, SystemReason::fromWindows(error)};
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return {Result::Kind::Taken, SystemReason::fromWindows(error)};
+    return {Result::Kind::Failed, SystemReason::fromWindows(error)};
+}
+
+Result lastFailure()
+{
+    return failed(GetLastError());
 }
 
 // Antivirus and indexing programs open a new file for a moment after it is written;
@@ -51,184 +65,295 @@ template <typename Call> bool retried(Call call)
     }
 }
 
-// A run on Windows: each file is written under a temporary name beside its own and
-// takes its name by MoveFileExW where the name is free, by ReplaceFileW where a file
-// stands there, which keeps that file under a backup name until the run ends: a
-// failure moves each backup back, and a name that was free is freed again.
+FileId idOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(handle, &information))
+        return {};
+    return {quint64(information.dwVolumeSerialNumber) + 1,
+        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+// Writes all the bytes, then makes sure they are on disk; ERROR_SUCCESS when it could.
+DWORD writeAll(HANDLE file, const QByteArray &bytes)
+{
+    for (qsizetype written = 0; written < bytes.size();) {
+        const DWORD count = DWORD(std::min<qsizetype>(bytes.size() - written, qsizetype(1) << 30));
+        DWORD done = 0;
+        if (!WriteFile(file, bytes.constData() + written, count, &done, nullptr))
+            return GetLastError();
+        if (done == 0)
+            return ERROR_DISK_FULL;
+        written += qsizetype(done);
+    }
+    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
+}
+
+// A folder on Windows. Each file is written under its temporary name; it takes its
+// name by a move where the name is free, and by ReplaceFileW where a file stands
+// there, which keeps that file under the name aside. Windows has no step that
+// exchanges two names. Every move is written through.
 class WindowsFolder final : public Folder
 {
 public:
-    WindowsFolder(const QString &folder, const QList<File> &files)
+    explicit WindowsFolder(const QString &folder)
         : m_folder(folder)
-        , m_files(files)
-        , m_fresh(size_t(files.size()))
     { }
 
-    ~WindowsFolder() override
-    {
-        for (const Fresh &fresh : m_fresh) {
-            if (!fresh.temporary.empty())
-                DeleteFileW(fresh.temporary.c_str());
-        }
-    }
+    ~WindowsFolder() override { closeRecord(); }
 
     WindowsFolder(const WindowsFolder &) = delete;
     WindowsFolder &operator=(const WindowsFolder &) = delete;
 
-    QString open() override
+    Result open() override
     {
         const DWORD attributes = GetFileAttributesW(native(m_folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
-            return SystemReason::fromWindows(GetLastError());
+            return {Result::Kind::Failed, SystemReason::fromWindows(GetLastError())};
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return SystemReason::fromErrno(ENOTDIR);
-        return {};
+            return {Result::Kind::Failed, SystemReason::fromErrno(ENOTDIR)};
+        return done();
     }
 
-    QString check(qsizetype index) const override
+    Result look(const QString &name, Entry &entry) const override
     {
-        const DWORD attributes = GetFileAttributesW(target(index).c_str());
+        entry = {};
+        const std::wstring path = pathOf(name);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD error = GetLastError();
-            return missing(error) ? QString() : SystemReason::fromWindows(error);
+            return missing(error) ? done() : failed(error);
         }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return SystemReason::fromErrno(EISDIR);
-        return {};
+        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Kind::Folder
+            : (attributes & FILE_ATTRIBUTE_REPARSE_POINT)    ? Entry::Kind::Link
+                                                             : Entry::Kind::File;
+        // The link itself, never what it points to.
+        const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            entry.id = idOf(handle);
+            CloseHandle(handle);
+        }
+        return done();
     }
 
-    QString write(qsizetype index) override
+    Result create(NewFile &file) override
     {
-        Fresh &fresh = m_fresh[size_t(index)];
-        HANDLE file = INVALID_HANDLE_VALUE;
-        for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-            fresh.temporary = temporary(index);
-            file = CreateFileW(
-                fresh.temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE) {
-                const DWORD error = GetLastError();
-                fresh.temporary.clear();
-                if (error != ERROR_FILE_EXISTS || attempt == 100)
-                    return SystemReason::fromWindows(error);
+        const HANDLE handle = CreateFileW(pathOf(file.temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return lastFailure();
+        file.named = true;
+        file.handle = qintptr(handle);
+        file.id = idOf(handle);
+        return done();
+    }
+
+    Result fill(NewFile &file, const QByteArray &bytes) override
+    {
+        const HANDLE handle = HANDLE(file.handle);
+        DWORD error = writeAll(handle, bytes);
+        if (!CloseHandle(handle) && error == ERROR_SUCCESS)
+            error = GetLastError();
+        file.handle = -1;
+        return error == ERROR_SUCCESS ? done() : failed(error);
+    }
+
+    // Every file is written under its temporary name.
+    Result name(NewFile &) override { return done(); }
+
+    Result place(NewFile &file, const QString &name) override
+    {
+        return move(file.temporary, name, false);
+    }
+
+    Result replaceKeeping(NewFile &file, const QString &name, const QString &aside) override
+    {
+        const std::wstring target = pathOf(name);
+        const std::wstring replacement = pathOf(file.temporary);
+        const std::wstring kept = pathOf(aside);
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            // A link moves aside itself, never followed.
+            if (Result moved = move(name, aside, false); !moved.done())
+                return moved;
+            if (Result moved = move(file.temporary, name, false); !moved.done()) {
+                move(aside, name, false);
+                return moved;
             }
+            return done();
         }
-        const QByteArray &bytes = m_files.at(index).bytes;
-        DWORD error = ERROR_SUCCESS;
-        for (qsizetype written = 0; written < bytes.size() && error == ERROR_SUCCESS;) {
+        if (retried([&] {
+                return ReplaceFileW(target.c_str(), replacement.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr);
+            }))
+            return done();
+        const DWORD error = GetLastError();
+        // Where the replacement stopped half-way the old file is under the name aside
+        // only (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES
+            && GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES)
+            MoveFileExW(kept.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        return failed(error);
+    }
+
+    void release(NewFile &file) override
+    {
+        if (file.handle != -1)
+            CloseHandle(HANDLE(file.handle));
+        file.handle = -1;
+    }
+
+    Result exchange(const QString &, const QString &) override
+    {
+        return {Result::Kind::Unsupported, {}};
+    }
+
+    Result move(const QString &from, const QString &to, bool replace) override
+    {
+        const std::wstring source = pathOf(from);
+        const std::wstring target = pathOf(to);
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (!retried([&] { return MoveFileExW(source.c_str(), target.c_str(), flags); }))
+            return lastFailure();
+        return done();
+    }
+
+    Result remove(const QString &name) override
+    {
+        const std::wstring path = pathOf(name);
+        if (!retried([&] { return DeleteFileW(path.c_str()); }))
+            return lastFailure();
+        return done();
+    }
+
+    Result flushNames() override { return done(); }
+
+    Result openRecord(const QString &name, bool create) override
+    {
+        closeRecord();
+        m_record = CreateFileW(pathOf(name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+            create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        return m_record != INVALID_HANDLE_VALUE ? done() : lastFailure();
+    }
+
+    Result appendRecord(const QByteArray &bytes) override
+    {
+        for (qsizetype written = 0; written < bytes.size();) {
             const DWORD count = DWORD(std::min<qsizetype>(bytes.size() - written, qsizetype(1) << 30));
             DWORD done = 0;
-            if (!WriteFile(file, bytes.constData() + written, count, &done, nullptr))
-                error = GetLastError();
-            else if (done == 0)
-                error = ERROR_DISK_FULL;
+            if (!WriteFile(m_record, bytes.constData() + written, count, &done, nullptr))
+                return lastFailure();
+            if (done == 0)
+                return failed(ERROR_DISK_FULL);
             written += qsizetype(done);
         }
-        if (error == ERROR_SUCCESS && !FlushFileBuffers(file))
-            error = GetLastError();
-        if (!CloseHandle(file) && error == ERROR_SUCCESS)
-            error = GetLastError();
-        if (error != ERROR_SUCCESS)
-            return SystemReason::fromWindows(error);
-        return {};
+        return done();
     }
 
-    QString replace(qsizetype index) override
+    Result flushRecord() override
     {
-        Fresh &fresh = m_fresh[size_t(index)];
-        const std::wstring name = target(index);
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            const DWORD error = GetLastError();
-            if (!missing(error))
-                return SystemReason::fromWindows(error);
-            // Without MOVEFILE_REPLACE_EXISTING: a file that came meanwhile stays.
-            if (!retried([&] { return MoveFileExW(fresh.temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH); }))
-                return SystemReason::fromWindows(GetLastError());
-        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            return SystemReason::fromErrno(EISDIR);
-        } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A link is moved aside itself, never followed.
-            fresh.backup = temporary(index);
-            if (!retried([&] { return MoveFileExW(name.c_str(), fresh.backup.c_str(), MOVEFILE_WRITE_THROUGH); })) {
-                const DWORD error = GetLastError();
-                fresh.backup.clear();
-                return SystemReason::fromWindows(error);
+        return FlushFileBuffers(m_record) ? done() : lastFailure();
+    }
+
+    void closeRecord() override
+    {
+        if (m_record != INVALID_HANDLE_VALUE)
+            CloseHandle(m_record);
+        m_record = INVALID_HANDLE_VALUE;
+    }
+
+    QStringList names(const QString &prefix, const QString &suffix) const override
+    {
+        QStringList found;
+        WIN32_FIND_DATAW entry = {};
+        const HANDLE search = FindFirstFileW(pathOf(prefix + u'*' + suffix).c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return found;
+        do {
+            const QString name = QString::fromWCharArray(entry.cFileName);
+            // The pattern also finds names by their short forms.
+            if (name.startsWith(prefix) && name.endsWith(suffix))
+                found << name;
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+        return found;
+    }
+
+    Result readOwn(const QString &name, qsizetype limit, QByteArray &bytes) const override
+    {
+        const HANDLE file = CreateFileW(pathOf(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return lastFailure();
+        LARGE_INTEGER size = {};
+        Result result = done();
+        if (!GetFileSizeEx(file, &size))
+            result = lastFailure();
+        else if (size.QuadPart > limit || (GetFileAttributesW(pathOf(name).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+            result = failed(ERROR_ACCESS_DENIED);
+        bytes.resize(result.done() ? qsizetype(size.QuadPart) : 0);
+        for (qsizetype read = 0; result.done() && read < bytes.size();) {
+            DWORD count = 0;
+            if (!ReadFile(file, bytes.data() + read, DWORD(std::min<qsizetype>(bytes.size() - read, qsizetype(1) << 30)),
+                    &count, nullptr)) {
+                result = lastFailure();
+            } else if (count == 0) {
+                bytes.resize(read);
+                break;
             }
-            if (!MoveFileExW(fresh.temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                const DWORD error = GetLastError();
-                MoveFileExW(fresh.backup.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
-                fresh.backup.clear();
-                return SystemReason::fromWindows(error);
-            }
-        } else {
-            fresh.backup = temporary(index);
-            if (!retried([&] {
-                    return ReplaceFileW(name.c_str(), fresh.temporary.c_str(), fresh.backup.c_str(),
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-                })) {
-                const DWORD error = GetLastError();
-                // Where the replacement stopped half-way the old file is under the
-                // backup name only (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).
-                if (!exists(name) && exists(fresh.backup))
-                    MoveFileExW(fresh.backup.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
-                if (!exists(fresh.temporary))
-                    fresh.temporary.clear();
-                fresh.backup.clear();
-                return SystemReason::fromWindows(error);
-            }
+            read += qsizetype(count);
         }
-        fresh.temporary.clear();
-        return {};
+        CloseHandle(file);
+        return result;
     }
-
-    QString restore(qsizetype index) override
-    {
-        Fresh &fresh = m_fresh[size_t(index)];
-        const std::wstring name = target(index);
-        const bool back = retried([&] {
-            return fresh.backup.empty()
-                ? DeleteFileW(name.c_str())
-                : MoveFileExW(fresh.backup.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        });
-        if (!back)
-            return SystemReason::fromWindows(GetLastError());
-        fresh.backup.clear();
-        return {};
-    }
-
-    void discardOld(qsizetype index) override
-    {
-        Fresh &fresh = m_fresh[size_t(index)];
-        if (!fresh.backup.empty())
-            DeleteFileW(fresh.backup.c_str());
-        fresh.backup.clear();
-    }
-
-    // Each move was written through.
-    void flushNames() override { }
 
 private:
-    struct Fresh
-    {
-        std::wstring temporary; // while the file has not taken its name
-        std::wstring backup; // where the old file stands while the run lasts
-    };
+    std::wstring pathOf(const QString &name) const { return native(QDir(m_folder).filePath(name)); }
 
-    std::wstring target(qsizetype index) const { return native(QDir(m_folder).filePath(m_files.at(index).name)); }
-    std::wstring temporary(qsizetype index) const
-    {
-        return native(QDir(m_folder).filePath(newTemporaryName(m_files.at(index).name)));
-    }
     QString m_folder;
-    const QList<File> &m_files;
-    std::vector<Fresh> m_fresh;
+    HANDLE m_record = INVALID_HANDLE_VALUE;
 };
+
+quint64 startOf(HANDLE process)
+{
+    FILETIME creation = {}, exit = {}, kernel = {}, user = {};
+    if (!GetProcessTimes(process, &creation, &exit, &kernel, &user))
+        return 0;
+    return (quint64(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+}
+
+QString machine()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id);
+}
 
 } // namespace
 
-std::unique_ptr<Folder> folderFor(const QString &folder, const QList<File> &files, const Options &)
+std::unique_ptr<Folder> folderFor(const QString &folder, const Options &)
 {
-    return std::make_unique<WindowsFolder>(folder, files);
+    return std::make_unique<WindowsFolder>(folder);
+}
+
+Process currentProcess()
+{
+    return {machine(), {}, qint64(GetCurrentProcessId()), QString::number(startOf(GetCurrentProcess()))};
+}
+
+bool hasEnded(const Process &process)
+{
+    if (process.machine != machine() || process.id <= 0)
+        return false;
+    const HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process.id));
+    if (!handle)
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no process has that number
+    DWORD code = 0;
+    const bool ended = (GetExitCodeProcess(handle, &code) && code != STILL_ACTIVE)
+        || QString::number(startOf(handle)) != process.start;
+    CloseHandle(handle);
+    return ended;
 }
 
 } // namespace WholeFile::Platform
