@@ -34,9 +34,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
-        const auto row = [](const char *name, int error, const QString &reason) {
-            QTest::newRow(name) << error << reason;
-        };
+        const auto row
+            = [](const char *name, int error, const QString &reason) { QTest::newRow(name) << error << reason; };
         row("EISDIR", EISDIR, u"esse nome é de uma pasta"_s);
         row("EACCES", EACCES, u"permissão negada"_s);
         row("EPERM", EPERM, u"a operação não é permitida a este usuário"_s);
@@ -93,9 +92,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qulonglong>("error");
         QTest::addColumn<QString>("reason");
-        const auto row = [](const char *name, qulonglong error, const QString &reason) {
-            QTest::newRow(name) << error << reason;
-        };
+        const auto row
+            = [](const char *name, qulonglong error, const QString &reason) { QTest::newRow(name) << error << reason; };
         row("ERROR_FILE_NOT_FOUND", 2, u"o arquivo ou a pasta não existe"_s);
         row("ERROR_PATH_NOT_FOUND", 3, u"o arquivo ou a pasta não existe"_s);
         row("ERROR_ACCESS_DENIED", 5, u"permissão negada"_s);
@@ -141,8 +139,7 @@ private Q_SLOTS:
     {
         for (int error = 1; error < 256; ++error) {
             const QString reason = SystemReason::fromErrno(error);
-            QVERIFY2(reason != libraryWords(error) && reason != qt_error_string(error),
-                qPrintable(reason));
+            QVERIFY2(reason != libraryWords(error) && reason != qt_error_string(error), qPrintable(reason));
             QVERIFY2(!reason.isEmpty() && reason.at(0).isLower() && !reason.endsWith(u'.'), qPrintable(reason));
         }
     }

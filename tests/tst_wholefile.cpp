@@ -481,14 +481,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("whole"); // every name had its new file by then
-        const std::pair<const char *, bool> points[] = {{"written:0", false}, {"written:4", false},
-            {"replacing:0", false}, {"replaced:0", false}, {"replaced:2", false}, {"replaced:4", false},
-            {"discarding:0", true}, {"discarding:4", true}};
+        const std::pair<const char *, bool> points[]
+            = {{"written:0", false}, {"written:4", false}, {"replacing:0", false}, {"replaced:0", false},
+                {"replaced:2", false}, {"replaced:4", false}, {"discarding:0", true},
+                { "discarding:4",
+                    true }};
         for (const auto &[point, whole] : points) {
             for (const int signal : {SIGKILL, SIGTERM}) {
                 for (const bool named : {false, true}) {
-                    QTest::addRow("%s at %s%s", signal == SIGKILL ? "SIGKILL" : "SIGTERM", point,
-                        named ? ", named" : "")
+                    QTest::addRow(
+                        "%s at %s%s", signal == SIGKILL ? "SIGKILL" : "SIGTERM", point, named ? ", named" : "")
                         << QString::fromLatin1(point) << signal << named << whole;
                 }
             }
@@ -525,9 +527,10 @@ private Q_SLOTS:
             QCOMPARE(writer.error(),
                 whole ? QString()
                       : u"A gravação na pasta \"%1\" foi interrompida (%2): nenhum arquivo foi gravado, e os que já "
-                        u"existiam ficaram como estavam."_s.arg(folder.path, signal == SIGTERM ? u"SIGTERM"_s
-                                : signal == SIGINT                                             ? u"SIGINT"_s
-                                                                                               : u"SIGHUP"_s));
+                        u"existiam ficaram como estavam."_s.arg(folder.path,
+                            signal == SIGTERM      ? u"SIGTERM"_s
+                                : signal == SIGINT ? u"SIGINT"_s
+                                                   : u"SIGHUP"_s));
         }
 
         const QStringList after = without(listing(folder.path), {u"depois.xml"_s});
@@ -580,8 +583,8 @@ private Q_SLOTS:
         first.resume();
         QCOMPARE(first.exitCode(), 0);
         for (qsizetype i = 0; i < folder.names.size(); ++i) {
-            QVERIFY2(folder.holdsNew(i, i < secondsFirst ? u"segunda"_s : u"primeira"_s),
-                qPrintable(folder.names.at(i)));
+            QVERIFY2(
+                folder.holdsNew(i, i < secondsFirst ? u"segunda"_s : u"primeira"_s), qPrintable(folder.names.at(i)));
         }
         QCOMPARE(without(listing(folder.path), folder.names), without(before, folder.names));
         QCOMPARE(readBytes(QDir(folder.elsewhere).filePath(u"alvo"_s)), QByteArray("alvo\n"));

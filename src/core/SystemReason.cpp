@@ -281,8 +281,7 @@ static_assert(Windows::FileNotFound == ERROR_FILE_NOT_FOUND && Windows::PathNotF
     && Windows::CantResolveFilename == ERROR_CANT_RESOLVE_FILENAME);
 #endif
 
-template <typename Code, std::size_t Size>
-const Mapping<Code> *mappingOf(const Mapping<Code> (&table)[Size], Code code)
+template <typename Code, std::size_t Size> const Mapping<Code> *mappingOf(const Mapping<Code> (&table)[Size], Code code)
 {
     const auto found = std::find_if(
         std::begin(table), std::end(table), [code](const Mapping<Code> &mapping) { return mapping.code == code; });

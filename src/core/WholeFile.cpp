@@ -81,7 +81,8 @@ bool isRecordName(const QString &name)
         || !name.endsWith(RecordSuffix))
         return false;
     const QStringView number = QStringView(name).sliced(RecordPrefix.size(), 13);
-    return std::all_of(number.begin(), number.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); });
+    return std::all_of(
+        number.begin(), number.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'); });
 }
 
 // One file of a run, as the run and its record know it.
@@ -179,7 +180,8 @@ std::optional<Record> parseRecord(const QByteArray &bytes)
         const bool known = valid && index >= 0 && index < qsizetype(record.members.size());
         const std::optional<FileId> id = fields.size() == 4 ? idOf(fields.at(3)) : std::nullopt;
         if (kind == "processo" && fields.size() == 5) {
-            record.owner = {textOf(fields.at(1)), textOf(fields.at(2)), fields.at(3).toLongLong(), textOf(fields.at(4))};
+            record.owner
+                = {textOf(fields.at(1)), textOf(fields.at(2)), fields.at(3).toLongLong(), textOf(fields.at(4))};
             owned = true;
         } else if (kind == "arquivo" && fields.size() == 4 && valid && index == qsizetype(record.members.size())) {
             record.members.push_back({textOf(fields.at(2)), textOf(fields.at(3)), {}, {}, {}, false});
@@ -646,10 +648,10 @@ private:
     {
         const Undone undone = putBack();
         end(true);
-        throw SystemError(with(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(
-                                   m_files.at(index).name, QDir::toNativeSeparators(m_shownFolder),
-                                   SystemReason::sentenceEnd(reason)),
-            undone));
+        throw SystemError(
+            with(u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3"_s.arg(m_files.at(index).name,
+                     QDir::toNativeSeparators(m_shownFolder), SystemReason::sentenceEnd(reason)),
+                undone));
     }
 
     void stopIfAsked()

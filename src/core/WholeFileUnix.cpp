@@ -7,13 +7,10 @@
 #include <QFile>
 #include <QSysInfo>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <set>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -147,8 +144,8 @@ public:
         // A folder with the sticky bit (/tmp, a shared folder) lets a user replace
         // only his own files, unless the folder is his.
         const uid_t user = ::geteuid();
-        entry.othersInSharedFolder = (m_folderStatus.st_mode & S_ISVTX) && user != 0 && status.st_uid != user
-            && m_folderStatus.st_uid != user;
+        entry.othersInSharedFolder
+            = (m_folderStatus.st_mode & S_ISVTX) && user != 0 && status.st_uid != user && m_folderStatus.st_uid != user;
         return done();
     }
 
@@ -230,7 +227,8 @@ public:
         const QByteArray temporary = QFile::encodeName(file.temporary);
         // A second link keeps the old file aside while the name still has it; where
         // links cannot be made, the old file moves aside first.
-        const bool linked = ::linkat(m_folderDescriptor, named.constData(), m_folderDescriptor, kept.constData(), 0) == 0;
+        const bool linked
+            = ::linkat(m_folderDescriptor, named.constData(), m_folderDescriptor, kept.constData(), 0) == 0;
         if (!linked) {
             if (errno == ENOENT || errno == EEXIST)
                 return failed(errno);
@@ -377,8 +375,8 @@ public:
 
     Result readOwn(const QString &name, qsizetype limit, QByteArray &bytes) const override
     {
-        const int descriptor = ::openat(m_folderDescriptor, QFile::encodeName(name).constData(),
-            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = ::openat(
+            m_folderDescriptor, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             return failed(errno);
         struct stat status;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-
 #include <windows.h>
 
 using namespace Qt::StringLiterals;
@@ -128,9 +127,9 @@ public:
             : (attributes & FILE_ATTRIBUTE_REPARSE_POINT)    ? Entry::Kind::Link
                                                              : Entry::Kind::File;
         // The link itself, never what it points to.
-        const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE handle
+            = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             entry.id = idOf(handle);
             CloseHandle(handle);
@@ -140,8 +139,8 @@ public:
 
     Result create(NewFile &file) override
     {
-        const HANDLE handle = CreateFileW(pathOf(file.temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(
+            pathOf(file.temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return lastFailure();
         file.named = true;
@@ -163,10 +162,7 @@ public:
     // Every file is written under its temporary name.
     Result name(NewFile &) override { return done(); }
 
-    Result place(NewFile &file, const QString &name) override
-    {
-        return move(file.temporary, name, false);
-    }
+    Result place(NewFile &file, const QString &name) override { return move(file.temporary, name, false); }
 
     Result replaceKeeping(NewFile &file, const QString &name, const QString &aside) override
     {
@@ -205,10 +201,7 @@ public:
         file.handle = -1;
     }
 
-    Result exchange(const QString &, const QString &) override
-    {
-        return {Result::Kind::Unsupported, {}};
-    }
+    Result exchange(const QString &, const QString &) override { return {Result::Kind::Unsupported, {}}; }
 
     Result move(const QString &from, const QString &to, bool replace) override
     {
@@ -252,10 +245,7 @@ public:
         return done();
     }
 
-    Result flushRecord() override
-    {
-        return FlushFileBuffers(m_record) ? done() : lastFailure();
-    }
+    Result flushRecord() override { return FlushFileBuffers(m_record) ? done() : lastFailure(); }
 
     void closeRecord() override
     {
@@ -296,8 +286,8 @@ public:
         bytes.resize(result.done() ? qsizetype(size.QuadPart) : 0);
         for (qsizetype read = 0; result.done() && read < bytes.size();) {
             DWORD count = 0;
-            if (!ReadFile(file, bytes.data() + read, DWORD(std::min<qsizetype>(bytes.size() - read, qsizetype(1) << 30)),
-                    &count, nullptr)) {
+            if (!ReadFile(file, bytes.data() + read,
+                    DWORD(std::min<qsizetype>(bytes.size() - read, qsizetype(1) << 30)), &count, nullptr)) {
                 result = lastFailure();
             } else if (count == 0) {
                 bytes.resize(read);

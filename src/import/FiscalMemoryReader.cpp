@@ -23,6 +23,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/vfs.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -341,6 +344,28 @@ qsizetype removeStaged(MemTable &table, const std::unordered_set<ReductionKey, T
     return removed;
 }
 
+#ifdef Q_OS_UNIX
+// Whether an open file lies on one of the file systems through which the kernel shows
+// itself, whose files are no one's data.
+bool ofTheSystem(int descriptor)
+{
+#ifdef Q_OS_LINUX
+    struct statfs system;
+    if (::fstatfs(descriptor, &system) != 0)
+        return false;
+    // proc, sysfs, debugfs, tracefs, securityfs, cgroup, cgroup2, configfs, pstore,
+    // efivarfs, bpf (linux/magic.h)
+    constexpr unsigned long Pseudo[] = {0x9fa0, 0x62656572, 0x64626720, 0x74726163, 0x73636673, 0x27e0eb, 0x63677270,
+        0x62656570, 0x6165676c, 0xde5e81e4, 0xcafe4a11};
+    return std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<unsigned long>(system.f_type))
+        != std::end(Pseudo);
+#else
+    Q_UNUSED(descriptor);
+    return false;
+#endif
+}
+#endif
+
 QString deviceName(const QIODevice &device)
 {
     const auto *file = qobject_cast<const QFileDevice *>(&device);
@@ -584,9 +609,16 @@ ImportSummary importFile(
         if (!S_ISREG(status.st_mode))
             throw notAFile();
     }
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, should a pipe have come under the name since.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(errno)));
+    // A file of the system's own (/proc, /sys) may wait forever for data that never
+    // comes (/proc/kmsg) or change as it is read.
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ofTheSystem(descriptor)) {
+        ::close(descriptor);
+        throw notAFile();
+    }
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         throw cannotOpen(file.errorString());
