@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -628,6 +634,56 @@ private Q_SLOTS:
             QCOMPARE(without(listing(folder.path), {u"depois.xml"_s}), expected);
         }
     }
+
+#ifdef Q_OS_LINUX
+    // A run whose names cannot be put back (the folder made immutable while it
+    // replaced them) says where each old file stayed; its record stays too, and the
+    // next run, once this one is gone, puts the names back and removes the record.
+    void rollbackThatCannotFinishSaysWhereFilesStayed()
+    {
+        RunFolder folder;
+        if (!unnamedFilesIn(folder.path))
+            QSKIP("this file system has no files without a name");
+        folder.makePriors();
+        const QStringList before = listing(folder.path);
+        const int descriptor = ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(descriptor >= 0);
+        const auto closeFolder = qScopeGuard([descriptor] { ::close(descriptor); });
+        long flags = 0;
+        if (::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
+            QSKIP("this file system keeps no flags of a folder");
+        const auto immutable = [&](bool on) {
+            long set = on ? flags | FS_IMMUTABLE_FL : flags & ~long(FS_IMMUTABLE_FL);
+            return ::ioctl(descriptor, FS_IOC_SETFLAGS, &set) == 0;
+        };
+        Writer writer;
+        writer.start(folder, {u"--stop"_s, u"replaced:1"_s});
+        QVERIFY(writer.stopped());
+        if (!immutable(true)) {
+            writer.killNow();
+            QSKIP("making a folder immutable takes a privilege this process lacks");
+        }
+        const auto mutableAgain = qScopeGuard([&] { immutable(false); });
+        writer.resume();
+        QCOMPARE(writer.exitCode(), 1);
+        const QString notPermitted = u"a operação não é permitida a este usuário"_s;
+        const QRegularExpression expected(u"^"_s + QRegularExpression::escape(folder.sentence(2, notPermitted))
+            + QRegularExpression::escape(u" Não foi possível deixar \"r1.xml\" como estava: %1. O arquivo anterior "
+                                         u"ficou em \""_s.arg(notPermitted))
+            + u"(\\.r1\\.xml\\.[0-9a-z]{13}\\.tmp)"_s
+            + QRegularExpression::escape(
+                u"\". Não foi possível deixar \"r0.xml\" como estava: %1."_s.arg(notPermitted))
+            + u"$"_s);
+        const QString error = writer.error();
+        const QRegularExpressionMatch match = expected.match(error);
+        QVERIFY2(match.hasMatch(), qPrintable(error));
+        QCOMPARE(readBytes(QDir(folder.path).filePath(match.captured(1))), QByteArray("anterior 1\n"));
+
+        QVERIFY(immutable(false));
+        WholeFile::write(folder.path, u"depois.xml"_s, "depois");
+        QCOMPARE(without(listing(folder.path), {u"depois.xml"_s}), before);
+    }
+#endif
 
     // A folder that this user may not write into refuses the run before anything
     // is written.

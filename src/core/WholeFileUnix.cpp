@@ -60,7 +60,7 @@ FileId idOf(const struct stat &status)
     return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 
-// Writes all the bytes, then makes sure they are on disk. Returns errno, 0 on success.
+// Writes all the bytes. Returns errno, 0 on success.
 int writeAll(int descriptor, const QByteArray &bytes)
 {
     for (qsizetype written = 0; written < bytes.size();) {
@@ -73,7 +73,7 @@ int writeAll(int descriptor, const QByteArray &bytes)
             return ENOSPC;
         written += count;
     }
-    return ::fsync(descriptor) == 0 ? 0 : errno;
+    return 0;
 }
 
 // The path under which a file open without a name can be linked into a folder.
@@ -184,6 +184,8 @@ public:
     Result fill(NewFile &file, const QByteArray &bytes) override
     {
         int error = writeAll(int(file.handle), bytes);
+        if (error == 0 && ::fsync(int(file.handle)) != 0)
+            error = errno;
         // A named file is let go of at once; one without a name is held until it has one.
         if (file.named) {
             if (::close(int(file.handle)) != 0 && error == 0)
@@ -328,15 +330,8 @@ public:
 
     Result appendRecord(const QByteArray &bytes) override
     {
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t count = ::write(m_record, bytes.constData() + written, size_t(bytes.size() - written));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return failed(count < 0 ? errno : ENOSPC);
-            written += count;
-        }
-        return done();
+        const int error = writeAll(m_record, bytes);
+        return error == 0 ? done() : failed(error);
     }
 
     Result flushRecord() override

@@ -73,7 +73,7 @@ FileId idOf(HANDLE handle)
         (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
-// Writes all the bytes, then makes sure they are on disk; ERROR_SUCCESS when it could.
+// Writes all the bytes; ERROR_SUCCESS when it could.
 DWORD writeAll(HANDLE file, const QByteArray &bytes)
 {
     for (qsizetype written = 0; written < bytes.size();) {
@@ -85,7 +85,7 @@ DWORD writeAll(HANDLE file, const QByteArray &bytes)
             return ERROR_DISK_FULL;
         written += qsizetype(done);
     }
-    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
+    return ERROR_SUCCESS;
 }
 
 // A folder on Windows. Each file is written under its temporary name; it takes its
@@ -153,6 +153,8 @@ public:
     {
         const HANDLE handle = HANDLE(file.handle);
         DWORD error = writeAll(handle, bytes);
+        if (error == ERROR_SUCCESS && !FlushFileBuffers(handle))
+            error = GetLastError();
         if (!CloseHandle(handle) && error == ERROR_SUCCESS)
             error = GetLastError();
         file.handle = -1;
@@ -233,16 +235,8 @@ public:
 
     Result appendRecord(const QByteArray &bytes) override
     {
-        for (qsizetype written = 0; written < bytes.size();) {
-            const DWORD count = DWORD(std::min<qsizetype>(bytes.size() - written, qsizetype(1) << 30));
-            DWORD done = 0;
-            if (!WriteFile(m_record, bytes.constData() + written, count, &done, nullptr))
-                return lastFailure();
-            if (done == 0)
-                return failed(ERROR_DISK_FULL);
-            written += qsizetype(done);
-        }
-        return done();
+        const DWORD error = writeAll(m_record, bytes);
+        return error == ERROR_SUCCESS ? done() : failed(error);
     }
 
     Result flushRecord() override { return FlushFileBuffers(m_record) ? done() : lastFailure(); }
