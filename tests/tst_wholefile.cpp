@@ -671,8 +671,7 @@ private Q_SLOTS:
             + QRegularExpression::escape(u" Não foi possível deixar \"r1.xml\" como estava: %1. O arquivo anterior "
                                          u"ficou em \""_s.arg(notPermitted))
             + u"(\\.r1\\.xml\\.[0-9a-z]{13}\\.tmp)"_s
-            + QRegularExpression::escape(
-                u"\". Não foi possível deixar \"r0.xml\" como estava: %1."_s.arg(notPermitted))
+            + QRegularExpression::escape(u"\". Não foi possível deixar \"r0.xml\" como estava: %1."_s.arg(notPermitted))
             + u"$"_s);
         const QString error = writer.error();
         const QRegularExpressionMatch match = expected.match(error);

@@ -355,8 +355,14 @@ Undone undo(Folder &folder, const Member &member)
     const MemberFiles files(folder, member);
     if (member.old) {
         const QString oldAt = files.oldPlace();
-        const std::optional<Entry> atName = files.at(member.name);
-        if (files.holds(member.name, member.created)) {
+        Entry atName;
+        if (const Result looked = folder.look(member.name, atName); !looked.done()) {
+            // What the name holds cannot be told: nothing of it is touched.
+            undone.clean = false;
+            undone.notes << unrestoredNote(member.name, looked.reason, oldAt);
+            return undone;
+        }
+        if (atName.exists() && atName.id == member.created) {
             if (!oldAt.isEmpty())
                 putOldBack(folder, member, oldAt, undone);
             else if (member.old->isNull())
@@ -364,16 +370,16 @@ Undone undo(Folder &folder, const Member &member)
             else // the old file is no longer where the run put it: the name keeps the new one
                 undone.notes << unrestoredNote(member.name, SystemReason::fromErrno(ENOENT));
         } else if (oldAt.isEmpty()) {
-            if (member.placed && atName && atName->exists())
+            if (member.placed && atName.exists())
                 undone.notes << takenNote(member.name);
-        } else if (atName) {
-            if (!atName->exists()) {
+        } else {
+            if (!atName.exists()) {
                 // Stopped between the two steps of a replacement that has no single one.
                 if (const Result moved = folder.move(oldAt, member.name, false); !moved.done()) {
                     undone.clean = false;
                     undone.notes << unrestoredNote(member.name, moved.reason, oldAt);
                 }
-            } else if (atName->id == *member.old) {
+            } else if (atName.id == *member.old) {
                 files.remove(oldAt, undone); // a second link of the old file
             } else {
                 // Another writer replaced the run's file: the old one would have gone

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
+#include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
 #endif
@@ -353,10 +354,8 @@ bool ofTheSystem(int descriptor)
     struct statfs system;
     if (::fstatfs(descriptor, &system) != 0)
         return false;
-    // proc, sysfs, debugfs, tracefs, securityfs, cgroup, cgroup2, configfs, pstore,
-    // efivarfs, bpf (linux/magic.h)
-    constexpr unsigned long Pseudo[] = {0x9fa0, 0x62656572, 0x64626720, 0x74726163, 0x73636673, 0x27e0eb, 0x63677270,
-        0x62656570, 0x6165676c, 0xde5e81e4, 0xcafe4a11};
+    constexpr unsigned long Pseudo[] = {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC,
+        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, PSTOREFS_MAGIC, EFIVARFS_MAGIC, BPF_FS_MAGIC};
     return std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<unsigned long>(system.f_type))
         != std::end(Pseudo);
 #else
