@@ -26,7 +26,8 @@
 // its bytes; and the core's choice of a reduction (taken, with its grand total
 // derived from the reduction chosen before, as the window does) against taking it
 // alone. Where valgrind is installed, it then counts the instructions of the same
-// works (callgrind, only while benchWork runs), which a busy machine does not blur.
+// works, the detail download and its memchr pass included (callgrind, only while
+// benchWork runs), which a busy machine does not blur.
 #include "Figures.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
@@ -477,7 +478,7 @@ void append(std::vector<double> &to, const std::vector<double> &from)
 } // namespace
 
 // The work whose instructions callgrind counts (it collects only while this runs).
-enum class Work { Import, Split, SplitLines, Take, Choose };
+enum class Work { Import, Split, SplitLines, Pass, Take, Choose };
 Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
 {
     qint64 lines = 0;
@@ -490,6 +491,9 @@ Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
         break;
     case Work::SplitLines:
         readDecodeSplit(path, &lines, false);
+        break;
+    case Work::Pass:
+        barePass(path, &lines);
         break;
     case Work::Take:
         timeChoices(window, false);
@@ -508,6 +512,7 @@ int runWork(const QByteArray &name, const QString &path)
     const Work work = name == "import" ? Work::Import
         : name == "split"              ? Work::Split
         : name == "lines"              ? Work::SplitLines
+        : name == "pass"               ? Work::Pass
         : name == "take"               ? Work::Take
                                        : Work::Choose;
     if (work == Work::Take || work == Work::Choose)
@@ -604,7 +609,9 @@ int measureRatios()
     const auto lineSplit = instructions(valgrind, "lines", years);
     const auto choose = instructions(valgrind, "choose", years);
     const auto take = instructions(valgrind, "take", years);
-    if (!import || !split || !lineSplit || !choose || !take) {
+    const auto detailImport = instructions(valgrind, "import", detail);
+    const auto detailPass = instructions(valgrind, "pass", detail);
+    if (!import || !split || !lineSplit || !choose || !take || !detailImport || !detailPass) {
         std::printf("callgrind did not count every work: the instruction counts are skipped.\n");
         return 0;
     }
@@ -612,6 +619,8 @@ int measureRatios()
     printRatio(
         "20 years through window, instructions", *import / 1e6, "M", "read+decode+split fields", *split / 1e6, "");
     printRatio("  the same", *import / 1e6, "M", "read+decode+split lines", *lineSplit / 1e6, "");
+    printRatio("detail download through window, instructions", *detailImport / 1e6, "M", "one memchr pass",
+        *detailPass / 1e6, "");
     printRatio("core's choice, instructions", *choose / 7 / 1e6, "M", "take alone", *take / 7 / 1e6, "");
     return 0;
 }
