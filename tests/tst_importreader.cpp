@@ -38,9 +38,9 @@ const QString Model = u"ECF-IF QB4000 VERS 2"_s;
 // coo_reducao, desconto_iss, mf_adicional, avisos (and linha, left out).
 QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &cooInicial,
     const QString &cooFinal, const QString &vendabruta, const QString &date, const QString &hora,
-    const QString &cooReducao, const QString &serial = Serial)
+    const QString &cooReducao, const QString &serial = Serial, const QString &model = Model)
 {
-    return QStringList{marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
+    return QStringList{marca, model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
         date, date, hora, cooReducao, u"S"_s, u" "_s, QString()}
         .join(u'|');
 }
@@ -120,19 +120,48 @@ QByteArray utf16(QStringView text, bool littleEndian)
     return result;
 }
 
-// Feeds the bytes in blocks of the given size; "number text" of each line read.
-QStringList readLines(const QByteArray &bytes, qsizetype blockSize, qsizetype *count)
+// Feeds the bytes in blocks of the given size to reader.
+void feedInBlocks(LineReader &reader, const QByteArray &bytes, qsizetype blockSize)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += blockSize)
+        reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
+    reader.finish();
+}
+
+// "number text" of each line read from bytes fed in blocks of the given size.
+QStringList readLines(const QByteArray &bytes, qsizetype blockSize, LineReader::Scan scan, qsizetype *count)
 {
     QStringList lines;
-    LineReader reader([&lines](qsizetype number, Record, QStringView text) {
-        lines << QString::number(number) + u' ' + text.toString();
-    });
-    for (qsizetype at = 0; at < bytes.size(); at += blockSize) {
-        reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
-    }
-    reader.finish();
+    LineReader reader(
+        [&lines](qsizetype number, Record, QStringView text) {
+            lines << QString::number(number) + u' ' + text.toString();
+        },
+        scan);
+    feedInBlocks(reader, bytes, blockSize);
     *count = reader.lineCount();
     return lines;
+}
+
+// Every scan of a block that this processor runs, which the reader's tests run each.
+const QList<LineReader::Scan> Scans = LineReader::scans();
+
+const char *scanName(LineReader::Scan scan)
+{
+    switch (scan) {
+    case LineReader::Scan::Plain:
+        return "plain";
+    case LineReader::Scan::Sse2:
+        return "SSE2";
+    case LineReader::Scan::Avx2:
+        return "AVX2";
+    }
+    return "?";
+}
+
+QString mixedLineMessage(int line)
+{
+    return u"Linha %1 do arquivo: caracteres em UTF-8 e bytes que não são UTF-8 na mesma linha. O arquivo mistura "
+           u"codificações e não pode ser lido."_s.arg(line);
 }
 
 } // namespace
@@ -144,7 +173,14 @@ class TestImportReader : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { pinBrazilianLocale(); }
+    void initTestCase()
+    {
+        pinBrazilianLocale();
+        QStringList names;
+        for (const LineReader::Scan scan : Scans)
+            names << QString::fromLatin1(scanName(scan));
+        qInfo("scans of the line reader run here: %s", qPrintable(names.join(u", "_s)));
+    }
     void cleanup() { pinBrazilianLocale(); }
 
     void stagesTheFile_data()
@@ -207,6 +243,13 @@ private Q_SLOTS:
         for (const char *file :
             {"windows-1252.txt", "utf8-bom.txt", "utf8-no-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
             QTest::newRow(file) << QString::fromLatin1(file) << accentedReduction << accentedTotalizer << accented << 4;
+        // A line not read tells nothing of the encoding: the model's letter is one
+        // character, and the columns after it stay in place.
+        QTest::newRow("a byte that is not UTF-8 in an item, in UTF-8")
+            << u"stray-byte-in-item.txt"_s
+            << QStringList{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(), u"00000000000099"_s,
+                   u"2018-10-10"_s, u"101010"_s, u"000001"_s, Serial, u"ECF-IF QB4000 VERSÃO"_s)}
+            << accentedTotalizer << accented << 5;
     }
     void stagesTheFile()
     {
@@ -352,23 +395,33 @@ private Q_SLOTS:
         QTest::newRow("CR ending a block, LF starting the next")
             << "E01\r\nE13"_ba << 4 << QStringList{u"1 E01"_s, u"2 E13"_s} << 2;
 
-        QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0xC7, 0xE3, 0x8A, 0x9F, 0x81}) << 4
-                                      << QStringList{u"1 E01€ÇãŠŸ\u0081"_s} << 1;
-        // Without a mark, the bytes tell: UTF-8 when every character outside ASCII is
-        // well formed in it, anywhere before the text ends; Windows-1252 otherwise.
+        // No letter here is followed by bytes that would make it a UTF-8 character.
+        QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0x8A, 0x9F, 0x81, 0xC7, 0xE3}) << 4
+                                      << QStringList{u"1 E01€ŠŸ\u0081Çã"_s} << 1;
+        // Without a mark, the lines read tell: UTF-8 when every character outside ASCII
+        // in their columns read is well formed in it; Windows-1252 otherwise.
         QTest::newRow("UTF-8 without a mark") << "E01"_ba + bytes({0xC3, 0xA7}) << 4 << QStringList{u"1 E01ç"_s} << 1;
         QTest::newRow("UTF-8 without a mark, lines in their order")
             << "E12x\r\nE01"_ba + QString(u"ç"_s + clef).toUtf8() + "\r\nE13y\r\nE14"_ba + bytes({0xC3, 0xA3}) << 5
             << QStringList{u"1 E12x"_s, u"2 E01ç"_s + clef, u"3 E13y"_s} << 4;
         QTest::newRow("a Windows-1252 byte in a line not read")
             << "E01"_ba + bytes({0xC3, 0xA7}) + "\r\nE14"_ba + bytes({0xC7}) + "\r\nE12"_ba << 4
-            << QStringList{u"1 E01Ã§"_s, u"3 E12"_s} << 3;
+            << QStringList{u"1 E01ç"_s, u"3 E12"_s} << 3;
+        QTest::newRow("a UTF-8 character in a line not read")
+            << "E01"_ba + bytes({0xC7}) + "\r\nE14"_ba + bytes({0xC3, 0xA7}) + "\r\nE12"_ba << 4
+            << QStringList{u"1 E01Ç"_s, u"3 E12"_s} << 3;
+        QTest::newRow("Windows-1252 past the columns read of a UTF-8 line")
+            << "E01"_ba + QString(u"ç"_s.repeated(98)).toUtf8() + bytes({0xC7}) + "\r\nE12"_ba + bytes({0xC3, 0xA3})
+            << 64 << QStringList{u"1 E01"_s + u"ç"_s.repeated(98), u"2 E12ã"_s} << 2;
+        QTest::newRow("UTF-8 past the columns read of a Windows-1252 line")
+            << "E01"_ba + QByteArray(98, char(0xC7)) + bytes({0xC3, 0xA7}) + "\r\nE12"_ba + bytes({0xE3}) << 64
+            << QStringList{u"1 E01"_s + u"Ç"_s.repeated(98), u"2 E12ã"_s} << 2;
         QTest::newRow("bytes after the NUL do not count")
             << "E01"_ba + bytes({0xC3, 0xA7, 0x00, 0xC7}) << 3 << QStringList{u"1 E01ç"_s} << 1;
-        QTest::newRow("a sequence cut off by the end")
-            << "E01"_ba + bytes({0xC3, 0xA7, 0xC3}) << 2 << QStringList{u"1 E01Ã§Ã"_s} << 1;
         QTest::newRow("an overlong form is no UTF-8")
             << "E01"_ba + bytes({0xC0, 0xAF}) << 2 << QStringList{u"1 E01À¯"_s} << 1;
+        QTest::newRow("above U+10FFFF is no UTF-8")
+            << "E01"_ba + bytes({0xF4, 0x90, 0x80, 0x80}) << 2 << QStringList{u"1 E01ô\u0090€€"_s} << 1;
         QTest::newRow("a surrogate is no UTF-8")
             << "E01"_ba + bytes({0xED, 0xA0, 0x80}) << 2 << QStringList{u"1 E01í €"_s} << 1;
         QTest::newRow("UTF-8 mark cut across blocks") << utf8Mark + "E01\r\nE12"_ba + QString(u"ç"_s + clef).toUtf8()
@@ -404,6 +457,10 @@ private Q_SLOTS:
             QTest::addRow("lone CR after %d bytes of a line passed over", at)
                 << "E14"_ba + QByteArray(at, 'x') + "\rE12"_ba + QByteArray(at, 'y') + "\r\nE13\n"_ba << 16
                 << QStringList{u"2 E12"_s + QString(std::min(at, 98), u'y'), u"3 E13"_s} << 3;
+            // At that byte of the block, with lines after it to keep the scan going.
+            QTest::addRow("NUL at byte %d of a block", at)
+                << "E12"_ba + QByteArray(at - 3, 'y') + '\0' + "\r\nE13"_ba.repeated(40) << 16
+                << QStringList{u"1 E12"_s + QString(at - 3, u'y')} << 1;
             QTest::addRow("UTF-8 after %d bytes of ASCII", at)
                 << "E14"_ba + QByteArray(at, 'x') + "\xC3\xA7\r\nE01\xC3\xA7"_ba << 16
                 << QStringList{u"2 E01ç"_s} << 2;
@@ -417,14 +474,17 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(int, count);
 
-        // The row's own blocks, then every other small size and the usual one.
-        for (const qsizetype size : std::array<qsizetype, 8>{blockSize, 1, 2, 3, 5, 7, 16, DefaultBlockSize}) {
-            qsizetype found = 0;
-            const QStringList read = readLines(bytes, size, &found);
-            if (read != lines || found != count)
-                qWarning("blocks of %lld bytes", qlonglong(size));
-            QCOMPARE(read, lines);
-            QCOMPARE(found, count);
+        // The row's own blocks, then every other small size and the usual one, with
+        // each scan.
+        for (const LineReader::Scan scan : Scans) {
+            for (const qsizetype size : std::array<qsizetype, 8>{blockSize, 1, 2, 3, 5, 7, 16, DefaultBlockSize}) {
+                qsizetype found = 0;
+                const QStringList read = readLines(bytes, size, scan, &found);
+                if (read != lines || found != count)
+                    qWarning("blocks of %lld bytes, %s scan", qlonglong(size), scanName(scan));
+                QCOMPARE(read, lines);
+                QCOMPARE(found, count);
+            }
         }
     }
 
@@ -453,13 +513,51 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, endLine);
         QFETCH(int, after);
-        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), DefaultBlockSize}) {
+        for (const LineReader::Scan scan : Scans) {
+            for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), DefaultBlockSize}) {
+                LineReader reader([](qsizetype, Record, QStringView) {}, scan);
+                feedInBlocks(reader, bytes, size);
+                if (reader.textEndLine() != endLine || reader.linesAfterTextEnd() != after)
+                    qWarning("blocks of %lld bytes, %s scan", qlonglong(size), scanName(scan));
+                QCOMPARE(reader.textEndLine(), endLine);
+                QCOMPARE(reader.linesAfterTextEnd(), after);
+            }
+        }
+    }
+
+    // A file without a mark whose lines read are in UTF-8 and in bytes that are not
+    // has no one reading: it is refused at the line that shows it, naming the one
+    // that showed the other encoding, wherever the blocks end.
+    void mixedEncodingsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString mixed = u"O arquivo mistura codificações e não pode ser lido."_s;
+        const QByteArray cedilla = bytes({0xC3, 0xA7});
+        QTest::newRow("a line not UTF-8 after a UTF-8 line")
+            << "E01"_ba + cedilla + "\r\nE14\r\nE12"_ba + bytes({0xC7})
+            << u"Linha 3 do arquivo: bytes que não são UTF-8, num arquivo cuja linha 1 está em UTF-8. "_s + mixed;
+        QTest::newRow("a UTF-8 line after a line not UTF-8")
+            << "E13"_ba + bytes({0xC7}) + "\r\nE12\r\nE10"_ba + cedilla
+            << u"Linha 3 do arquivo: caracteres em UTF-8, num arquivo cuja linha 1 tem bytes que não são UTF-8. "_s
+                + mixed;
+        QTest::newRow("both in one line") << "E12"_ba + bytes({0xC7}) + cedilla << mixedLineMessage(1);
+        QTest::newRow("a sequence cut off by the end") << "E01"_ba + cedilla + bytes({0xC3}) << mixedLineMessage(1);
+        QTest::newRow("a sequence cut off by a break")
+            << "E01"_ba + cedilla + bytes({0xE3, 0x81}) + "\r\n"_ba + bytes({0x81}) << mixedLineMessage(1);
+    }
+    void mixedEncodingsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), DefaultBlockSize}) {
             LineReader reader([](qsizetype, Record, QStringView) {});
-            for (qsizetype at = 0; at < bytes.size(); at += size)
-                reader.feed(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)));
-            reader.finish();
-            QCOMPARE(reader.textEndLine(), endLine);
-            QCOMPARE(reader.linesAfterTextEnd(), after);
+            try {
+                feedInBlocks(reader, bytes, size);
+                QFAIL("no error raised");
+            } catch (const FileContentError &error) {
+                QCOMPARE(error.message(), message);
+            }
         }
     }
 
@@ -511,6 +609,10 @@ private Q_SLOTS:
         QTest::newRow("zeros") << u"date-zeros.txt"_s << date("data", "00000000");
         QTest::newRow("blank date of issue") << u"issue-date-blanks.txt"_s << date("data de emissão", "        ");
         QTest::newRow("line ends before the dates") << u"date-missing.txt"_s << date("data", "");
+        // Read in either encoding, some of the line's letters would be wrong; the
+        // model's, read as Windows-1252, would shift the dates.
+        QTest::newRow("a brand in UTF-8 and Windows-1252") << u"stray-byte-in-brand.txt"_s << mixedLineMessage(1);
+        QTest::newRow("a model in UTF-8 and Windows-1252") << u"stray-byte-in-model.txt"_s << mixedLineMessage(2);
     }
     void badLineStagesNothing()
     {
