@@ -413,6 +413,9 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 past the columns read of a UTF-8 line")
             << "E01"_ba + QString(u"ç"_s.repeated(98)).toUtf8() + bytes({0xC7}) + "\r\nE12"_ba + bytes({0xC3, 0xA3})
             << 64 << QStringList{u"1 E01"_s + u"ç"_s.repeated(98), u"2 E12ã"_s} << 2;
+        QTest::newRow("Windows-1252 past the columns read of an ASCII line")
+            << "E01"_ba + QByteArray(98, 'x') + bytes({0xC7}) + "\r\nE12"_ba + bytes({0xC3, 0xA3}) << 64
+            << QStringList{u"1 E01"_s + QString(98, u'x'), u"2 E12ã"_s} << 2;
         QTest::newRow("UTF-8 past the columns read of a Windows-1252 line")
             << "E01"_ba + QByteArray(98, char(0xC7)) + bytes({0xC3, 0xA7}) + "\r\nE12"_ba + bytes({0xE3}) << 64
             << QStringList{u"1 E01"_s + u"Ç"_s.repeated(98), u"2 E12ã"_s} << 2;
@@ -542,6 +545,9 @@ private Q_SLOTS:
             << u"Linha 3 do arquivo: caracteres em UTF-8, num arquivo cuja linha 1 tem bytes que não são UTF-8. "_s
                 + mixed;
         QTest::newRow("both in one line") << "E12"_ba + bytes({0xC7}) + cedilla << mixedLineMessage(1);
+        // The columns read are characters: the 50th UTF-8 letter ends at byte 103.
+        QTest::newRow("both in the columns read of a long line")
+            << "E01"_ba + cedilla.repeated(50) + bytes({0xC7}) << mixedLineMessage(1);
         QTest::newRow("a sequence cut off by the end") << "E01"_ba + cedilla + bytes({0xC3}) << mixedLineMessage(1);
         QTest::newRow("a sequence cut off by a break")
             << "E01"_ba + cedilla + bytes({0xE3, 0x81}) + "\r\n"_ba + bytes({0x81}) << mixedLineMessage(1);

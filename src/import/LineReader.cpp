@@ -562,7 +562,9 @@ LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
             other = true;
         }
     }
-    return utf8 && other ? Bytes::Mixed : utf8 ? Bytes::Utf8 : Bytes::Windows1252;
+    if (other)
+        return utf8 ? Bytes::Mixed : Bytes::Windows1252;
+    return utf8 ? Bytes::Utf8 : Bytes::Ascii;
 }
 
 void LineReader::send(QByteArrayView bytes, bool utf8)
