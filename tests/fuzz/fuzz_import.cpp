@@ -1,13 +1,15 @@
 // libFuzzer target over the fiscal memory file import. The first byte of an input
 // chooses the size of the blocks the file is read in (1 to 192 bytes, or the usual
-// size); the rest is the file. It is staged in those blocks and in the usual ones,
-// which must give the same rows or the same error; then staged again, and every
-// staged reduction's choice is run. Crashes, sanitizer reports and broken
-// invariants are findings.
+// size); the rest is the file. Its lines are read in those blocks and in the usual
+// ones with each scan of the line reader, which must hand on the same lines or the
+// same error. It is staged in those blocks and in the usual ones, which must give
+// the same rows or the same error; then staged again, and every staged reduction's
+// choice is run. Crashes, sanitizer reports and broken invariants are findings.
 #include "core/Errors.h"
 #include "core/MemTable.h"
 #include "core/Reduction.h"
 #include "import/FiscalMemoryReader.h"
+#include "import/LineReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
 #include "support/TableRows.h"
@@ -38,6 +40,27 @@ QStringList byReduction(QStringList rows)
     std::stable_sort(
         rows.begin(), rows.end(), [&](const QString &a, const QString &b) { return reduction(a) < reduction(b); });
     return rows;
+}
+
+// What the line reader hands on from bytes fed in blocks with a scan: each line read
+// and the counts, or the lines up to the refusal and its sentence.
+QStringList linesRead(const QByteArray &bytes, qsizetype blockSize, LineReader::Scan scan)
+{
+    QStringList read;
+    LineReader reader(
+        [&read](qsizetype number, LineReader::Record type, QStringView text) {
+            read << QString::number(number) + u' ' + QString::number(int(type)) + u' ' + text.toString();
+        },
+        scan);
+    try {
+        for (qsizetype at = 0; at < bytes.size(); at += blockSize)
+            reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
+        reader.finish();
+    } catch (const ReducaoError &error) {
+        return read << error.message();
+    }
+    return read << QString::number(reader.lineCount()) << QString::number(reader.textEndLine())
+                << QString::number(reader.linesAfterTextEnd());
 }
 
 struct Staging
@@ -77,6 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const qsizetype blockSize = data[0] < 192 ? data[0] + 1 : FiscalMemoryReader::DefaultBlockSize;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+
+    // In the usual blocks the scans look at whole vectors.
+    const QStringList read = linesRead(bytes, FiscalMemoryReader::DefaultBlockSize, LineReader::Scan::Plain);
+    for (const LineReader::Scan scan : LineReader::scans()) {
+        require(linesRead(bytes, FiscalMemoryReader::DefaultBlockSize, scan) == read);
+        require(linesRead(bytes, blockSize, scan) == read);
+    }
 
     Staging inBlocks;
     Staging whole;
