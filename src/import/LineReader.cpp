@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -499,7 +501,7 @@ void LineReader::endLine()
             readUnmarked(bytes);
             break;
         case Encoding::Utf8:
-            send(bytes, true);
+            send(bytes, Bytes::Utf8);
             break;
         default:
             m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
@@ -528,8 +530,7 @@ void LineReader::readUnmarked(QByteArrayView bytes)
             throw FileContentError(mixedFileMessage(m_lines, m_shownBy, m_shown == Bytes::Utf8));
         }
     }
-    // ASCII reads the same in both.
-    send(bytes, shown == Bytes::Utf8);
+    send(bytes, shown);
 }
 
 // The first ReadWidth characters as UTF-8 reads them, each byte that is not part of
@@ -539,16 +540,20 @@ LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
 {
     const auto *const begin = reinterpret_cast<const uchar *>(bytes.data());
     const auto *const end = begin + bytes.size();
-    // Nearly every line read is ASCII alone.
-    uchar any = 0;
-    for (const uchar *at = begin; at != begin + std::min(bytes.size(), ReadWidth); ++at)
+    // Nearly every line read is ASCII alone: looked at a word at a time.
+    const uchar *const read = begin + std::min(bytes.size(), ReadWidth);
+    quint64 any = 0;
+    const uchar *at = begin;
+    for (; read - at >= qsizetype(sizeof any); at += sizeof any)
+        any |= qFromUnaligned<quint64>(at);
+    for (; at != read; ++at)
         any |= *at;
-    if (any < 0x80)
+    if ((any & 0x8080'8080'8080'8080) == 0)
         return Bytes::Ascii;
 
     bool utf8 = false;
     bool other = false;
-    const uchar *at = begin;
+    at = begin;
     for (qsizetype characters = 0; at != end && characters < ReadWidth; ++characters) {
         const uchar lead = *at++;
         if (lead < 0x80)
@@ -567,11 +572,15 @@ LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
     return utf8 ? Bytes::Utf8 : Bytes::Ascii;
 }
 
-void LineReader::send(QByteArrayView bytes, bool utf8)
+void LineReader::send(QByteArrayView bytes, Bytes in)
 {
-    if (utf8) {
+    if (in == Bytes::Utf8) {
         m_text = m_utf8.decode(bytes);
         m_text.truncate(ReadWidth);
+    } else if (in == Bytes::Ascii) {
+        // Reads the same in every encoding; Qt widens Latin-1 many bytes at a time,
+        // into the text's storage.
+        m_text = QLatin1StringView(bytes.first(std::min(bytes.size(), ReadWidth)));
     } else {
         bytes = bytes.first(std::min(bytes.size(), ReadWidth));
         m_text.resize(bytes.size());

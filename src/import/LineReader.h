@@ -83,7 +83,8 @@ private:
     void endText();
     void readUnmarked(QByteArrayView bytes);
     static Bytes columnsRead(QByteArrayView bytes);
-    void send(QByteArrayView bytes, bool utf8);
+    // in: Ascii, Utf8 or Windows1252.
+    void send(QByteArrayView bytes, Bytes in);
     bool isUtf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
 
     Sink m_sink;
