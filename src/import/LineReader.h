@@ -24,8 +24,9 @@
 // UTF-8, is UTF-8, and a line with bytes that are not is Windows-1252, one byte a
 // character. Bytes anywhere else, in lines of other types or past the columns read,
 // change nothing. Lines read in both encodings, or a line of UTF-8 characters and
-// other bytes, have no one reading: such a file is refused, with FileContentError
-// naming the lines, from the line that shows it on.
+// other bytes, have no one reading: feed() or finish() throws FileContentError
+// naming the line that shows it and the one that showed the other encoding, after
+// the lines before it were handed on.
 // The text ends at its first NUL. Lines are cut at CR LF, lone CR and lone LF; a
 // last line without a break is a line, a break at the very end adds no empty line.
 // The lines after the one a NUL ends are counted, not read, so that a file cut
