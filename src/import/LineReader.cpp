@@ -275,7 +275,11 @@ QList<LineReader::Scan> LineReader::scans()
     scans << Scan::Sse2;
 #endif
 #ifdef LINEREADER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Asked before any constructor has run too, as a list of scans built at start may.
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
     if (avx2)
         scans << Scan::Avx2;
 #endif
