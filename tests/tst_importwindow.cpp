@@ -8,6 +8,7 @@
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
+#include "ui/TotalizerListModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -385,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(crz(), u"000123"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
         QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 16);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
         // The gross sales leave the non-fiscal 50 and the surcharges 1,10 out, as the
         // export's check does.
@@ -395,7 +396,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 27));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 3);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 3);
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
 
@@ -423,7 +424,7 @@ private Q_SLOTS:
         const int x = form->DBGrid2->horizontalHeader()->sectionViewportPosition(0) + 10;
         QTest::mouseClick(form->DBGrid2->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(crz(), QString());
-        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 0);
     }
 
     // Only a choice takes a reduction over what the operator corrected: a key that
@@ -484,11 +485,11 @@ private Q_SLOTS:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (taken.isEmpty()) {
             QCOMPARE(crz(), u"000124"_s);
-            QCOMPARE(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor), 99900_cents);
+            QCOMPARE(form->reduction().rows().at(0).value, 99900_cents);
             QCOMPARE(form->ed_nECF->text(), u"001"_s);
         } else {
             QCOMPARE(crz(), taken);
-            QVERIFY(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor) != 99900_cents);
+            QVERIFY(form->reduction().rows().at(0).value != 99900_cents);
         }
         if (key == Qt::Key_Tab && focus != u"DBGrid2")
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));

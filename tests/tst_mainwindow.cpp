@@ -1,4 +1,3 @@
-#include "core/MemTable.h"
 #include "core/TextForms.h"
 #include "support/AmountTexts.h"
 #include "support/Documents.h"
@@ -12,6 +11,7 @@
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
 #include "ui/TitleBar.h"
+#include "ui/TotalizerListModel.h"
 #include "ui/Translations.h"
 #include "ui/WindowScale.h"
 
@@ -313,8 +313,7 @@ private Q_SLOTS:
         QVERIFY(form->Label16->font().bold());
         QCOMPARE(form->Label5->font().pixelSize(), 11);
         QCOMPARE(form->Label5->font().weight(), QFont::Light);
-        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
-        QVERIFY(form->Cds_Aliq->isOpen() && form->Cds->isOpen());
+        QCOMPARE(form->Cds_Aliq->rowCount(), 0);
         QCOMPARE(form->TotalGeral(), u"0"_s); // the empty list sums to zero
         QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
     }
@@ -346,7 +345,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::activePopupWidget());
         QCOMPARE(popups(), 1);
         QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 1);
     }
 
     // The toolkit's own texts read in Portuguese; the program's stay as they are.
@@ -858,7 +857,7 @@ private Q_SLOTS:
         form->ed_valor->setText(u"12,5"_s);
         child(focus)->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(form->Cds_Aliq->recordCount(), adds ? 1 : 0);
+        QCOMPARE(form->Cds_Aliq->rowCount(), adds ? 1 : 0);
         if (adds) {
             QCOMPARE(form->TotalGeral(), u"12,5"_s);
             QCOMPARE(form->ed_valor->text(), u"0,00"_s);
@@ -948,7 +947,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), child(next)->focusProxy() ? child(next)->focusProxy() : child(next));
         QVERIFY(!grid->isEditing());
         if (editing)
-            QCOMPARE(form->Cds_Aliq->moneyAt(1, Totalizers::ListField::valor), 750_cents);
+            QCOMPARE(form->reduction().rows().at(1).value, 750_cents);
     }
 
     void ctrlEnterKeepsTheRateRule()
@@ -957,7 +956,7 @@ private Q_SLOTS:
         form->ed_valor->setText(u"10"_s);
         form->ed_valor->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 0);
         QCOMPARE(form->Label21->text(), u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s);
     }
 
@@ -990,7 +989,7 @@ private Q_SLOTS:
         child(focus)->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         QTest::qWait(20);
-        QCOMPARE(form->Cds_Aliq->recordCount(), rows);
+        QCOMPARE(form->Cds_Aliq->rowCount(), rows);
         QCOMPARE(errors, boxes);
         QCOMPARE(form->Label21->text(), QString());
     }
@@ -1080,7 +1079,7 @@ private Q_SLOTS:
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         addRow(u"Isento ISSQN"_s, {}, u"2"_s);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
-        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 1);
         QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
         QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
@@ -1150,10 +1149,10 @@ private Q_SLOTS:
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(asked, QStringList{u"Excluir a linha?"_s});
-        QCOMPARE(form->Cds_Aliq->recordCount(), 2);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 2);
         answer = true;
         QTest::keyClick(form->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 1);
         // The grid's own deletion sums again, as the delete button does.
         QCOMPARE(form->TotalGeral(), u"1"_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"1"_s);
@@ -1166,7 +1165,7 @@ private Q_SLOTS:
         addRow(u"Tributado ICMS"_s, u"18,00"_s, u"2"_s);
         QAbstractItemModel *model = form->DBGrid1->model();
         QVERIFY(model->setData(model->index(1, 2), u"1.007,5"_s));
-        QCOMPARE(form->Cds_Aliq->moneyAt(1, Totalizers::ListField::valor), 100750_cents);
+        QCOMPARE(form->reduction().rows().at(1).value, 100750_cents);
         QCOMPARE(form->ed_VendaBruta->text(), u"1009,5"_s);
         QCOMPARE(form->TotalGeral(), u"1009,5"_s);
         QVERIFY(!model->setData(model->index(1, 2), u"x"_s));
@@ -1236,8 +1235,8 @@ private Q_SLOTS:
             QTest::mouseClick(child(command), Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         QVERIFY(!form->DBGrid1->isEditing());
-        const int edited = form->Cds_Aliq->recordCount() - 1;
-        QCOMPARE(form->Cds_Aliq->moneyAt(edited, Totalizers::ListField::valor), 750_cents);
+        const int edited = form->Cds_Aliq->rowCount() - 1;
+        QCOMPARE(form->reduction().rows().at(edited).value, 750_cents);
         if (command == u"PNGButton4") {
             QFile written(
                 folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s));
@@ -1280,8 +1279,8 @@ private Q_SLOTS:
         QCOMPARE(editor->text(), u"x"_s);
         // The window's focus (offscreen, no window is active again once the box closed).
         QCOMPARE(form->focusWidget(), static_cast<QWidget *>(editor));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
-        QCOMPARE(form->Cds_Aliq->money(Totalizers::ListField::valor), 100_cents);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 1);
+        QCOMPARE(form->reduction().rows().at(form->Cds_Aliq->currentRow()).value, 100_cents);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
     }
 
@@ -1456,6 +1455,44 @@ private Q_SLOTS:
         QVERIFY(!form->Label21->text().isEmpty());
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         QCOMPARE(form->Label21->text(), QString());
+    }
+
+    // An export reads the list and moves nothing of it, whether it writes the file
+    // or a check stops it: a row added afterwards goes before the row the operator
+    // picked, as it would have without the export. The document's totalizer lines
+    // stay with the window.
+    void exportLeavesTheCurrentRowWhereItWas_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("file written") << true;
+        QTest::newRow("stopped by a check") << false;
+    }
+    void exportLeavesTheCurrentRowWhereItWas()
+    {
+        QFETCH(bool, written);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        addRow(u"Isento ISSQN"_s, {}, u"2"_s);
+        addRow(u"OPNF"_s, {}, u"3"_s);
+        const QRect cell = form->DBGrid1->visualRect(form->DBGrid1->model()->index(1, 0));
+        QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!written)
+            form->ed_Cro->clear();
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(QFile::exists(
+                     folder.filePath(u"Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml"_s)),
+            written);
+        QCOMPARE(form->Cds_Aliq->currentRow(), 1);
+        QCOMPARE(form->DBGrid1->currentRow(), 1);
+        QCOMPARE(form->DBGrid1->markedRow(), 1);
+        QCOMPARE(form->totalizerLines().size(), 3);
+        QVERIFY(form->totalizerLines().constFirst().contains(u"<Tipo>OPNF</Tipo>"_s));
+        addRow(u"Desconto ICMS"_s, {}, u"4"_s);
+        QStringList listed;
+        for (const TotalizerRow &row : form->reduction().rows())
+            listed << row.category;
+        QCOMPARE(listed, (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
+        QVERIFY(errors.isEmpty());
     }
 
     void titleBarStartsTheMoveOnlyOnItsOwnSurface()
