@@ -1,14 +1,8 @@
 #include "core/MemTable.h"
 #include "support/Documents.h"
 #include "support/ImportFixture.h"
-#include "support/Locale.h"
 #include "support/TestData.h"
-#include "ui/ComboBox.h"
-#include "ui/DBGrid.h"
-#include "ui/MaskEdit.h"
-#include "ui/PNGButton.h"
-#include "ui/TForm1.h"
-#include "ui/TotalizerListModel.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -47,16 +41,13 @@ protected:
 
 } // namespace
 
-class TestImportWindow : public QObject
+class TestImportWindow : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
     QString chosen; // the file the dialog answers with; empty: cancelled
     int dialogs = 0;
-    QTemporaryDir folder;
 
     void import(const QString &name)
     {
@@ -88,32 +79,19 @@ private:
     QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 8).data().toString(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-    }
+    void initTestCase() { prepareApplication(); }
 
     void init()
     {
-        errors.clear();
+        start();
         dialogs = 0;
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [](const QString &) {}, {}});
         form->setFileChooser([this] {
             ++dialogs;
             return chosen;
         });
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
     }
 
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-    }
+    void cleanup() { stop(); }
 
     // A file named to the program is imported without the dialog, as the button
     // would import it; one that cannot be read leaves the window as it starts.
@@ -240,7 +218,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen_data()
     {
         QTest::addColumn<int>("screen");
-        QTest::addColumn<QPoint>("opened");
+        QTest::addColumn<QPoint>("openedAt");
         QTest::addColumn<QRect>("enlarged");
         QTest::newRow("1366 x 768") << 0 << QPoint(350, 100) << QRect(350, 26, 931, 742);
         QTest::newRow("1366 x 768 at 1.25") << 1 << QPoint(1366 + 162, 100) << QRect(1366 + 162, 0, 931, 614);
@@ -248,7 +226,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen()
     {
         QFETCH(int, screen);
-        QFETCH(QPoint, opened);
+        QFETCH(QPoint, openedAt);
         QFETCH(QRect, enlarged);
         QScreen *on = QGuiApplication::screens().value(screen);
         QVERIFY(on);
@@ -256,7 +234,7 @@ private Q_SLOTS:
         form->setScreen(on);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCOMPARE(form->pos(), opened);
+        QCOMPARE(form->pos(), openedAt);
 
         import(u"two-reductions.txt"_s);
         QCOMPARE(form->frameGeometry(), enlarged);
