@@ -385,7 +385,7 @@ int measureReductions(const QString &path)
     const auto [chooseMs, slowestMs] = window.choose();
     std::printf("%11lld %10lld %8.1f %10.1f %9.1f %9.1f %10.3f %10.3f %7d %8.0f %8.0f\n", qlonglong(summary.reductions),
         qlonglong(summary.lineCount), double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, chooseMs, slowestMs,
-        window.reduction.Cds_Aliq.recordCount(), baseMb, residentMegabytes("VmHWM:"));
+        int(window.reduction.rows().size()), baseMb, residentMegabytes("VmHWM:"));
     return 0;
 }
 

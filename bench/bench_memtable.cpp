@@ -1,7 +1,7 @@
 // How the in-memory table grows: rows added one by one before the current row, as
-// every command and the file import add them, and one copy of the whole table.
+// the file import stages its totalizers, and one copy of the whole table.
 #include "core/MemTable.h"
-#include "core/Totalizers.h"
+#include "import/StagedFile.h"
 
 #include <QLocale>
 #include <QTest>
@@ -13,13 +13,12 @@ namespace {
 void fill(MemTable &table, int rows)
 {
     for (int i = 0; i < rows; ++i) {
-        using Totalizers::ListField;
         table.insert();
-        table.setText(ListField::Totalizador, u"Tributado ICMS"_s);
-        table.setText(ListField::Aliquota, u"18,00"_s);
-        table.setMoney(ListField::valor, Money::fromCents(10000 + i));
-        table.setText(ListField::nfabricacao, u"BE0123456789012345"_s);
-        table.setText(ListField::crz, u"000123"_s);
+        table.setText(TotalizerField::Totalizador, u"Tributado ICMS"_s);
+        table.setText(TotalizerField::Aliquota, u"18,00"_s);
+        table.setMoney(TotalizerField::valor, Money::fromCents(10000 + i));
+        table.setText(TotalizerField::nfabricacao, u"BE0123456789012345"_s);
+        table.setText(TotalizerField::crz, u"000123"_s);
         table.post();
     }
 }
@@ -47,7 +46,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, fieldDefs(Totalizers::ListFields));
+            MemTable table(u"t"_s, fieldDefs(TotalizerFields));
             table.open();
             fill(table, rows);
         }
@@ -60,7 +59,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QBENCHMARK
         {
-            MemTable table(u"t"_s, fieldDefs(Totalizers::ListFields));
+            MemTable table(u"t"_s, fieldDefs(TotalizerFields));
             table.open();
             fill(table, 1);
             fill(table, rows - 1);
@@ -71,10 +70,10 @@ private Q_SLOTS:
     void copy()
     {
         QFETCH(int, rows);
-        MemTable source(u"s"_s, fieldDefs(Totalizers::ListFields));
+        MemTable source(u"s"_s, fieldDefs(TotalizerFields));
         source.open();
         fill(source, rows);
-        MemTable target(u"t"_s, fieldDefs(Totalizers::ListFields));
+        MemTable target(u"t"_s, fieldDefs(TotalizerFields));
         QBENCHMARK
         {
             target.copyFrom(source);

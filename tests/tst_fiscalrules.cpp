@@ -5,15 +5,14 @@
 // its choice makes (take, then the export); the command line's through its parser
 // and commands, in this process.
 #include "core/Errors.h"
-#include "core/Reduction.h"
 #include "export/XmlExport.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
+#include "support/Documents.h"
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
-#include "support/Documents.h"
 #include "support/TestData.h"
 
 #include <QBuffer>
@@ -63,13 +62,11 @@ enum ListColumn { CooInicial = 6, CooFinal = 7, VendaBruta = 8, Soma = 10 };
 QByteArray windowExport(const StagedFile &staged, const ReductionId &id, const QString &folder)
 {
     const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
-    ::Reduction reduction;
-    reduction.replaceRows(taken.rows);
     ReductionHeader header;
     ReductionChoice::applyTo(taken, header);
     header.gtFinal = 1000000_cents;
     header.nEcf = u"001"_s;
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(reduction, header, folder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(taken.rows, header, folder);
     if (outcome.refusal)
         qWarning("%s", qPrintable(outcome.refusal->message));
     return outcome.refusal ? QByteArray() : readDocument(outcome.path);

@@ -12,10 +12,10 @@ using ReductionChoice::ClientDataSet;
 
 namespace {
 
-// A row of the totalizer list: Totalizador, Aliquota, valor; nfabricacao and crz stay empty.
+// A row of the totalizer list as listRows shows it.
 QString listRow(const QString &label, const QString &rate, const QString &valor)
 {
-    return QStringList{label, rate, valor, QString(), QString()}.join(u'|');
+    return QStringList{label, rate, valor}.join(u'|');
 }
 
 // two-reductions.txt stages CRZ 000124 in row 0 and CRZ 000123 in row 1.
@@ -94,13 +94,13 @@ private Q_SLOTS:
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s); // typed before the choice: replaced
 
         f.choose(row);
-        QCOMPARE(tableRows(f.rows), list);
+        QCOMPARE(listRows(f.reduction.rows()), list);
         QCOMPARE(TextForms::generalNumberText(*f.header.vendaBruta), totalGeral);
         QCOMPARE(f.reduction.TotalGeral(), totalGeral);
 
         // Choosing the same row again gives the same list.
         f.choose(row);
-        QCOMPARE(tableRows(f.rows), list);
+        QCOMPARE(listRows(f.reduction.rows()), list);
     }
 
     // The header takes the staged texts as they stand, and the staged dates; the
@@ -176,18 +176,18 @@ private Q_SLOTS:
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
         f.choose(0);
-        QCOMPARE(tableRows(f.rows), Crz124List);
+        QCOMPARE(listRows(f.reduction.rows()), Crz124List);
 
         f.cdsTemp.setCurrentRow(0); // the last totalizer line of CRZ 124
         f.cdsTemp.deleteCurrent();
         f.cdsTemp.setTextAt(3, TotalizerField::crz, u"000124"_s); // one of CRZ 123 moves over
         f.choose(0);
-        QCOMPARE(
-            tableRows(f.rows), QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
+        QCOMPARE(listRows(f.reduction.rows()),
+            QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
 
         ClientDataSet(f.cdsTemp);
         f.choose(0);
-        QCOMPARE(tableRows(f.rows), QStringList{});
+        QCOMPARE(listRows(f.reduction.rows()), QStringList{});
     }
 
     // An import whose file held no reduction leaves an empty grid; the copy still
@@ -197,7 +197,7 @@ private Q_SLOTS:
         ImportFixture f;
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s);
         f.choose(0);
-        QCOMPARE(tableRows(f.rows), QStringList{});
+        QCOMPARE(listRows(f.reduction.rows()), QStringList{});
         for (const HeaderField field :
             {HeaderField::Marca, HeaderField::Modelo, HeaderField::CodUser, HeaderField::Cro, HeaderField::Crz,
                 HeaderField::NFabricacao, HeaderField::CooInicial, HeaderField::CooFinal, HeaderField::NEcf})
@@ -238,7 +238,7 @@ private Q_SLOTS:
         f.header.nEcf = u"001"_s;
 
         QTemporaryDir folder;
-        const auto outcome = XmlExport::GeraXml(f.reduction, f.header, folder.path());
+        const auto outcome = XmlExport::GeraXml(f.reduction.rows(), f.header, folder.path());
         QVERIFY2(!outcome.refusal, qPrintable(outcome.refusal ? outcome.refusal->message : QString()));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(readDocument(QDir(folder.path()).filePath(fileName)), readDocument(testDataPath(golden)));

@@ -1,13 +1,8 @@
 #include "core/MemTable.h"
 #include "support/Documents.h"
 #include "support/ImportFixture.h"
-#include "support/Locale.h"
 #include "support/TestData.h"
-#include "ui/ComboBox.h"
-#include "ui/DBGrid.h"
-#include "ui/MaskEdit.h"
-#include "ui/PNGButton.h"
-#include "ui/TForm1.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -46,16 +41,13 @@ protected:
 
 } // namespace
 
-class TestImportWindow : public QObject
+class TestImportWindow : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
     QString chosen; // the file the dialog answers with; empty: cancelled
     int dialogs = 0;
-    QTemporaryDir folder;
 
     void import(const QString &name)
     {
@@ -87,32 +79,19 @@ private:
     QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 8).data().toString(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-    }
+    void initTestCase() { prepareApplication(); }
 
     void init()
     {
-        errors.clear();
+        start();
         dialogs = 0;
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [](const QString &) {}, {}});
         form->setFileChooser([this] {
             ++dialogs;
             return chosen;
         });
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
     }
 
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-    }
+    void cleanup() { stop(); }
 
     // A file named to the program is imported without the dialog, as the button
     // would import it; one that cannot be read leaves the window as it starts.
@@ -239,7 +218,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen_data()
     {
         QTest::addColumn<int>("screen");
-        QTest::addColumn<QPoint>("opened");
+        QTest::addColumn<QPoint>("openedAt");
         QTest::addColumn<QRect>("enlarged");
         QTest::newRow("1366 x 768") << 0 << QPoint(350, 100) << QRect(350, 26, 931, 742);
         QTest::newRow("1366 x 768 at 1.25") << 1 << QPoint(1366 + 162, 100) << QRect(1366 + 162, 0, 931, 614);
@@ -247,7 +226,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen()
     {
         QFETCH(int, screen);
-        QFETCH(QPoint, opened);
+        QFETCH(QPoint, openedAt);
         QFETCH(QRect, enlarged);
         QScreen *on = QGuiApplication::screens().value(screen);
         QVERIFY(on);
@@ -255,7 +234,7 @@ private Q_SLOTS:
         form->setScreen(on);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCOMPARE(form->pos(), opened);
+        QCOMPARE(form->pos(), openedAt);
 
         import(u"two-reductions.txt"_s);
         QCOMPARE(form->frameGeometry(), enlarged);
@@ -385,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(crz(), u"000123"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
         QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 16);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
         // The gross sales leave the non-fiscal 50 and the surcharges 1,10 out, as the
         // export's check does.
@@ -395,7 +374,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 27));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 3);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 3);
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
 
@@ -423,7 +402,7 @@ private Q_SLOTS:
         const int x = form->DBGrid2->horizontalHeader()->sectionViewportPosition(0) + 10;
         QTest::mouseClick(form->DBGrid2->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(crz(), QString());
-        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 0);
     }
 
     // Only a choice takes a reduction over what the operator corrected: a key that
@@ -484,11 +463,11 @@ private Q_SLOTS:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (taken.isEmpty()) {
             QCOMPARE(crz(), u"000124"_s);
-            QCOMPARE(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor), 99900_cents);
+            QCOMPARE(form->reduction().rows().at(0).value, 99900_cents);
             QCOMPARE(form->ed_nECF->text(), u"001"_s);
         } else {
             QCOMPARE(crz(), taken);
-            QVERIFY(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor) != 99900_cents);
+            QVERIFY(form->reduction().rows().at(0).value != 99900_cents);
         }
         if (key == Qt::Key_Tab && focus != u"DBGrid2")
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));

@@ -1,7 +1,6 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CommandLine.h"
-#include "core/Reduction.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
@@ -227,9 +226,7 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
         if (const std::optional<XmlExport::UnwritableText> text = XmlExport::unwritableText(header))
             return refuse(about, unwritableSentence(*text, staged, planned.id), CommandLine::Failed);
 
-        Reduction reduction;
-        reduction.replaceRows(taken.rows);
-        XmlExport::PreparedDocument document = XmlExport::prepare(reduction, header);
+        XmlExport::PreparedDocument document = XmlExport::prepare(taken.rows, header);
         if (document.refusal)
             return refuse(about, refusalSentence(*document.refusal, request, oldest, newest), CommandLine::Refused);
         documents << std::move(document);

@@ -1,8 +1,6 @@
 #include "export/XmlExport.h"
 
 #include "core/Errors.h"
-#include "core/MemTable.h"
-#include "core/Reduction.h"
 #include "core/TextForms.h"
 #include "core/Totalizers.h"
 #include "core/WholeFile.h"
@@ -116,21 +114,19 @@ QString RetornaTotalizadorCorreto(QStringView label)
     return entry ? entry->code.toString() : QString();
 }
 
-QStringList GeraTotalizadores(MemTable &cds)
+QStringList GeraTotalizadores(const QList<TotalizerRow> &rows)
 {
     QStringList lines;
     int i = 0;
-    using Totalizers::ListField;
-    for (cds.first(); !cds.eof(); cds.next()) {
-        const QString label = cds.text(ListField::Totalizador);
-        if (!isExported(label))
+    for (const TotalizerRow &row : rows) {
+        if (!isExported(row.category))
             continue;
         ++i;
         const QString id = QString::number(i);
         lines << u"<Totalizadores>"_s + element(u"Id", id) + element(u"Indice", id)
-                + element(u"Percentual", TiraPontoeColocaVirgula(cds.text(ListField::Aliquota)))
-                + element(u"Tipo", RetornaTotalizadorCorreto(label))
-                + element(u"Valor", documentAmount(cds.money(ListField::valor))) + u"</Totalizadores>"_s;
+                + element(u"Percentual", documentRate(row.rate))
+                + element(u"Tipo", RetornaTotalizadorCorreto(row.category))
+                + element(u"Valor", documentAmount(Totalizers::amountOf(row.value))) + u"</Totalizadores>"_s;
     }
     return lines;
 }
@@ -219,8 +215,8 @@ QString codePoint(char32_t character)
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
 {
     for (const NamedText &text : DocumentTexts) {
-        if (const std::optional<char32_t> character = unwritableCharacter(
-                text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
+        if (const std::optional<char32_t> character
+            = unwritableCharacter(text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
             return UnwritableText{text.field, text.name, *character};
     }
     return std::nullopt;
@@ -245,15 +241,13 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
     return std::nullopt;
 }
 
-PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header)
+PreparedDocument prepare(const QList<TotalizerRow> &rows, const ReductionHeader &header)
 {
-    reduction.Cds.copyFrom(reduction.Cds_Aliq);
     PreparedDocument prepared;
-    prepared.totalizadores = GeraTotalizadores(reduction.Cds);
-    const AdjustmentTotals &totals = reduction.CalculaTotais();
+    prepared.totalizadores = GeraTotalizadores(rows);
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    prepared.bytes = document(header, totals, prepared.totalizadores).toLatin1();
-    prepared.refusal = failedCheck(header, reduction.grossSales());
+    prepared.bytes = document(header, Totalizers::CalculaTotais(rows), prepared.totalizadores).toLatin1();
+    prepared.refusal = failedCheck(header, Totalizers::grossSales(rows));
     prepared.fileName = NomeXml(header) + u".xml"_s;
     return prepared;
 }
@@ -282,18 +276,18 @@ QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::
     }
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where)
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const OutputFolder::Choice &where)
 {
-    const PreparedDocument prepared = prepare(reduction, header);
+    const PreparedDocument prepared = prepare(rows, header);
     ExportOutcome outcome{prepared.refusal, {}, prepared.totalizadores};
     if (!prepared.refusal)
         outcome.path = write({prepared}, where).constFirst();
     return outcome;
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const QString &folder)
 {
-    return GeraXml(reduction, header, OutputFolder::Choice{folder, false});
+    return GeraXml(rows, header, OutputFolder::Choice{folder, false});
 }
 
 } // namespace XmlExport

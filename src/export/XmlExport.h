@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
+#include "core/Totalizers.h"
 #include "export/OutputFolder.h"
 
 #include <QList>
@@ -11,10 +12,6 @@
 #include <QStringView>
 
 #include <optional>
-
-class MemTable;
-class Reduction;
-struct AdjustmentTotals;
 
 // The Z-reduction XML document: its text, its checks, its file name, and the
 // export command that writes it.
@@ -35,9 +32,8 @@ bool isExported(QStringView label);
 // "IcmsTributado"); the empty text for any other label.
 QString RetornaTotalizadorCorreto(QStringView label);
 
-// One <Totalizadores> element per exported row of the copy, numbered from 1 in
-// table order; the copy is left on its last row.
-QStringList GeraTotalizadores(MemTable &cds);
+// One <Totalizadores> element per exported row, numbered from 1 in the rows' order.
+QStringList GeraTotalizadores(const QList<TotalizerRow> &rows);
 
 // A text as document content: markup characters escaped and every character
 // outside ASCII written as a numeric character reference, so the file reads the
@@ -91,9 +87,10 @@ struct PreparedDocument
     QStringList totalizadores; // the totalizer lines of the document
 };
 
-// The export up to its checks: copies the list into Cds, computes the adjustment
-// totals, builds the document and runs the checks.
-PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header);
+// The export up to its checks: the totalizer lines and the adjustment totals of the
+// rows, the document, and the checks, the gross sales against the rows' sum among
+// them.
+PreparedDocument prepare(const QList<TotalizerRow> &rows, const ReductionHeader &header);
 
 // Writes prepared documents that passed their checks into the folder, all of them
 // or none (WholeFile::write), replacing files of the same names; returns their
@@ -107,7 +104,8 @@ QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::
 // The export command: prepares the document and, when all checks pass, writes it
 // into the folder, replacing one of the same name. Throws SystemError when the
 // file cannot be written; an earlier file of that name then stays as it was.
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where);
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const QString &folder);
+ExportOutcome GeraXml(
+    const QList<TotalizerRow> &rows, const ReductionHeader &header, const OutputFolder::Choice &where);
 
 } // namespace XmlExport

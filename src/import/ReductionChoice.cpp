@@ -5,6 +5,7 @@
 #include "import/ConsecutiveReductions.h"
 #include "import/RecordLayout.h"
 #include "import/StagedFile.h"
+#include "import/TotalizerCodes.h"
 
 #include <QDate>
 
@@ -108,7 +109,8 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
     for (auto row = totalizers.crbegin(); row != totalizers.crend(); ++row) {
         if (isTaken(cdsTemp, *row)) {
             taken.rows.append({cdsTemp.textAt(*row, TotalizerField::Totalizador),
-                cdsTemp.textAt(*row, TotalizerField::Aliquota), cdsTemp.moneyAt(*row, TotalizerField::valor)});
+                TotalizerCodes::rateOf(cdsTemp.textAt(*row, TotalizerField::codigo)),
+                cdsTemp.moneyAt(*row, TotalizerField::valor)});
         }
     }
 

@@ -25,6 +25,7 @@
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
 #include "ui/TitleBar.h"
+#include "ui/TotalizerListModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -152,6 +153,18 @@ protected:
     }
 };
 
+// The table's current row is the grid's, both ways.
+void followEachOther(TDBGrid *grid, MemTable *table)
+{
+    QObject::connect(table, &MemTable::currentRowChanged, grid, &TDBGrid::setCurrentRow);
+    // A row being stored is told current before the table is done with it.
+    QObject::connect(grid, &TDBGrid::currentRowChanged, table, [table](int row) {
+        if (row != table->currentRow())
+            table->setCurrentRow(row);
+    });
+    grid->setCurrentRow(table->currentRow());
+}
+
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -191,10 +204,11 @@ TForm1::~TForm1()
     // that is going away.
     for (QWidget *widget : std::as_const(m_controls))
         widget->blockSignals(true);
-    // The grids and their models go before the reduction whose tables they show.
+    // The grids and their models go before the reduction and the staged tables they
+    // show.
     delete DBGrid1;
     delete DBGrid2;
-    delete Ds_Aliq;
+    delete Cds_Aliq;
     delete Ds_import_mf;
 }
 
@@ -260,40 +274,27 @@ void TForm1::bindControls()
     Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
-// The tables live as long as the window and are open from the start.
+// The list of totalizers and the staged tables live as long as the window, and the
+// grids show them from the start.
 void TForm1::FormCreate()
 {
-    Cds_Aliq = &m_reduction.Cds_Aliq;
-    Cds = &m_reduction.Cds;
     cds_import_E12 = &m_staged.cds_import_E12;
     cdsTemp = &m_staged.cdsTemp;
 
-    using Totalizers::ListField;
-    Ds_Aliq = new MemTableModel(Cds_Aliq,
-        {MemTableModel::column(ListField::Totalizador, u"Totalizador"_s),
-            MemTableModel::column(ListField::Aliquota, u"Aliquota"_s),
-            MemTableModel::column(ListField::valor, u"Valor"_s, true)},
-        this);
-    Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
-    DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
-    connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
+    Cds_Aliq = new TotalizerListModel(m_reduction, this);
+    Cds_Aliq->setObjectName(u"Cds_Aliq"_s);
+    DBGrid1->setDataSource(Cds_Aliq, {130, DBGrid1->digitsWide(5), 100});
+    connect(Cds_Aliq, &TotalizerListModel::currentRowChanged, DBGrid1, &TDBGrid::setCurrentRow);
+    connect(DBGrid1, &TDBGrid::currentRowChanged, Cds_Aliq, &TotalizerListModel::setCurrentRow);
     // The list's cells keep its rules and its sums, as the entry boxes and the
     // delete button do.
-    Ds_Aliq->setEditRules({
-        [this](int row, int field) { return m_reduction.isListCellEditable(row, ListField(field)); },
-        [this](int row, int field, const QString &text) { return editListCell(row, field, text); },
-        [this](int row) -> std::optional<QString> {
-            const Outcome<Money> sum = m_reduction.deleteListRow(row);
-            if (!sum)
-                return sum.refusal().message;
-            showGrossSales(*sum);
-            return std::nullopt;
-        },
-    });
+    connect(Cds_Aliq, &TotalizerListModel::editRefused, this, &TForm1::showError);
+    connect(Cds_Aliq, &TotalizerListModel::editRefused, DBGrid1, &TDBGrid::commitRefused);
+    connect(Cds_Aliq, &TotalizerListModel::grossSalesSummed, this, &TForm1::showGrossSales);
     QStringList categories;
     for (const QStringView category : Totalizers::Categories)
         categories << category.toString();
-    DBGrid1->setColumnChoices(0, categories);
+    DBGrid1->setColumnChoices(TotalizerListModel::Totalizador, categories);
 
     const auto column = [](ReductionField field, const QString &title, QString (*shown)(const QString &) = nullptr) {
         return MemTableModel::column(field, title, false, shown);
@@ -321,7 +322,11 @@ void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
+    // The columns without a width of their own are as wide as their fields' texts.
+    const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
+    DBGrid2->setDataSource(
+        Ds_import_mf, {80, 95, 200, 80, 100, wide(10), wide(20), 60, 60, wide(20), wide(10), wide(10), 100, wide(2)});
+    followEachOther(DBGrid2, cds_import_E12);
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
         DBGrid2->setColumnHidden(hidden, true);
 }
@@ -480,8 +485,11 @@ void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &
     widget->setPalette(palette);
 }
 
+// The lines are kept as they are; the hidden memo shows them, each followed by
+// CR LF as the document has them.
 void TForm1::showTotalizerLines(const QStringList &lines)
 {
+    m_totalizerLines = lines;
     QString memo;
     for (const QString &line : lines)
         memo += line + u"\r\n"_s;
@@ -528,18 +536,17 @@ void TForm1::SetaValorNoCds_Aliq()
         showConversionError(entry.refusal().message);
         return;
     }
-    showAdded(m_reduction.SetaValorNoCds_Aliq({entry->category, ed_aliq->text(), entry->value}));
+    Cds_Aliq->insertGiven({entry->category, entry->rate, entry->value});
+    showAdded();
 }
 
-// After an add: the category keeps its choice and takes the focus, the rate and the
-// value start again from zero, and the gross sales show the new sum.
-void TForm1::showAdded(const Added &added)
+// After an add (whose gross sales the list has told): the category keeps its choice
+// and takes the focus, and the rate and the value start again from zero.
+void TForm1::showAdded()
 {
     Cb_TotParcial->setFocus(Qt::OtherFocusReason);
     showText(ed_aliq, u"0,00"_s);
     showText(ed_valor, u"0,00"_s);
-    if (added.grossSales)
-        showGrossSales(*added.grossSales);
     showStatus(QString(), StatusTone::Report);
 }
 
@@ -555,39 +562,9 @@ QString TForm1::TotalTot()
     return m_reduction.TotalGeral();
 }
 
-void TForm1::CalculaTotais()
+AdjustmentTotals TForm1::CalculaTotais() const
 {
-    m_reduction.CalculaTotais();
-}
-
-// A cell of the list edited in place: its text read as its entry box reads it,
-// then the list's rule for that cell.
-std::optional<QString> TForm1::editListCell(int row, int field, const QString &text)
-{
-    using Totalizers::ListField;
-    Outcome<Money> sum = Refusal{};
-    switch (ListField(field)) {
-    case ListField::Totalizador:
-        sum = m_reduction.setRowCategory(row, text);
-        break;
-    case ListField::Aliquota: {
-        const Outcome<Money> rate = TextForms::readAmount(text, TextForms::AmountSource::Box);
-        sum = rate ? m_reduction.setRowRate(row, *rate) : rate.refusal();
-        break;
-    }
-    case ListField::valor: {
-        const Outcome<std::optional<Money>> value = TextForms::readBoxAmount(text);
-        sum = value ? m_reduction.setRowValue(row, *value) : value.refusal();
-        break;
-    }
-    default:
-        sum = Refusal{u"Esta célula da lista não pode ser alterada."_s};
-        break;
-    }
-    if (!sum)
-        return sum.refusal().message;
-    showGrossSales(*sum);
-    return std::nullopt;
+    return m_reduction.CalculaTotais();
 }
 
 void TForm1::GeraXml()
@@ -602,7 +579,7 @@ void TForm1::GeraXml()
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, where);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction.rows(), header, where);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
@@ -620,7 +597,7 @@ void TForm1::GeraXml()
 
 void TForm1::GeraTotalizadores()
 {
-    showTotalizerLines(XmlExport::GeraTotalizadores(*Cds));
+    showTotalizerLines(XmlExport::GeraTotalizadores(m_reduction.rows()));
 }
 
 QString TForm1::RetornaTotalizadorCorreto(const QString &v) const
@@ -656,7 +633,7 @@ void TForm1::ObtemTotalizadores()
     const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
     ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
     carryOver(taken, id);
-    m_reduction.replaceRows(taken.rows);
+    Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
     showTaken(taken);
     m_chosen = id;
@@ -833,9 +810,9 @@ void TForm1::PNGButton2Click()
             showConversionError(entry.refusal().message);
             return;
         }
-        const Outcome<Added> added = m_reduction.addRow(*entry);
+        const Outcome<Added> added = Cds_Aliq->addRow(*entry);
         if (added)
-            showAdded(*added);
+            showAdded();
         else
             showStatus(added.refusal().message, StatusTone::Failure);
     });
@@ -846,10 +823,7 @@ void TForm1::PNGButton3Click()
     guarded([this] {
         if (!DBGrid1->commitEdit())
             return;
-        const Outcome<Money> sum = m_reduction.deleteRow();
-        if (sum)
-            showGrossSales(*sum);
-        else
+        if (const Outcome<Money> sum = Cds_Aliq->deleteCurrentRow(); !sum)
             showError(sum.refusal().message);
     });
 }

@@ -14,6 +14,7 @@
 
 class MemTable;
 class MemTableModel;
+class TotalizerListModel;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -110,18 +111,19 @@ public:
     QPlainTextEdit *Memo1;
     TEdit *Edit1;
 
-    // The tables: the reduction's totalizer list and its copy taken at each export,
-    // and the staged import; and the models the grids show them through.
-    MemTable *Cds_Aliq = nullptr;
-    MemTable *Cds = nullptr;
+    // The reduction's list of totalizers as DBGrid1 shows it; every change of the
+    // list goes through it.
+    TotalizerListModel *Cds_Aliq = nullptr;
+    // The staged import, and the model DBGrid2 shows it through.
     MemTable *cds_import_E12 = nullptr;
     MemTable *cdsTemp = nullptr;
-    MemTableModel *Ds_Aliq = nullptr;
     MemTableModel *Ds_import_mf = nullptr;
 
-    Reduction &reduction() { return m_reduction; }
+    const Reduction &reduction() const { return m_reduction; }
     StagedFile &staged() { return m_staged; }
     QString TotalGeral() const { return m_reduction.TotalGeral(); }
+    // The totalizer lines of the document the export built last (which Memo1 holds).
+    const QStringList &totalizerLines() const { return m_totalizerLines; }
 
     // The header values as the controls hold them now; an amount box whose text is
     // no amount refuses with the conversion sentence.
@@ -138,7 +140,7 @@ public:
     QString TiraPontoeColocaVirgula(const QString &valor) const;
     void SetaValorNoCds_Aliq();
     QString TotalTot();
-    void CalculaTotais();
+    AdjustmentTotals CalculaTotais() const;
     void GeraXml();
     void GeraTotalizadores();
     QString RetornaTotalizadorCorreto(const QString &v) const;
@@ -207,12 +209,11 @@ private:
     void showChooser();
     void prepareChooser();
     QRect availableArea() const;
-    void showAdded(const Added &added);
+    void showAdded();
     void showGrossSales(Money sum);
     void carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
     void showTaken(const ReductionChoice::TakenReduction &taken);
     void showField(const ReductionHeader &header, HeaderField field);
-    std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
     void highlight(const QList<HeaderField> &fields);
@@ -224,6 +225,7 @@ private:
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;
+    QStringList m_totalizerLines;
     StagedFile m_staged;
     QHash<QString, QWidget *> m_controls;
     TKeyPreview *m_keyPreview = nullptr;

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const ReductionChoice::TakenReduction taken = ReductionChoice::take(inBlocks.staged, id);
         inBlocks.reduction.replaceRows(taken.rows);
         const auto totals = ReductionChoice::stagedTotals(inBlocks.staged, id);
-        require(inBlocks.reduction.Cds_Aliq.recordCount() == totals.totalizers);
+        require(inBlocks.reduction.rows().size() == totals.totalizers);
         require(inBlocks.reduction.grossSales() == totals.grossSales);
     }
     return 0;
