@@ -1,6 +1,7 @@
 #include "export/XmlExport.h"
 
 #include "core/Errors.h"
+#include "core/HeaderRules.h"
 #include "core/MemTable.h"
 #include "core/Reduction.h"
 #include "core/TextForms.h"
@@ -232,7 +233,9 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
     if (!empty.isEmpty())
         return Refusal{(empty.size() > 1 ? FieldsMessage : OneFieldMessage).toString(), empty};
     if (!ValidaHora(header.horaEmissao))
-        return Refusal{TimeMessage.toString(), {}};
+        return Refusal{TimeMessage.toString(), {}, HeaderField::HoraEmissao};
+    if (std::optional<Refusal> range = HeaderRules::refusedCooRange(header))
+        return range;
     if (header.vendaBruta != totalizersSum)
         return Refusal{SumMessage.toString(), {}};
     if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))

@@ -4,6 +4,7 @@
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
 #include "import/StagedFile.h"
+#include "ui/DateTimePicker.h"
 
 #include <QColor>
 #include <QHash>
@@ -14,7 +15,6 @@
 
 class MemTable;
 class MemTableModel;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -85,10 +85,10 @@ public:
     TComboBox *Cb_Marca;
     TComboBox *Cb_Modelo;
     TEdit *ed_codUser;
-    QDateEdit *DateTimePicker1;
+    TDateTimePicker *DateTimePicker1;
     TEdit *ed_Cro;
     TEdit *ed_Crz;
-    QDateEdit *DateTimePicker2;
+    TDateTimePicker *DateTimePicker2;
     TMaskEdit *medt_HoraEmissao;
     TEdit *ed_VendaBruta;
     TPNGButton *PNGButton6;
@@ -215,6 +215,8 @@ private:
     std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
+    bool refuseDates(const ReductionHeader &header);
+    void focusOn(const Refusal &refusal);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
