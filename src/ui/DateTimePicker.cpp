@@ -72,11 +72,18 @@ TDateTimePicker::Reading TDateTimePicker::read(QStringView keys, int from)
     return reading;
 }
 
-// A typing from the month or the year that does not fit there is a whole date.
+// A typing from the month or the year that does not fit there, or makes no date
+// there but a whole one from the day, is a whole date.
 TDateTimePicker::Reading TDateTimePicker::reading() const
 {
     const Reading from = read(m_typing.keys, m_typing.section);
-    return from.overflow && m_typing.section != Day ? read(m_typing.keys, Day) : from;
+    if (m_typing.section == Day || (!from.overflow && dateOf(from).isValid()))
+        return from;
+    // A whole date has its three sections apart, or six digits at least.
+    const auto digits = std::count_if(m_typing.keys.begin(), m_typing.keys.end(), [](QChar c) { return c.isDigit(); });
+    const bool wholeDate = digits >= 6 || m_typing.keys.size() - digits >= 2;
+    const Reading whole = read(m_typing.keys, Day);
+    return from.overflow || (wholeDate && dateOf(whole).isValid()) ? whole : from;
 }
 
 QDate TDateTimePicker::dateOf(const Reading &reading) const

@@ -16,7 +16,9 @@ class QWheelEvent;
 // separator ("/", "-", "." or ",") moves to the next section and never leaves the
 // box; a section that is full moves on by itself, and a separator typed right
 // after that is taken as its own. A year of one or two digits is one of 20xx. A
-// whole date typed from the month or the year is the whole date. Keys typed since
+// whole date typed from the month or the year is the whole date: where its keys
+// do not fit from there, or make no date there and hold a whole one (three
+// sections apart, or six digits). Keys typed since
 // the cursor was last placed make one typing; when it ends (the box left, the
 // cursor moved, the calendar or a step taken, the export), a typing that is no date
 // the box can hold is refused with a sentence and the box returns to its date from
