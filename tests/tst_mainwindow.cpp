@@ -308,7 +308,7 @@ private Q_SLOTS:
             QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::PointingHandCursor);
         for (const char *name : {"PNGButton4", "PNGButton6"})
             QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(form->Label21->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(form->Label21->palette().color(QPalette::WindowText), TForm1::FailureColour);
         QCOMPARE(form->Label16->font().pixelSize(), 20);
         QVERIFY(form->Label16->font().bold());
         QCOMPARE(form->Label5->font().pixelSize(), 11);
@@ -1397,14 +1397,14 @@ private Q_SLOTS:
     void statusLineSaysWhatTheExportDid()
     {
         const QColor normal = form->palette().color(QPalette::WindowText);
-        QVERIFY(normal != QColor(255, 0, 0));
+        QVERIFY(normal != TForm1::FailureColour);
         auto tone = [this] { return form->Label21->palette().color(QPalette::WindowText); };
         typeHeader();
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         form->ed_Cro->clear();
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QCOMPARE(form->Label21->text(), u"Preencha o Campo Destacado."_s);
-        QCOMPARE(tone(), QColor(255, 0, 0));
+        QCOMPARE(tone(), TForm1::FailureColour);
 
         typeInto(form->ed_Cro, u"3"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
@@ -1417,7 +1417,7 @@ private Q_SLOTS:
         form->medt_HoraEmissao->setText(u"250000"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QCOMPARE(form->Label21->text(), u"Hora Informada é inválida."_s);
-        QCOMPARE(tone(), QColor(255, 0, 0));
+        QCOMPARE(tone(), TForm1::FailureColour);
     }
 
     // A day without sales: right after the start, with no row, the gross sales of

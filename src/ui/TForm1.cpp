@@ -171,6 +171,10 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(u"Gera XML Redução Z"_s);
     setFont(formFont());
     setFixedSize(FormLayout::FormWidth, FormLayout::FormHeight);
+    QPalette greyed = palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        greyed.setColor(QPalette::Disabled, role, DisabledTextColour);
+    setPalette(greyed);
 
     m_controls = FormLayout::build(this);
     bindControls();

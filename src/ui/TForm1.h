@@ -47,8 +47,11 @@ class TForm1 : public QWidget
 public:
     // The light red of a required field left empty.
     static inline const QColor HighlightColour{255, 221, 221};
-    // The red of a failure on the status line.
-    static inline const QColor FailureColour{255, 0, 0};
+    // The red of a failure on the status line: dark enough to read on the bottom
+    // bar's grey (4.5:1 at least).
+    static inline const QColor FailureColour{104, 0, 0};
+    // The text of a disabled box: greyed, and still readable on its grey.
+    static inline const QColor DisabledTextColour{56, 56, 56};
 
     // How a sentence on the status line reads: a failure in red, a report of what
     // was done in the window's normal text colour.
