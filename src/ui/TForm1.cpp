@@ -21,6 +21,7 @@
 #include "ui/DateTimePicker.h"
 #include "ui/Edit.h"
 #include "ui/FileDrop.h"
+#include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/KeyPreview.h"
@@ -276,6 +277,10 @@ void TForm1::bindControls()
             [this](const QString &message) { showStatus(message, StatusTone::Failure); });
     }
 
+    // In a grid the chosen cell looks the same with the focus elsewhere.
+    new TFocusRing(DBGrid1);
+    new TFocusRing(DBGrid2);
+
     showStatus(QString(), StatusTone::Failure);
     // A path can make a sentence on the status line longer than the line; the whole
     // of it can be read where the line cuts it.
@@ -513,9 +518,11 @@ void TForm1::highlight(const QList<HeaderField> &fields)
         paint(control(HeaderBinding::controlOf(field)), HighlightColour);
 }
 
+// The highlight of a refused value is told to assistive technology too.
 void TForm1::paint(QWidget *widget, const QColor &colour)
 {
     setColour(widget, QPalette::Base, colour);
+    markInvalid(widget, colour == HighlightColour);
 }
 
 // A control given a colour that it has been given already keeps its palette: setting
@@ -798,6 +805,7 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
     setColour(Label21, QPalette::WindowText,
         tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
+    setAlert(Label21, tone == StatusTone::Failure && !sentence.isEmpty());
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it

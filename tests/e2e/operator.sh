@@ -90,8 +90,7 @@ start_program() {
     xdotool search --sync --onlyvisible --name '^Gera XML Redu' >/dev/null || fail "no window"
     sleep 0.5
     # A fiscal memory file named to the program shows the grid of reductions.
-    rm -f "$e2e_work/controls"
-    if [ -f "${2:-}" ]; then load_controls "$2"; fi
+    if [ -f "${2:-}" ]; then load_controls "$2"; else load_controls; fi
 }
 
 # The program's main window; its message boxes carry the same title.
@@ -175,7 +174,6 @@ client_height() {
 # "left top width height" in the client area of a control, or of "<grid>:<column>"
 # (the column's title) and "<grid>:row" (its height).
 control_at() {
-    [ -s "$e2e_work/controls" ] || load_controls
     local found left top width height edge
     found=$(awk -v n="$1" '$1 == n { print $2, $3, $4, $5, $6 }' "$e2e_work/controls")
     [ -n "$found" ] || fail "no control $1 in the map"
@@ -217,7 +215,11 @@ below() {
 }
 
 # shellcheck disable=SC2046 # on_screen, point_of and cell_of give two words
-click() { xdotool mousemove $(on_screen "$1" "$2") click 1; sleep 0.15; }
+click() {
+    [ -n "${2:-}" ] || fail "no point to click"
+    xdotool mousemove $(on_screen "$1" "$2") click 1
+    sleep 0.15
+}
 # Clicks a control by name: its centre, or a point of it as point_of takes one.
 # shellcheck disable=SC2046
 click_on() { click $(point_of "$@"); }
