@@ -1,4 +1,8 @@
 #include "support/Locale.h"
+#include "support/TestData.h"
+#include "ui/DBGrid.h"
+#include "ui/Edit.h"
+#include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/TForm1.h"
 
@@ -53,7 +57,7 @@ double shownContrast(const QImage &image)
 
 // Every text of the window reads at 4.5:1 or more against what lies behind it,
 // measured from the window's own pixels: the red of a refusal on the bottom bar,
-// the greyed boxes, every caption.
+// the greyed boxes, every caption. Where the keys go shows, in the grids too.
 class TestReadable : public QObject
 {
     Q_OBJECT
@@ -99,6 +103,35 @@ private Q_SLOTS:
         const QImage shown = w->grab(area).toImage();
         const double ratio = shownContrast(shown);
         QVERIFY2(ratio >= 4.5, qPrintable(u"%1: %2:1"_s.arg(control).arg(ratio, 0, 'f', 2)));
+    }
+
+    // A grid with the focus is ringed in the highlight colour, 3:1 at least against
+    // the window and the grid; without the focus it looks as before.
+    void focusShowsOnTheGrids_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("the totalizer list") << u"DBGrid1"_s;
+        QTest::newRow("the reductions of a file") << u"DBGrid2"_s;
+    }
+    void focusShowsOnTheGrids()
+    {
+        QFETCH(QString, grid);
+        form->importFile(fiscalMemoryFile(u"two-reductions.txt"_s));
+        auto *list = form->findChild<TDBGrid *>(grid);
+        QVERIFY(list->isVisible());
+        // The middle of the grid's left edge, on the window's pixels.
+        const QPoint edge = list->mapTo(form, QPoint(TFocusRing::Width / 2, list->height() / 2));
+        const QColor ring = form->palette().color(QPalette::Active, QPalette::Highlight);
+        form->ed_valor->setFocus();
+        const QColor unfocused = form->grab().toImage().pixelColor(edge);
+        QVERIFY(unfocused != ring);
+
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form->grab().toImage().pixelColor(edge), ring);
+        for (const QColor behind : {form->palette().color(QPalette::Window), list->palette().color(QPalette::Base)})
+            QVERIFY(contrast(ring.rgb(), behind.rgb()) >= 3);
+        form->ed_valor->setFocus();
+        QCOMPARE(form->grab().toImage().pixelColor(edge), unfocused);
     }
 };
 
