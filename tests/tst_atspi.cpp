@@ -234,7 +234,9 @@ private Q_SLOTS:
         environment.insert(u"LANG"_s, u"pt_BR.UTF-8"_s);
         program = start(qEnvironmentVariable("REDUCAOZ_PROGRAM"), {}, environment);
         QVERIFY(program->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(application().has_value(), 15000);
+        for (int i = 0; i < 300 && !application() && program->state() == QProcess::Running; ++i)
+            QTest::qWait(100);
+        QVERIFY2(application(), program->readAllStandardError().constData());
     }
 
     void cleanupTestCase()
