@@ -175,26 +175,21 @@ bool isFileNameSafe(QStringView text)
 
 namespace {
 
-struct NamedText
-{
-    std::optional<HeaderField> field; // none: the additional fiscal memory's letter
-    QStringView name;
+// The header's texts that the document carries, in the order of the window's rows;
+// after them the additional fiscal memory's letter, which no box shows.
+constexpr std::array<HeaderField, 10> DocumentTexts{
+    HeaderField::Marca,
+    HeaderField::Modelo,
+    HeaderField::CodUser,
+    HeaderField::Cro,
+    HeaderField::Crz,
+    HeaderField::HoraEmissao,
+    HeaderField::CooInicial,
+    HeaderField::CooFinal,
+    HeaderField::NFabricacao,
+    HeaderField::NEcf,
 };
-
-// The header's texts that the document carries, in the order of the window's rows.
-constexpr std::array<NamedText, 11> DocumentTexts{{
-    {HeaderField::Marca, u"Marca"},
-    {HeaderField::Modelo, u"Modelo"},
-    {HeaderField::CodUser, u"Cód Usuário"},
-    {HeaderField::Cro, u"Cro"},
-    {HeaderField::Crz, u"Crz"},
-    {HeaderField::HoraEmissao, u"Hora"},
-    {HeaderField::CooInicial, u"Coo Inicial"},
-    {HeaderField::CooFinal, u"Coo Final"},
-    {HeaderField::NFabricacao, u"Nº Fabricação"},
-    {HeaderField::NEcf, u"Nº ECF"},
-    {std::nullopt, u"MF Adicional"},
-}};
+constexpr QStringView MfAdicionalName = u"MF Adicional";
 
 } // namespace
 
@@ -219,11 +214,12 @@ QString codePoint(char32_t character)
 
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
 {
-    for (const NamedText &text : DocumentTexts) {
-        if (const std::optional<char32_t> character = unwritableCharacter(
-                text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
-            return UnwritableText{text.field, text.name, *character};
+    for (const HeaderField field : DocumentTexts) {
+        if (const std::optional<char32_t> character = unwritableCharacter(HeaderFields::text(header, field)))
+            return UnwritableText{field, HeaderFields::caption(field), *character};
     }
+    if (const std::optional<char32_t> character = unwritableCharacter(header.fileFacts.mfAdicional))
+        return UnwritableText{std::nullopt, MfAdicionalName.toString(), *character};
     return std::nullopt;
 }
 

@@ -60,7 +60,7 @@ bool isFileNameSafe(QStringView text);
 struct UnwritableText
 {
     std::optional<HeaderField> field;
-    QStringView name; // as the window's label names it
+    QString name; // as the window's label names it
     char32_t character;
 };
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header);
