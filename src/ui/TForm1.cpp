@@ -265,10 +265,11 @@ void TForm1::bindControls()
 
     // The counters' boxes take digits only, by the rule that the command line's
     // options follow, and say so of a text pasted or dropped into them.
-    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
+    for (const HeaderBinding::Header &binding : HeaderBinding::HeaderControls) {
+        const HeaderField field = binding.field;
         if (!HeaderRules::isCounter(field))
             continue;
-        auto *box = qobject_cast<TEdit *>(control(name));
+        auto *box = qobject_cast<TEdit *>(control(binding.control));
         box->setInputRule([field](const QString &text) -> std::optional<QString> {
             const std::optional<Refusal> refused = HeaderRules::refusedCounterText(field, text);
             return refused ? std::optional(refused->message) : std::nullopt;
