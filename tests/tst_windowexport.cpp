@@ -88,14 +88,14 @@ private Q_SLOTS:
     void statusLineSaysWhatTheExportDid()
     {
         const QColor normal = form->palette().color(QPalette::WindowText);
-        QVERIFY(normal != QColor(255, 0, 0));
+        QVERIFY(normal != TForm1::FailureColour);
         auto tone = [this] { return form->Label21->palette().color(QPalette::WindowText); };
         typeHeader();
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         form->ed_Cro->clear();
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QCOMPARE(form->Label21->text(), u"Preencha o Campo Destacado."_s);
-        QCOMPARE(tone(), QColor(255, 0, 0));
+        QCOMPARE(tone(), TForm1::FailureColour);
 
         typeInto(form->ed_Cro, u"3"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         form->medt_HoraEmissao->setText(u"250000"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         QCOMPARE(form->Label21->text(), u"Hora Informada é inválida."_s);
-        QCOMPARE(tone(), QColor(255, 0, 0));
+        QCOMPARE(tone(), TForm1::FailureColour);
     }
 
     void statusSentenceTooLongShowsWholeAsTooltip()

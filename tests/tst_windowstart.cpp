@@ -109,7 +109,7 @@ private Q_SLOTS:
             QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::PointingHandCursor);
         for (const char *name : {"PNGButton4", "PNGButton6"})
             QCOMPARE(child(QLatin1StringView(name))->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(form->Label21->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(form->Label21->palette().color(QPalette::WindowText), TForm1::FailureColour);
         QCOMPARE(form->Label16->font().pixelSize(), 20);
         QVERIFY(form->Label16->font().bold());
         QCOMPARE(form->Label5->font().pixelSize(), 11);

@@ -140,7 +140,9 @@ bool takes(const Override &option, bool one, bool oldest, bool newest)
 // a run.
 QString refusalSentence(const Refusal &refusal, const Request &request, bool oldest, bool newest)
 {
-    if (refusal.highlight.isEmpty())
+    // Other checks highlight a value too (a COO range out of order); their sentence
+    // stands as the window shows it.
+    if (refusal.message != XmlExport::OneFieldMessage && refusal.message != XmlExport::FieldsMessage)
         return refusal.message;
     const bool one = request.selection.kind == Kind::One;
     QStringList lacking; // what the file lacks

@@ -1,6 +1,7 @@
 #include "export/XmlExport.h"
 
 #include "core/Errors.h"
+#include "core/HeaderRules.h"
 #include "core/TextForms.h"
 #include "core/Totalizers.h"
 #include "core/WholeFile.h"
@@ -170,26 +171,21 @@ bool isFileNameSafe(QStringView text)
 
 namespace {
 
-struct NamedText
-{
-    std::optional<HeaderField> field; // none: the additional fiscal memory's letter
-    QStringView name;
+// The header's texts that the document carries, in the order of the window's rows;
+// after them the additional fiscal memory's letter, which no box shows.
+constexpr std::array<HeaderField, 10> DocumentTexts{
+    HeaderField::Marca,
+    HeaderField::Modelo,
+    HeaderField::CodUser,
+    HeaderField::Cro,
+    HeaderField::Crz,
+    HeaderField::HoraEmissao,
+    HeaderField::CooInicial,
+    HeaderField::CooFinal,
+    HeaderField::NFabricacao,
+    HeaderField::NEcf,
 };
-
-// The header's texts that the document carries, in the order of the window's rows.
-constexpr std::array<NamedText, 11> DocumentTexts{{
-    {HeaderField::Marca, u"Marca"},
-    {HeaderField::Modelo, u"Modelo"},
-    {HeaderField::CodUser, u"Cód Usuário"},
-    {HeaderField::Cro, u"Cro"},
-    {HeaderField::Crz, u"Crz"},
-    {HeaderField::HoraEmissao, u"Hora"},
-    {HeaderField::CooInicial, u"Coo Inicial"},
-    {HeaderField::CooFinal, u"Coo Final"},
-    {HeaderField::NFabricacao, u"Nº Fabricação"},
-    {HeaderField::NEcf, u"Nº ECF"},
-    {std::nullopt, u"MF Adicional"},
-}};
+constexpr QStringView MfAdicionalName = u"MF Adicional";
 
 } // namespace
 
@@ -214,11 +210,12 @@ QString codePoint(char32_t character)
 
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
 {
-    for (const NamedText &text : DocumentTexts) {
-        if (const std::optional<char32_t> character
-            = unwritableCharacter(text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
-            return UnwritableText{text.field, text.name, *character};
+    for (const HeaderField field : DocumentTexts) {
+        if (const std::optional<char32_t> character = unwritableCharacter(HeaderFields::text(header, field)))
+            return UnwritableText{field, HeaderFields::caption(field), *character};
     }
+    if (const std::optional<char32_t> character = unwritableCharacter(header.fileFacts.mfAdicional))
+        return UnwritableText{std::nullopt, MfAdicionalName.toString(), *character};
     return std::nullopt;
 }
 
@@ -228,7 +225,9 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
     if (!empty.isEmpty())
         return Refusal{(empty.size() > 1 ? FieldsMessage : OneFieldMessage).toString(), empty};
     if (!ValidaHora(header.horaEmissao))
-        return Refusal{TimeMessage.toString(), {}};
+        return Refusal{TimeMessage.toString(), {}, HeaderField::HoraEmissao};
+    if (std::optional<Refusal> range = HeaderRules::refusedCooRange(header))
+        return range;
     if (header.vendaBruta != totalizersSum)
         return Refusal{SumMessage.toString(), {}};
     if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))

@@ -56,7 +56,7 @@ bool isFileNameSafe(QStringView text);
 struct UnwritableText
 {
     std::optional<HeaderField> field;
-    QStringView name; // as the window's label names it
+    QString name; // as the window's label names it
     char32_t character;
 };
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header);
@@ -64,10 +64,11 @@ std::optional<char32_t> unwritableCharacter(QStringView text);
 // "U+000D".
 QString codePoint(char32_t character);
 
-// The checks in order (required values, time, the gross sales against the sum of
-// the totalizers, file name, texts the document can carry); the first that fails,
-// or none. A refusal of the required values highlights the empty ones, one of a
-// text the field that holds it.
+// The checks in order (required values, time, the order of the COOs, the gross
+// sales against the sum of the totalizers, file name, texts the document can
+// carry); the first that fails, or none. A refusal of the required values
+// highlights the empty ones, one of the COOs the last COO, one of a text the field
+// that holds it.
 std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum);
 
 struct ExportOutcome

@@ -1,6 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "core/Errors.h"
+#include "core/HeaderRules.h"
 #include "core/MemTable.h"
 #include "core/MemTableModel.h"
 #include "core/TextForms.h"
@@ -17,8 +18,10 @@
 #include "ui/ComboBox.h"
 #include "ui/CutText.h"
 #include "ui/DBGrid.h"
+#include "ui/DateTimePicker.h"
 #include "ui/Edit.h"
 #include "ui/FileDrop.h"
+#include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/KeyPreview.h"
@@ -106,10 +109,12 @@ void showText(QWidget *control, const QString &text)
     }
 }
 
-// A date the picker cannot show would be moved to its nearest end; it is left out.
+// A date the picker cannot hold was refused before it came here (refusedDates); an
+// invalid date is no date given, and the picker keeps its own.
 void showDate(QDateEdit *picker, const QDate &date)
 {
-    if (date >= picker->minimumDate() && date <= picker->maximumDate() && date != picker->date())
+    Q_ASSERT(!date.isValid() || (date >= picker->minimumDate() && date <= picker->maximumDate()));
+    if (date.isValid() && date != picker->date())
         picker->setDate(date);
 }
 
@@ -180,6 +185,10 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(u"Gera XML Redução Z"_s);
     setFont(formFont());
     setFixedSize(FormLayout::FormWidth, FormLayout::FormHeight);
+    QPalette greyed = palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        greyed.setColor(QPalette::Disabled, role, DisabledTextColour);
+    setPalette(greyed);
 
     m_controls = FormLayout::build(this);
     bindControls();
@@ -267,6 +276,25 @@ void TForm1::bindControls()
     // A press on the logo or the title moves nothing: only the bar's own surface does.
     Image1->setAttribute(Qt::WA_NoMousePropagation);
     Label16->setAttribute(Qt::WA_NoMousePropagation);
+
+    // The counters' boxes take digits only, by the rule that the command line's
+    // options follow, and say so of a text pasted or dropped into them.
+    for (const HeaderBinding::Header &binding : HeaderBinding::HeaderControls) {
+        const HeaderField field = binding.field;
+        if (!HeaderRules::isCounter(field))
+            continue;
+        auto *box = qobject_cast<TEdit *>(control(binding.control));
+        box->setInputRule([field](const QString &text) -> std::optional<QString> {
+            const std::optional<Refusal> refused = HeaderRules::refusedCounterText(field, text);
+            return refused ? std::optional(refused->message) : std::nullopt;
+        });
+        connect(box, &TEdit::inputRefused, this,
+            [this](const QString &message) { showStatus(message, StatusTone::Failure); });
+    }
+
+    // In a grid the chosen cell looks the same with the focus elsewhere.
+    new TFocusRing(DBGrid1);
+    new TFocusRing(DBGrid2);
 
     showStatus(QString(), StatusTone::Failure);
     // A path can make a sentence on the status line longer than the line; the whole
@@ -360,6 +388,8 @@ void TForm1::connectHandlers()
     connect(ed_VendaBruta, &QLineEdit::textChanged, this, &TForm1::ed_VendaBrutaChange);
     connect(medt_HoraEmissao, &QLineEdit::textChanged, this, &TForm1::medt_HoraEmissaoChange);
     connect(medt_HoraEmissao, &TMaskEdit::inputRefused, this, &TForm1::showError);
+    connect(DateTimePicker1, &TDateTimePicker::inputRefused, this, &TForm1::showError);
+    connect(DateTimePicker2, &TDateTimePicker::inputRefused, this, &TForm1::showError);
 
     connect(ed_aliq, &TEdit::exited, this, &TForm1::ed_aliqExit);
     connect(ed_gtFinal, &TEdit::exited, this, &TForm1::ed_gtFinalExit);
@@ -431,6 +461,8 @@ Outcome<ReductionHeader> TForm1::readHeader() const
 
 void TForm1::showHeader(const ReductionHeader &header)
 {
+    if (refuseDates(header))
+        return;
     for (const auto &binding : HeaderBinding::HeaderControls)
         showField(header, binding.field);
 }
@@ -453,11 +485,37 @@ void TForm1::showField(const ReductionHeader &header, HeaderField field)
     }
 }
 
+// A date no date box can hold is refused before anything of its reduction is shown,
+// so the boxes never hold one reduction with the date of another.
+bool TForm1::refuseDates(const ReductionHeader &header)
+{
+    const std::optional<Refusal> refused = HeaderRules::refusedDates(header);
+    if (refused)
+        showStatus(refused->message, StatusTone::Failure);
+    return refused.has_value();
+}
+
 Outcome<TotalizerEntry> TForm1::readEntry() const
 {
     using HeaderBinding::EntryField;
     const auto text = [this](EntryField field) { return textOf(control(HeaderBinding::controlOf(field))); };
     return TotalizerEntry::fromBoxes(text(EntryField::Category), text(EntryField::Rate), text(EntryField::Value));
+}
+
+// The cursor goes where the operator corrects what was refused: the value it names,
+// else the first highlighted one in the keyboard's order that can take it.
+void TForm1::focusOn(const Refusal &refusal)
+{
+    const QList<HeaderField> fields = refusal.focus ? QList<HeaderField>{*refusal.focus} : refusal.highlight;
+    for (const QStringView name : FormLayout::KeyboardOrder) {
+        QWidget *box = control(name);
+        const bool named = std::any_of(fields.begin(), fields.end(),
+            [name](HeaderField field) { return HeaderBinding::controlOf(field) == name; });
+        if (named && box->isEnabled() && box->isVisible()) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TForm1::highlight(const QList<HeaderField> &fields)
@@ -466,9 +524,11 @@ void TForm1::highlight(const QList<HeaderField> &fields)
         paint(control(HeaderBinding::controlOf(field)), HighlightColour);
 }
 
+// The highlight of a refused value is told to assistive technology too.
 void TForm1::paint(QWidget *widget, const QColor &colour)
 {
     setColour(widget, QPalette::Base, colour);
+    markInvalid(widget, colour == HighlightColour);
 }
 
 // A control given a colour that it has been given already keeps its palette: setting
@@ -584,6 +644,7 @@ void TForm1::GeraXml()
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
         showStatus(outcome.refusal->message, StatusTone::Failure);
+        focusOn(*outcome.refusal);
         return;
     }
     // Said on the window itself: the folder may not open where no file manager is.
@@ -632,6 +693,8 @@ void TForm1::ObtemTotalizadores()
     const int row = cds_import_E12->currentRow();
     const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
     ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
+    if (refuseDates(taken.header))
+        return;
     carryOver(taken, id);
     Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
@@ -720,6 +783,7 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
     setColour(Label21, QPalette::WindowText,
         tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
+    setAlert(Label21, tone == StatusTone::Failure && !sentence.isEmpty());
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it
@@ -828,10 +892,11 @@ void TForm1::PNGButton3Click()
     });
 }
 
+// A date still being typed ends first, as leaving its box would end it.
 void TForm1::PNGButton4Click()
 {
     guarded([this] {
-        if (DBGrid1->commitEdit())
+        if (DBGrid1->commitEdit() && DateTimePicker1->finishTyping() && DateTimePicker2->finishTyping())
             GeraXml();
     });
 }

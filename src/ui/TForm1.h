@@ -4,6 +4,7 @@
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
 #include "import/StagedFile.h"
+#include "ui/DateTimePicker.h"
 
 #include <QColor>
 #include <QHash>
@@ -15,7 +16,6 @@
 class MemTable;
 class MemTableModel;
 class TotalizerListModel;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -48,8 +48,11 @@ class TForm1 : public QWidget
 public:
     // The light red of a required field left empty.
     static inline const QColor HighlightColour{255, 221, 221};
-    // The red of a failure on the status line.
-    static inline const QColor FailureColour{255, 0, 0};
+    // The red of a failure on the status line: dark enough to read on the bottom
+    // bar's grey (4.5:1 at least).
+    static inline const QColor FailureColour{104, 0, 0};
+    // The text of a disabled box: greyed, and still readable on its grey.
+    static inline const QColor DisabledTextColour{56, 56, 56};
 
     // How a sentence on the status line reads: a failure in red, a report of what
     // was done in the window's normal text colour.
@@ -86,10 +89,10 @@ public:
     TComboBox *Cb_Marca;
     TComboBox *Cb_Modelo;
     TEdit *ed_codUser;
-    QDateEdit *DateTimePicker1;
+    TDateTimePicker *DateTimePicker1;
     TEdit *ed_Cro;
     TEdit *ed_Crz;
-    QDateEdit *DateTimePicker2;
+    TDateTimePicker *DateTimePicker2;
     TMaskEdit *medt_HoraEmissao;
     TEdit *ed_VendaBruta;
     TPNGButton *PNGButton6;
@@ -216,6 +219,8 @@ private:
     void showField(const ReductionHeader &header, HeaderField field);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
+    bool refuseDates(const ReductionHeader &header);
+    void focusOn(const Refusal &refusal);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
