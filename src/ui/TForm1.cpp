@@ -152,6 +152,18 @@ protected:
     }
 };
 
+// The table's current row is the grid's, both ways.
+void followEachOther(TDBGrid *grid, MemTable *table)
+{
+    QObject::connect(table, &MemTable::currentRowChanged, grid, &TDBGrid::setCurrentRow);
+    // A row being stored is told current before the table is done with it.
+    QObject::connect(grid, &TDBGrid::currentRowChanged, table, [table](int row) {
+        if (row != table->currentRow())
+            table->setCurrentRow(row);
+    });
+    grid->setCurrentRow(table->currentRow());
+}
+
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -275,8 +287,10 @@ void TForm1::FormCreate()
             MemTableModel::column(ListField::valor, u"Valor"_s, true)},
         this);
     Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
-    DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
+    DBGrid1->setDataSource(Ds_Aliq, {130, DBGrid1->digitsWide(5), 100});
     connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
+    connect(Ds_Aliq, &MemTableModel::editRefused, DBGrid1, &TDBGrid::commitRefused);
+    followEachOther(DBGrid1, Cds_Aliq);
     // The list's cells keep its rules and its sums, as the entry boxes and the
     // delete button do.
     Ds_Aliq->setEditRules({
@@ -321,7 +335,11 @@ void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
+    // The columns without a width of their own are as wide as their fields' texts.
+    const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
+    DBGrid2->setDataSource(Ds_import_mf,
+        {80, 95, 200, 80, 100, wide(10), wide(20), 60, 60, wide(20), wide(10), wide(10), 100, wide(2)});
+    followEachOther(DBGrid2, cds_import_E12);
     for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
         DBGrid2->setColumnHidden(hidden, true);
 }
