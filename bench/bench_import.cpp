@@ -28,13 +28,12 @@
 // alone. Where valgrind is installed, it then counts the instructions of the same
 // works (callgrind, only while benchWork runs), which a busy machine does not blur.
 #include "Figures.h"
-#include "core/MemTable.h"
-#include "core/MemTableModel.h"
 #include "core/Reduction.h"
 #include "import/ConsecutiveReductions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
+#include "ui/StagedReductionsModel.h"
 
 #include <QApplication>
 #include <QDate>
@@ -272,19 +271,11 @@ double readDecodeSplit(const QString &path, qint64 *lines, bool byFields)
     return milliseconds(timer);
 }
 
-// The window's side of an import: the staging tables, the grid over the reductions
-// and the totalizer list that a choice fills.
+// The window's side of an import: the staged file, the grid over the reductions and
+// the totalizer list that a choice fills.
 struct Window
 {
     Window()
-        : grid(&staged.cds_import_E12,
-            {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
-                column(ReductionField::nfabricacao, u"Nº Fabricação"_s),
-                column(ReductionField::coduser, u"Cód Usuário"_s), column(ReductionField::datahora, u"Data"_s),
-                column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
-                column(ReductionField::coo_inicial, u"Coo Inicial"_s),
-                column(ReductionField::coo_final, u"Coo Final"_s), column(ReductionField::vendabruta, u"Venda Bruta"_s),
-                column(ReductionField::numero_ecf, u"Nº do ECF"_s)})
     {
         view.setModel(&grid);
         view.resize(860, 300);
@@ -294,7 +285,9 @@ struct Window
 
     FiscalMemoryReader::ImportSummary import(const QString &path)
     {
-        return FiscalMemoryReader::importFile(path, staged);
+        const auto summary = FiscalMemoryReader::importFile(path, staged);
+        grid.setReductions(staged.reductions());
+        return summary;
     }
 
     // As the window imports: its progress callback lets events through while its
@@ -306,13 +299,15 @@ struct Window
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return FiscalMemoryReader::Progress::Continue;
         };
-        return FiscalMemoryReader::importFile(path, staged, options);
+        const auto summary = FiscalMemoryReader::importFile(path, staged, options);
+        grid.setReductions(staged.reductions());
+        return summary;
     }
 
     // The rows that the choices take, spread over the grid.
     QList<int> choiceRows() const
     {
-        const int rows = staged.reductionCount();
+        const int rows = int(staged.reductionCount());
         return {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3};
     }
 
@@ -322,10 +317,10 @@ struct Window
     {
         ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
         if (before) {
-            const Outcome<Money> derived
-                = ConsecutiveReductions::grandTotalFrom(staged, *before, Money::fromCents(1'000'000'000'000'000), id);
+            const auto derived
+                = ConsecutiveReductions::grandTotals(staged, *before, Money::fromCents(100'000'000'000'000), id);
             if (derived)
-                taken.header.gtFinal = *derived;
+                taken.header.gtFinal = derived->of(id.crz);
         }
         return taken;
     }
@@ -338,7 +333,7 @@ struct Window
         for (const int row : choiceRows()) {
             QElapsedTimer timer;
             timer.start();
-            const ReductionId id = staged.identity(row);
+            const ReductionId id = staged.reduction(row).id;
             const ReductionChoice::TakenReduction taken = coreChoice(id, chosen);
             reduction.replaceRows(taken.rows);
             ReductionChoice::applyTo(taken, header);
@@ -348,15 +343,10 @@ struct Window
         return {median(times), *std::max_element(times.begin(), times.end())};
     }
 
-    static MemTableModel::Column column(ReductionField field, const QString &title)
-    {
-        return MemTableModel::column(field, title);
-    }
-
     StagedFile staged;
     Reduction reduction;
     ReductionHeader header;
-    MemTableModel grid;
+    StagedReductionsModel grid;
     QTableView view;
 };
 
@@ -410,7 +400,7 @@ int measureLarge(const QString &path)
     const double bareMs = median(bare);
     std::printf("  size %.1f MB, %lld lines (%lld LF), %lld reductions, %lld totalizers staged\n",
         double(QFile(path).size()) / 1e6, qlonglong(summary.lineCount), qlonglong(breaks),
-        qlonglong(summary.reductions), qlonglong(window.staged.cdsTemp.recordCount()));
+        qlonglong(summary.reductions), qlonglong(window.staged.totalizers().size()));
     std::printf(
         "  import %.1f ms, bare pass %.1f ms, ratio %.2f (medians of 3 rounds)\n", importMs, bareMs, importMs / bareMs);
     std::printf("  choice %.3f ms (slowest %.3f ms); peak %.0f MB (base %.0f MB)\n", chooseMs, slowestMs,
@@ -458,7 +448,7 @@ std::vector<double> timeChoices(Window &window, bool derive)
     for (const int row : window.choiceRows()) {
         QElapsedTimer timer;
         timer.start();
-        const ReductionId id = window.staged.identity(row);
+        const ReductionId id = window.staged.reduction(row).id;
         const ReductionChoice::TakenReduction taken
             = derive ? window.coreChoice(id, chosen) : ReductionChoice::take(window.staged, id);
         times.push_back(milliseconds(timer));

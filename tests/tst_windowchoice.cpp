@@ -3,14 +3,15 @@
 // the printer's, and the export writes the bytes the command line writes, with what
 // the file says beyond the boxes.
 #include "core/TextForms.h"
+#include "support/Documents.h"
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
-#include "support/Documents.h"
 #include "support/TestData.h"
 #include "ui/DBGrid.h"
 #include "ui/Edit.h"
 #include "ui/PNGButton.h"
+#include "ui/StagedReductionsModel.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ private:
     {
         const QAbstractItemModel *model = form->DBGrid2->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 8);
+            const QModelIndex index = model->index(row, StagedReductionsModel::Crz);
             if (index.data().toString() == QString::number(crz).rightJustified(6, u'0')) {
                 const QRect cell = form->DBGrid2->visualRect(model->index(row, 0));
                 QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());

@@ -2,8 +2,6 @@
 
 #include <QDate>
 
-#include <algorithm>
-
 namespace RecordLayout {
 
 std::optional<Money> impliedCents(QStringView digits, Column column)
@@ -27,28 +25,37 @@ QString unpadded(QString text)
     return text;
 }
 
-QStringView zeroFilled(QStringView field, qsizetype width, QString &buffer)
+std::optional<qint64> number(QStringView field, Column column)
 {
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (std::all_of(field.begin(), field.end(), isDigit))
-        return field;
+    if (field.size() != column.length || column.length > 18)
+        return std::nullopt;
     const QStringView digits = field.trimmed();
-    if (digits.isEmpty() || digits.size() > width || !std::all_of(digits.begin(), digits.end(), isDigit))
-        return field;
-    buffer.fill(u'0', width - digits.size());
-    buffer.append(digits);
-    return buffer;
+    if (digits.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
 }
 
-bool isCalendarDate(QStringView yyyymmdd)
+QDate date(QStringView yyyymmdd)
 {
     if (yyyymmdd.size() != 8)
-        return false;
+        return {};
     for (const QChar c : yyyymmdd) {
         if (c < u'0' || c > u'9')
-            return false;
+            return {};
     }
-    return QDate(yyyymmdd.sliced(0, 4).toInt(), yyyymmdd.sliced(4, 2).toInt(), yyyymmdd.sliced(6, 2).toInt()).isValid();
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (const QChar c : yyyymmdd.sliced(from, count))
+            value = value * 10 + (c.unicode() - u'0');
+        return value;
+    };
+    return QDate(digits(0, 4), digits(4, 2), digits(6, 2));
 }
 
 QString FormataData(QStringView v)

@@ -14,6 +14,7 @@
 
 class MemTable;
 class MemTableModel;
+class StagedReductionsModel;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -110,17 +111,17 @@ public:
     QPlainTextEdit *Memo1;
     TEdit *Edit1;
 
-    // The tables: the reduction's totalizer list and its copy taken at each export,
-    // and the staged import; and the models the grids show them through.
+    // The tables: the reduction's totalizer list and its copy taken at each export;
+    // and the models the grids show them through.
     MemTable *Cds_Aliq = nullptr;
     MemTable *Cds = nullptr;
-    MemTable *cds_import_E12 = nullptr;
-    MemTable *cdsTemp = nullptr;
     MemTableModel *Ds_Aliq = nullptr;
-    MemTableModel *Ds_import_mf = nullptr;
+    // The reductions of the fiscal memory files imported, which only the import
+    // command changes, and the model the grid of reductions shows them through.
+    StagedFile cds_import_E12;
+    StagedReductionsModel *Ds_import_mf = nullptr;
 
     Reduction &reduction() { return m_reduction; }
-    StagedFile &staged() { return m_staged; }
     QString TotalGeral() const { return m_reduction.TotalGeral(); }
 
     // The header values as the controls hold them now; an amount box whose text is
@@ -209,8 +210,8 @@ private:
     QRect availableArea() const;
     void showAdded(const Added &added);
     void showGrossSales(Money sum);
-    void carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
-    void showTaken(const ReductionChoice::TakenReduction &taken);
+    std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
+    void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
     void showField(const ReductionHeader &header, HeaderField field);
     std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
@@ -224,14 +225,13 @@ private:
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;
-    StagedFile m_staged;
     QHash<QString, QWidget *> m_controls;
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
     ExportEnvironment m_exportEnvironment;
-    // What the last choice of an imported reduction told on the status line.
-    QString m_choiceWarning;
+    // The status line tells what the last choice of an imported reduction warned of.
+    bool m_statusTellsChoice = false;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF
