@@ -483,7 +483,8 @@ private Q_SLOTS:
 
     // A bad line stops the import with the line and the text found: a value that is
     // not 13 digits, a CRZ that is no number, a date of the reduction or of issue that
-    // is no day of the calendar. Nothing of that file is staged, its brand included.
+    // is no day of the calendar or none a fiscal printer wrote. Nothing of that file
+    // is staged, its brand included.
     void badLineStagesNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -507,6 +508,17 @@ private Q_SLOTS:
         QTest::newRow("zeros") << file(u"date-zeros.txt"_s) << date("data", "00000000");
         QTest::newRow("blank date of issue") << file(u"issue-date-blanks.txt"_s) << date("data de emissão", "        ");
         QTest::newRow("line ends before the dates") << file(u"date-missing.txt"_s) << date("data", "");
+
+        const auto outside = [](const char *what, const char *date) {
+            return u"Linha 2 do arquivo: %1 %2 da redução não está entre 01/01/1990 e 31/12/2099."_s.arg(
+                QString::fromUtf8(what), QLatin1StringView(date));
+        };
+        const QByteArray before = "E01\r\n"_ba;
+        QTest::newRow("a day before 1990")
+            << before + withField(OneReduction, 65, "19891231") << outside("data", "31/12/1989");
+        QTest::newRow("issued after 2099")
+            << before + withField(OneReduction, 73, "21000101") << outside("data de emissão", "01/01/2100");
+        QTest::newRow("year 0218") << before + withField(OneReduction, 65, "02180728") << outside("data", "28/07/0218");
 
         const auto crz = [](int line, const char *of, const char *text) {
             return u"Linha %1 do arquivo: CRZ \"%2\" %3 não é um número."_s.arg(
@@ -538,6 +550,26 @@ private Q_SLOTS:
             QCOMPARE(stagedReductions(f.staged), reductions);
             QVERIFY(!f.staged.brand());
         }
+    }
+
+    // The first and the last day a fiscal printer can have written are staged.
+    void printersYearsAreStaged_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::newRow("1 January 1990") << "19900101"_ba;
+        QTest::newRow("31 December 2099") << "20991231"_ba;
+    }
+    void printersYearsAreStaged()
+    {
+        QFETCH(QByteArray, date);
+        QBuffer file;
+        file.setData(withField(withField(OneReduction, 65, date), 73, date));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        StagedFile staged;
+        stage(file, staged);
+        QCOMPARE(staged.reductionCount(), 1);
+        QCOMPARE(staged.reduction(0).date, QDate::fromString(QString::fromLatin1(date), u"yyyyMMdd"_s));
+        QCOMPARE(staged.reduction(0).issueDate, staged.reduction(0).date);
     }
 
     // A file without a single reduction or totalizer line is no fiscal memory file

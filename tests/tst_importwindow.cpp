@@ -370,6 +370,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         QTest::newRow("missing file") << u"missing.txt"_s << u"missing.txt"_s;
         QTest::newRow("value with a letter") << u"value-with-letter.txt"_s << u"Linha"_s;
+        QTest::newRow("dated before any fiscal printer")
+            << u"date-before-1990.txt"_s
+            << u"Linha 4 do arquivo: data 31/12/1989 da redução não está entre 01/01/1990 e 31/12/2099."_s;
     }
     void failedImportShowsItsErrorAndChangesNothing()
     {

@@ -42,6 +42,11 @@ namespace {
 using namespace RecordLayout;
 using Record = LineReader::Record;
 
+// The years a fiscal printer can have written: none was in use before 1990, and a
+// date of the next century is a line misread or damaged.
+constexpr int FirstYear = 1990;
+constexpr int LastYear = 2099;
+
 QString badValueMessage(qsizetype lineNumber, QStringView value)
 {
     return u"Linha %1 do arquivo: valor \"%2\" do totalizador não é um número de 13 dígitos."_s.arg(
@@ -52,6 +57,13 @@ QString badDateMessage(qsizetype lineNumber, QStringView what, QStringView date)
 {
     return u"Linha %1 do arquivo: %2 \"%3\" da redução não é uma data do calendário."_s.arg(
         QString::number(lineNumber), what.toString(), date.toString());
+}
+
+QString dateOutOfRangeMessage(qsizetype lineNumber, QStringView what, const QDate &date)
+{
+    return u"Linha %1 do arquivo: %2 %3 da redução não está entre 01/01/%4 e 31/12/%5."_s.arg(
+        QString::number(lineNumber), what.toString(), date.toString(u"dd/MM/yyyy"), QString::number(FirstYear),
+        QString::number(LastYear));
 }
 
 QString textEndMessage(qsizetype line, qsizetype after)
@@ -197,7 +209,8 @@ private:
 
     void readReduction(qsizetype number, QStringView line)
     {
-        // A reduction dated on no day of the calendar is a bad line, as a bad value is.
+        // A reduction dated on no day of the calendar, or on a day no fiscal printer
+        // wrote, is a bad line, as a bad value is.
         std::array<QDate, 2> dates;
         constexpr std::array<std::pair<Column, QStringView>, 2> DateColumns{
             {{E12::Date, u"data"}, {E12::IssueDate, u"data de emissão"}}};
@@ -206,6 +219,8 @@ private:
             dates[i] = date(field(line, column));
             if (!dates[i].isValid())
                 throw FileContentError(badDateMessage(number, what, field(line, column)));
+            if (dates[i].year() < FirstYear || dates[i].year() > LastYear)
+                throw FileContentError(dateOutOfRangeMessage(number, what, dates[i]));
         }
         // So is one whose gross sales are cut short or are no number: the runs of
         // reductions take each day's grand total from them.

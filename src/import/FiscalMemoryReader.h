@@ -58,10 +58,11 @@ inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma r
 
 // Stages a file read from a device open for reading, in blocks. Every line is
 // checked before anything is staged: an E13 value that is not 13 digits, a CRZ that
-// is no number, an E12 date that is no day of the calendar, or E12 gross sales that
-// are not 14 digits throw FileContentError naming the line and the text found, and
-// a cancel returns a summary marked cancelled; either way the staged file stays as
-// it was. A file without reduction and totalizer lines stages nothing.
+// is no number, an E12 date that is no day of the calendar or lies outside 1990 to
+// 2099, or E12 gross sales that are not 14 digits throw FileContentError naming the
+// line and the text found, and a cancel returns a summary marked cancelled; either
+// way the staged file stays as it was. A file without reduction and totalizer lines
+// stages nothing.
 //
 // A reduction is its serial number and CRZ (a number: "   123" and "000123" are one
 // reduction), a totalizer the serial number, CRZ and code; the last line read wins,
