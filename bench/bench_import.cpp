@@ -27,6 +27,11 @@
 // derived from the reduction chosen before, as the window does) against taking it
 // alone. Where valgrind is installed, it then counts the instructions of the same
 // works (callgrind, only while benchWork runs), which a busy machine does not blur.
+//
+// --cold runs, in a fresh process, what an operator meets first: the first import of
+// twenty years, the first choice after it, and then the bare read, decode and split
+// of the same file; it prints each one's wall time and the pages it touched first.
+// --ratios runs it under callgrind too, counting each of the three apart.
 #include "Figures.h"
 #include "core/Reduction.h"
 #include "import/ConsecutiveReductions.h"
@@ -46,7 +51,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -490,7 +500,67 @@ Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
     }
 }
 
+// The first import of a file in a fresh process, the first choice after it, and the
+// same file read, decoded and split into fields, in that order in one process: the
+// works whose instructions callgrind counts apart (each function collected alone).
+Q_NEVER_INLINE void coldImport(Window &window, const QString &path)
+{
+    window.importAsTheWindow(path);
+}
+
+// A row in the middle of the grid, taken as a click takes it: no reduction was chosen
+// before, so no grand total is derived.
+Q_NEVER_INLINE void coldChoice(Window &window)
+{
+    const ReductionId id = window.staged.reduction(window.staged.reductionCount() / 2).id;
+    const ReductionChoice::TakenReduction taken = window.coreChoice(id, std::nullopt);
+    window.reduction.replaceRows(taken.rows);
+    ReductionChoice::applyTo(taken, window.header);
+}
+
+Q_NEVER_INLINE void coldSplit(const QString &path)
+{
+    qint64 lines = 0;
+    readDecodeSplit(path, &lines, true);
+}
+
 namespace {
+
+long minorFaults()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return 0;
+#endif
+}
+
+// The three works of a fresh process, each with its wall time and the pages it
+// touched first (minor page faults), on one line.
+int measureCold(const QString &path)
+{
+    Window window;
+    double times[3];
+    long faults[3];
+    for (int work = 0; work < 3; ++work) {
+        const long before = minorFaults();
+        QElapsedTimer timer;
+        timer.start();
+        if (work == 0)
+            coldImport(window, path);
+        else if (work == 1)
+            coldChoice(window);
+        else
+            coldSplit(path);
+        times[work] = milliseconds(timer);
+        faults[work] = minorFaults() - before;
+    }
+    std::printf("import %.2f ms %ld pages; first choice %.3f ms %ld pages; read+decode+split %.2f ms %ld pages\n",
+        times[0], faults[0], times[1], faults[1], times[2], faults[2]);
+    return 0;
+}
 
 int runWork(const QByteArray &name, const QString &path)
 {
@@ -524,6 +594,39 @@ std::optional<double> instructions(const QString &valgrind, const char *work, co
             return line.mid(at + 11).trimmed().toDouble();
     }
     return std::nullopt;
+}
+
+// The instructions of each work of a fresh process's cold run (--cold), counted by
+// callgrind apart; nothing where it fails.
+std::optional<std::array<double, 3>> coldInstructions(const QString &valgrind, const QString &path)
+{
+    const QString annotate = QStandardPaths::findExecutable(u"callgrind_annotate"_s);
+    if (annotate.isEmpty())
+        return std::nullopt;
+    QTemporaryDir folder;
+    const QString out = folder.filePath(u"callgrind.out"_s);
+    QProcess child;
+    child.start(valgrind,
+        {u"--tool=callgrind"_s, u"--callgrind-out-file="_s + out, u"--collect-atstart=no"_s,
+            u"--toggle-collect=coldImport*"_s, u"--toggle-collect=coldChoice*"_s, u"--toggle-collect=coldSplit*"_s,
+            QCoreApplication::applicationFilePath(), u"--cold"_s, path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    QProcess report;
+    report.start(annotate, {u"--inclusive=yes"_s, out});
+    if (!report.waitForFinished(-1) || report.exitCode() != 0)
+        return std::nullopt;
+    std::array<double, 3> counts{-1, -1, -1};
+    const std::array<const char *, 3> names{"coldImport(", "coldChoice(", "coldSplit("};
+    for (const QByteArray &line : report.readAllStandardOutput().split('\n')) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (counts[i] < 0 && line.contains(names[i]))
+                counts[i] = line.trimmed().split(' ').first().replace(",", "").toDouble();
+        }
+    }
+    if (std::find(counts.begin(), counts.end(), -1.0) != counts.end())
+        return std::nullopt;
+    return counts;
 }
 
 int measureRatios()
@@ -603,6 +706,19 @@ int measureRatios()
         "20 years through window, instructions", *import / 1e6, "M", "read+decode+split fields", *split / 1e6, "");
     printRatio("  the same", *import / 1e6, "M", "read+decode+split lines", *lineSplit / 1e6, "");
     printRatio("core's choice, instructions", *choose / 7 / 1e6, "M", "take alone", *take / 7 / 1e6, "");
+
+    std::printf("\nA fresh process: the first import, the first choice after it, and then the same file read,\n"
+                "decoded and split into fields (instructions, callgrind); wall times and first-touched pages\n");
+    std::fflush(stdout);
+    if (!measureInChild("--cold", years))
+        return 1;
+    if (const auto cold = coldInstructions(valgrind, years)) {
+        printRatio(
+            "first import, fresh process", (*cold)[0] / 1e6, "M", "read+decode+split fields", (*cold)[2] / 1e6, "");
+        std::printf("  first choice after it: %.3f M\n", (*cold)[1] / 1e6);
+    } else {
+        std::printf("callgrind did not count the cold run.\n");
+    }
     return 0;
 }
 
@@ -623,6 +739,8 @@ int main(int argc, char *argv[])
         return measureRatios();
     if (argc == 4 && std::strcmp(argv[1], "--work") == 0)
         return runWork(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--cold") == 0)
+        return measureCold(QString::fromLocal8Bit(argv[2]));
 
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
