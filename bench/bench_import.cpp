@@ -30,8 +30,9 @@
 //
 // --cold runs, in a fresh process, what an operator meets first: the first import of
 // twenty years, the first choice after it, and then the bare read, decode and split
-// of the same file; it prints each one's wall time and the pages it touched first.
-// --ratios runs it under callgrind too, counting each of the three apart.
+// of the same file (into fields, and into lines alone); it prints each one's wall
+// time and the pages it touched first. --ratios runs it under callgrind too,
+// counting each work apart.
 #include "Figures.h"
 #include "core/Reduction.h"
 #include "import/ConsecutiveReductions.h"
@@ -524,6 +525,12 @@ Q_NEVER_INLINE void coldSplit(const QString &path)
     readDecodeSplit(path, &lines, true);
 }
 
+Q_NEVER_INLINE void coldSplitLines(const QString &path)
+{
+    qint64 lines = 0;
+    readDecodeSplit(path, &lines, false);
+}
+
 namespace {
 
 long minorFaults()
@@ -542,9 +549,9 @@ long minorFaults()
 int measureCold(const QString &path)
 {
     Window window;
-    double times[3];
-    long faults[3];
-    for (int work = 0; work < 3; ++work) {
+    double times[4];
+    long faults[4];
+    for (int work = 0; work < 4; ++work) {
         const long before = minorFaults();
         QElapsedTimer timer;
         timer.start();
@@ -552,13 +559,16 @@ int measureCold(const QString &path)
             coldImport(window, path);
         else if (work == 1)
             coldChoice(window);
-        else
+        else if (work == 2)
             coldSplit(path);
+        else
+            coldSplitLines(path);
         times[work] = milliseconds(timer);
         faults[work] = minorFaults() - before;
     }
-    std::printf("import %.2f ms %ld pages; first choice %.3f ms %ld pages; read+decode+split %.2f ms %ld pages\n",
-        times[0], faults[0], times[1], faults[1], times[2], faults[2]);
+    std::printf("import %.2f ms %ld pages; first choice %.3f ms %ld pages; read+decode+split fields %.2f ms %ld pages; "
+                "lines %.2f ms %ld pages\n",
+        times[0], faults[0], times[1], faults[1], times[2], faults[2], times[3], faults[3]);
     return 0;
 }
 
@@ -598,7 +608,7 @@ std::optional<double> instructions(const QString &valgrind, const char *work, co
 
 // The instructions of each work of a fresh process's cold run (--cold), counted by
 // callgrind apart; nothing where it fails.
-std::optional<std::array<double, 3>> coldInstructions(const QString &valgrind, const QString &path)
+std::optional<std::array<double, 4>> coldInstructions(const QString &valgrind, const QString &path)
 {
     const QString annotate = QStandardPaths::findExecutable(u"callgrind_annotate"_s);
     if (annotate.isEmpty())
@@ -613,11 +623,11 @@ std::optional<std::array<double, 3>> coldInstructions(const QString &valgrind, c
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     QProcess report;
-    report.start(annotate, {u"--inclusive=yes"_s, out});
+    report.start(annotate, {u"--inclusive=yes"_s, u"--threshold=100"_s, out});
     if (!report.waitForFinished(-1) || report.exitCode() != 0)
         return std::nullopt;
-    std::array<double, 3> counts{-1, -1, -1};
-    const std::array<const char *, 3> names{"coldImport(", "coldChoice(", "coldSplit("};
+    std::array<double, 4> counts{-1, -1, -1, -1};
+    const std::array<const char *, 4> names{"coldImport(", "coldChoice(", "coldSplit(", "coldSplitLines("};
     for (const QByteArray &line : report.readAllStandardOutput().split('\n')) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (counts[i] < 0 && line.contains(names[i]))

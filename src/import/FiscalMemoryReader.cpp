@@ -491,6 +491,8 @@ StagedFile stagedOver(
     for (std::size_t place = 0; place < file.ids.size(); ++place) {
         if (file.e12[place] < 0 && stretches[place].count > 0)
             asRead = false;
+        if (earlier.reductionCount() == 0)
+            continue;
         if (const std::optional<qsizetype> row = earlier.rowOf(file.ids[place]))
             placeOfEarlier[std::size_t(*row)] = qint32(place);
     }

@@ -4,18 +4,30 @@
 
 namespace RecordLayout {
 
+namespace {
+
+// The number that digits write; nothing for a text with anything else.
+std::optional<qint64> digitsValue(QStringView digits)
+{
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const unsigned digit = unsigned(c.unicode()) - u'0';
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<Money> impliedCents(QStringView digits, Column column)
 {
     static_assert(E12::GrossSales.length <= 18, "the cents fit in 64 bits");
     if (digits.size() != column.length)
         return std::nullopt;
-    qint64 cents = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        cents = cents * 10 + (c.unicode() - u'0');
-    }
-    return Money::fromCents(cents);
+    const std::optional<qint64> cents = digitsValue(digits);
+    return cents ? std::optional(Money::fromCents(*cents)) : std::nullopt;
 }
 
 QString unpadded(QString text)
@@ -29,33 +41,20 @@ std::optional<qint64> number(QStringView field, Column column)
 {
     if (field.size() != column.length || column.length > 18)
         return std::nullopt;
+    if (const std::optional<qint64> value = digitsValue(field))
+        return value;
     const QStringView digits = field.trimmed();
-    if (digits.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
+    return digits.isEmpty() ? std::nullopt : digitsValue(digits);
 }
 
 QDate date(QStringView yyyymmdd)
 {
     if (yyyymmdd.size() != 8)
         return {};
-    for (const QChar c : yyyymmdd) {
-        if (c < u'0' || c > u'9')
-            return {};
-    }
-    const auto digits = [&](qsizetype from, qsizetype count) {
-        int value = 0;
-        for (const QChar c : yyyymmdd.sliced(from, count))
-            value = value * 10 + (c.unicode() - u'0');
-        return value;
-    };
-    return QDate(digits(0, 4), digits(4, 2), digits(6, 2));
+    const std::optional<qint64> digits = digitsValue(yyyymmdd);
+    if (!digits)
+        return {};
+    return QDate(int(*digits / 10000), int(*digits / 100 % 100), int(*digits % 100));
 }
 
 QString FormataData(QStringView v)
