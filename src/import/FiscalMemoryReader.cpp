@@ -201,6 +201,16 @@ public:
     std::optional<QString> brand; // of the last E01 line
 
 private:
+    // The CRZ of a line; one that is no number makes the line a bad one.
+    static qint64 crzOf(qsizetype number, QStringView line, Column column, QStringView of)
+    {
+        const QStringView text = field(line, column);
+        const std::optional<qint64> crz = RecordLayout::number(text, column);
+        if (!crz)
+            throw FileContentError(badCrzMessage(number, of, text));
+        return *crz;
+    }
+
     static Coo counter(QStringView text, Column column)
     {
         const std::optional<qint64> value = number(text, column);
@@ -228,12 +238,7 @@ private:
         const std::optional<Money> cents = impliedCents(grossSales, E12::GrossSales);
         if (!cents)
             throw FileContentError(badGrossSalesMessage(number, grossSales));
-        const QStringView crzField = field(line, E12::Crz);
-        const std::optional<qint64> crz = RecordLayout::number(crzField, E12::Crz);
-        if (!crz)
-            throw FileContentError(badCrzMessage(number, u"da redução", crzField));
-
-        const qsizetype place = placeOf(field(line, E12::Serial), *crz);
+        const qsizetype place = placeOf(field(line, E12::Serial), crzOf(number, line, E12::Crz, u"da redução"));
         StagedReduction reduction{
             .id = ids[std::size_t(place)],
             .brand = m_brand,
@@ -274,13 +279,10 @@ private:
         const std::optional<Money> cents = impliedCents(value, E13::Value);
         if (!cents)
             throw FileContentError(badValueMessage(number, value));
-        const QStringView crzField = field(line, E13::Crz);
-        const std::optional<qint64> crz = RecordLayout::number(crzField, E13::Crz);
-        if (!crz)
-            throw FileContentError(badCrzMessage(number, u"do totalizador", crzField));
+        const qint64 crz = crzOf(number, line, E13::Crz, u"do totalizador");
         ++totalizerLines;
         // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
-        const qint32 place = totalizerPlace(field(line, E13::Serial), *crz);
+        const qint32 place = totalizerPlace(field(line, E13::Serial), crz);
         const qint32 code = m_fieldCodes[std::size_t(fieldOf(field(line, E13::Code)))];
         if (codes.at(code).category.isEmpty()) {
             unknownCodes.push_back({place, code, *cents, number});
