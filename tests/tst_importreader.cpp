@@ -509,9 +509,9 @@ private Q_SLOTS:
         QTest::newRow("blank date of issue") << file(u"issue-date-blanks.txt"_s) << date("data de emissão", "        ");
         QTest::newRow("line ends before the dates") << file(u"date-missing.txt"_s) << date("data", "");
 
-        const auto outside = [](const char *what, const char *date) {
+        const auto outside = [](const char *what, const char *day) {
             return u"Linha 2 do arquivo: %1 %2 da redução não está entre 01/01/1990 e 31/12/2099."_s.arg(
-                QString::fromUtf8(what), QLatin1StringView(date));
+                QString::fromUtf8(what), QLatin1StringView(day));
         };
         const QByteArray before = "E01\r\n"_ba;
         QTest::newRow("a day before 1990")

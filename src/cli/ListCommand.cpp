@@ -65,19 +65,19 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
     // Each reduction as a choice would take it.
     for (const StagedReduction &reduction : staged.reductions()) {
         const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, reduction.id);
-        const ReductionHeader &header = taken.header;
+        const ReductionHeader &values = taken.header;
         const QStringList line{
-            RecordLayout::unpadded(header.nFabricacao),
-            header.crz,
-            TextForms::IsoDate(header.dataHora),
-            RecordLayout::unpadded(header.modelo),
-            header.codUser,
-            header.cro,
-            header.cooInicial,
-            header.cooFinal,
+            RecordLayout::unpadded(values.nFabricacao),
+            values.crz,
+            TextForms::IsoDate(values.dataHora),
+            RecordLayout::unpadded(values.modelo),
+            values.codUser,
+            values.cro,
+            values.cooInicial,
+            values.cooFinal,
             amount(reduction.grossSales),
             QString::number(taken.rows.size()),
-            amount(header.vendaBruta.value_or(Money())),
+            amount(values.vendaBruta.value_or(Money())),
         };
         out << cells(line) << u'\n';
     }
