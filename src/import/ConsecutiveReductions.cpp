@@ -21,6 +21,11 @@ QString crzText(qint64 crz)
     return QString::number(crz).rightJustified(RecordLayout::E12::Crz.length, u'0');
 }
 
+QString cooText(Coo coo)
+{
+    return coo ? QString::number(*coo).rightJustified(RecordLayout::E12::Coo.length, u'0') : QString();
+}
+
 namespace {
 
 Refusal otherPrinter()

@@ -22,6 +22,8 @@ namespace ConsecutiveReductions {
 std::optional<qint64> crzNumber(QStringView text);
 // A CRZ as the file writes it: six digits, zero-filled.
 QString crzText(qint64 crz);
+// A COO as the file writes it, six digits; empty where there is none.
+QString cooText(Coo coo);
 
 // The grand totals of the staged reductions of one printer from one CRZ to another,
 // derived from the one known for a reduction among them.

@@ -2,7 +2,6 @@
 
 #include "core/TextForms.h"
 #include "import/ConsecutiveReductions.h"
-#include "import/RecordLayout.h"
 #include "import/StagedFile.h"
 
 #include <QDate>
@@ -20,12 +19,6 @@ QString timeText(QStringView hhmmss)
     time.reserve(8);
     time.append(hhmmss.mid(0, 2)).append(u':').append(hhmmss.mid(2, 2)).append(u':').append(hhmmss.mid(4, 2));
     return time;
-}
-
-// A COO as the counter shows it, six digits; empty where there is none.
-QString cooText(Coo coo)
-{
-    return coo ? QString::number(*coo).rightJustified(RecordLayout::E12::Coo.length, u'0') : QString();
 }
 
 // The printer writes the gross sales of the day beside a reduction's totalizers; a
@@ -94,8 +87,8 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
     header.dataEmissao = reduction->issueDate;
     header.horaEmissao = timeText(reduction->issueTime);
     const CooRange coos = cooRange(staged, *reduction);
-    header.cooInicial = cooText(coos.first);
-    header.cooFinal = cooText(coos.last);
+    header.cooInicial = ConsecutiveReductions::cooText(coos.first);
+    header.cooFinal = ConsecutiveReductions::cooText(coos.last);
     header.fileFacts = reduction->facts;
 
     // The gross sales of the totalizers, as an add sums them.

@@ -8,18 +8,10 @@
 #include <array>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 constexpr std::array<QStringView, StagedReductionsModel::ColumnCount> Titles{u"Marca", u"Modelo", u"Nº Fabricação",
     u"Cód Usuário", u"Data", u"Cro", u"Crz", u"Coo Inicial", u"Coo Final", u"Venda Bruta", u"Nº do ECF"};
-
-// A COO as the counter writes it, six digits; empty where the file gives none.
-QString cooText(Coo coo)
-{
-    return coo ? QString::number(*coo).rightJustified(6, u'0') : QString();
-}
 
 } // namespace
 
@@ -65,9 +57,9 @@ QVariant StagedReductionsModel::data(const QModelIndex &index, int role) const
     case Crz:
         return ConsecutiveReductions::crzText(reduction.id.crz);
     case CooInicial:
-        return cooText(reduction.firstCoo);
+        return ConsecutiveReductions::cooText(reduction.firstCoo);
     case CooFinal:
-        return cooText(reduction.lastCoo);
+        return ConsecutiveReductions::cooText(reduction.lastCoo);
     case VendaBruta:
         return TextForms::FormatAmount(reduction.grossSales);
     case NEcf:

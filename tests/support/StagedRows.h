@@ -9,21 +9,16 @@
 // The staged file as lines of text, for tables of cases: each value of a record
 // joined by "|".
 
-// A COO as the counter writes it; empty where there is none.
-inline QString stagedCoo(Coo coo)
-{
-    return coo ? QString::number(*coo).rightJustified(6, u'0') : QString();
-}
-
 // A staged reduction: brand, model, user, CRO, CRZ, the E10 range, the gross sales,
 // serial, date, issue date, time, its own COO, the file's facts (S or N, the letter),
 // and what the file says of it, one sentence a line.
 inline QString stagedReduction(const StagedReduction &reduction)
 {
     return QStringList{reduction.brand, reduction.model, reduction.user, reduction.cro,
-        ConsecutiveReductions::crzText(reduction.id.crz), stagedCoo(reduction.firstCoo), stagedCoo(reduction.lastCoo),
-        TextForms::FormatAmount(reduction.grossSales), reduction.id.serial, TextForms::IsoDate(reduction.date),
-        TextForms::IsoDate(reduction.issueDate), reduction.issueTime, stagedCoo(reduction.coo),
+        ConsecutiveReductions::crzText(reduction.id.crz), ConsecutiveReductions::cooText(reduction.firstCoo),
+        ConsecutiveReductions::cooText(reduction.lastCoo), TextForms::FormatAmount(reduction.grossSales),
+        reduction.id.serial, TextForms::IsoDate(reduction.date), TextForms::IsoDate(reduction.issueDate),
+        reduction.issueTime, ConsecutiveReductions::cooText(reduction.coo),
         reduction.facts.permiteDescontoIss ? QStringLiteral("S") : QStringLiteral("N"), reduction.facts.mfAdicional,
         reduction.notices.join(u'\n')}
         .join(u'|');
