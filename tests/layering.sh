@@ -28,13 +28,8 @@ report "control names outside the window" "$(grep -rnE --include='*.h' --include
     '"[^"]*\b(ed_[A-Za-z]+|Cb_[A-Za-z]+|medt_[A-Za-z]+|Label[0-9]+|Memo[0-9]+|Edit[0-9]+|DBGrid[0-9]+|PNGButton[0-9]+|DateTimePicker[0-9]+)\b' \
     "${folders[@]}" || true)"
 
-# The staged file of an import is still such a table: the import and the table's
-# own files are left out of this check until the import stages typed records. Take
-# each out of this list as it goes.
-staged_table=(--exclude-dir=import --exclude=MemTable.h --exclude=MemTable.cpp --exclude=MemTableModel.h
-    --exclude=MemTableModel.cpp)
 report "a table of the window's design outside the window" "$(grep -rnE --include='*.h' --include='*.cpp' \
-    "${staged_table[@]}" '\b(Cds_Aliq|Cds|Ds_Aliq|cds_import_E12|cdsTemp|ClientDataSet|MemTable[A-Za-z]*)\b' \
+    '\b(Cds_Aliq|Cds|Ds_Aliq|cds_import_E12|cdsTemp|ClientDataSet|MemTable[A-Za-z]*)\b' \
     "${folders[@]}" || true)"
 
 report "the window's code included outside it" "$(grep -rnE '#include "ui/' "${folders[@]}" || true)"

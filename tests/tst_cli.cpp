@@ -368,6 +368,9 @@ private Q_SLOTS:
         QTest::newRow("reduction dated on no day")
             << QStringList{u"--listar"_s, fixture("date-30-february.txt")}
             << u"Linha 4 do arquivo: data \"20180230\" da redução não é uma data do calendário."_s;
+        QTest::newRow("reduction dated before any fiscal printer")
+            << QStringList{u"--exportar"_s, fixture("date-before-1990.txt"), u"--crz"_s, u"600"_s} + values
+            << u"Linha 4 do arquivo: data 31/12/1989 da redução não está entre 01/01/1990 e 31/12/2099."_s;
         const QString noReduction = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12)."_s;
         QTest::newRow("list of a file without reductions")
             << QStringList{u"--listar"_s, fixture("identification-only.txt")} << noReduction;

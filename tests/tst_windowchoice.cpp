@@ -6,9 +6,13 @@
 #include "support/Documents.h"
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
+#include "support/Locale.h"
 #include "support/TestData.h"
 #include "support/WindowFixture.h"
 #include "ui/Edit.h"
+#include "ui/PNGButton.h"
+#include "ui/StagedReductionsModel.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,7 +55,7 @@ private:
     {
         const QAbstractItemModel *model = form->DBGrid2->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 8);
+            const QModelIndex index = model->index(row, StagedReductionsModel::Crz);
             if (index.data().toString() == QString::number(crz).rightJustified(6, u'0')) {
                 const QRect cell = form->DBGrid2->visualRect(model->index(row, 0));
                 QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());

@@ -36,6 +36,9 @@ QString TiraPontoeColocaVirgula(const QString &valor);
 // as a script gives exactly the amount it means.
 enum class AmountSource { Box, Option };
 
+// The largest amount the grammar reads: fifteen significant digits, in cents.
+inline constexpr Money LargestAmount = Money::fromCents(999'999'999'999'999);
+
 // An amount read by the one grammar; a refusal with the conversion sentence for any
 // other text. A point that is no thousands point ("1500.50", "1.5") is refused, so a
 // point typed as the decimal sign never makes an amount a hundred times larger.

@@ -2,8 +2,6 @@
 
 #include "core/Errors.h"
 #include "core/HeaderRules.h"
-#include "core/MemTable.h"
-#include "core/MemTableModel.h"
 #include "core/TextForms.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
@@ -27,6 +25,7 @@
 #include "ui/KeyPreview.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/StagedReductionsModel.h"
 #include "ui/TitleBar.h"
 #include "ui/TotalizerListModel.h"
 
@@ -124,22 +123,6 @@ bool within(const QWidget *widget, const QWidget *control)
     return widget && (widget == control || control->isAncestorOf(widget));
 }
 
-// The import grid reads like the rest of the window: the gross sales of a reduction
-// (the E12 line's digits, with two implied decimals) as the amount boxes show
-// amounts, and its dates as the date pickers show dates. A text that is neither is
-// shown as the file gave it.
-QString shownGrossSales(const QString &digits)
-{
-    const std::optional<Money> amount = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
-    return amount ? TextForms::FormatAmount(*amount) : digits;
-}
-
-QString shownStagedDate(const QString &yyyyMMdd)
-{
-    const QDate date = QDate::fromString(yyyyMMdd, u"yyyy-MM-dd");
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : yyyyMMdd;
-}
-
 // Shows the whole text of a label that cuts it as its tooltip, measured when the
 // tooltip is asked for.
 class CutTextTooltip : public QObject
@@ -157,18 +140,6 @@ protected:
         return true;
     }
 };
-
-// The table's current row is the grid's, both ways.
-void followEachOther(TDBGrid *grid, MemTable *table)
-{
-    QObject::connect(table, &MemTable::currentRowChanged, grid, &TDBGrid::setCurrentRow);
-    // A row being stored is told current before the table is done with it.
-    QObject::connect(grid, &TDBGrid::currentRowChanged, table, [table](int row) {
-        if (row != table->currentRow())
-            table->setCurrentRow(row);
-    });
-    grid->setCurrentRow(table->currentRow());
-}
 
 void openInFileManager(const QString &folder)
 {
@@ -306,9 +277,6 @@ void TForm1::bindControls()
 // grids show them from the start.
 void TForm1::FormCreate()
 {
-    cds_import_E12 = &m_staged.cds_import_E12;
-    cdsTemp = &m_staged.cdsTemp;
-
     Cds_Aliq = new TotalizerListModel(m_reduction, this);
     Cds_Aliq->setObjectName(u"Cds_Aliq"_s);
     DBGrid1->setDataSource(Cds_Aliq, {130, DBGrid1->digitsWide(5), 100});
@@ -324,23 +292,9 @@ void TForm1::FormCreate()
         categories << category.toString();
     DBGrid1->setColumnChoices(TotalizerListModel::Totalizador, categories);
 
-    const auto column = [](ReductionField field, const QString &title, QString (*shown)(const QString &) = nullptr) {
-        return MemTableModel::column(field, title, false, shown);
-    };
-    Ds_import_mf = new MemTableModel(cds_import_E12,
-        {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
-            column(ReductionField::nfabricacao, u"Nº Fabricação"_s), column(ReductionField::coduser, u"Cód Usuário"_s),
-            column(ReductionField::datahora, u"Data"_s, shownStagedDate), column(ReductionField::hora, u"hora"_s),
-            column(ReductionField::dataemissao, u"dataemissao"_s, shownStagedDate),
-            column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
-            column(ReductionField::gt_final, u"GT Final"_s), column(ReductionField::coo_inicial, u"Coo Inicial"_s),
-            column(ReductionField::coo_final, u"Coo Final"_s),
-            column(ReductionField::vendabruta, u"Venda Bruta"_s, shownGrossSales),
-            column(ReductionField::numero_ecf, u"Nº do ECF"_s)},
-        this);
-    Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
     // The reductions are shown as the file gives them, to be chosen, not edited.
-    Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
+    Ds_import_mf = new StagedReductionsModel(this);
+    Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
     DBGrid2->setReadOnly(true);
 }
 
@@ -350,13 +304,9 @@ void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    // The columns without a width of their own are as wide as their fields' texts.
+    // The COO columns are as wide as ten digits, the ECF number's as two.
     const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
-    DBGrid2->setDataSource(
-        Ds_import_mf, {80, 95, 200, 80, 100, wide(10), wide(20), 60, 60, wide(20), wide(10), wide(10), 100, wide(2)});
-    followEachOther(DBGrid2, cds_import_E12);
-    for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
-        DBGrid2->setColumnHidden(hidden, true);
+    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 60, 60, wide(10), wide(10), 100, wide(2)});
 }
 
 void TForm1::connectHandlers()
@@ -681,49 +631,54 @@ QString TForm1::RetornaAliquota(const QString &v) const
     return TotalizerCodes::RetornaAliquota(v);
 }
 
-void TForm1::ClientDataSet(MemTable &table)
+// Empties the list of totalizers.
+void TForm1::ClientDataSet(TotalizerListModel &table)
 {
-    ReductionChoice::ClientDataSet(table);
+    table.replaceRows({});
 }
 
 // The reduction in the current row of the import grid, taken into the window. An
 // empty grid takes a reduction that no row has: the list and the fields empty.
 void TForm1::ObtemTotalizadores()
 {
-    const int row = cds_import_E12->currentRow();
-    const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
-    ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
+    const int row = DBGrid2->currentRow();
+    const bool staged = row >= 0 && row < cds_import_E12.reductionCount();
+    const ReductionId id = staged ? cds_import_E12.reduction(row).id : ReductionId();
+    ReductionChoice::TakenReduction taken = ReductionChoice::take(cds_import_E12, id);
     if (refuseDates(taken.header))
         return;
-    carryOver(taken, id);
+    const std::optional<QString> notCarried = carryOver(taken, id);
     Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
-    showTaken(taken);
-    m_chosen = id;
+    showTaken(taken, notCarried);
+    m_chosen = staged ? std::optional(id) : std::nullopt;
 }
 
 // What the operator gave for the reduction chosen before, where it holds for the one
 // chosen now. A grand total belongs to one day: the chosen day's is derived from the
 // one in its box by the days between them, and where it cannot be (nothing chosen
 // before, no amount in the box, a CRZ missing between the two, another user or
-// another printer) the box is emptied for the operator to fill. The ECF number
+// another printer, a total below zero or past 15 digits) the box is emptied for the
+// operator to fill; returned is why, where a grand total was given. The ECF number
 // belongs to the printer, and stays while the reductions chosen are of the same one.
-void TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
+std::optional<QString> TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
 {
     taken.header.gtFinal.reset();
     if (!m_chosen)
-        return;
-    const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
-    if (typed && *typed) {
-        const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(m_staged, *m_chosen, **typed, id);
-        if (derived)
-            taken.header.gtFinal = *derived;
-    }
+        return std::nullopt;
     if (m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
         taken.header.nEcf = ed_nECF->text();
+    const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
+    if (!typed || !*typed)
+        return std::nullopt;
+    const auto totals = ConsecutiveReductions::grandTotals(cds_import_E12, *m_chosen, **typed, id);
+    if (!totals)
+        return u"O Gt Final ficou em branco. %1"_s.arg(totals.refusal().message);
+    taken.header.gtFinal = totals->of(id.crz);
+    return std::nullopt;
 }
 
-void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
+void TForm1::showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried)
 {
     for (const HeaderField field : ReductionChoice::TakenFields) {
         if (field == HeaderField::VendaBruta)
@@ -735,12 +690,15 @@ void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
     // The operator learns when the printer recorded other gross sales than the
     // chosen reduction's totalizers add up to; a sentence about another reduction
     // chosen before does not stay.
-    const QString warning = taken.warnings.join(u' ');
-    if (!warning.isEmpty())
-        showStatus(warning, StatusTone::Failure);
-    else if (!m_choiceWarning.isEmpty() && Label21->text() == m_choiceWarning)
+    QStringList warnings = taken.warnings;
+    if (notCarried)
+        warnings << *notCarried;
+    if (!warnings.isEmpty()) {
+        showStatus(warnings.join(u' '), StatusTone::Failure);
+        m_statusTellsChoice = true;
+    } else if (m_statusTellsChoice) {
         showStatus(QString(), StatusTone::Report);
-    m_choiceWarning = warning;
+    }
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -784,6 +742,7 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
         tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
     setAlert(Label21, tone == StatusTone::Failure && !sentence.isEmpty());
+    m_statusTellsChoice = false;
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it
@@ -915,6 +874,12 @@ void TForm1::importFile(const QString &path)
 void TForm1::runImport(const std::function<QString()> &chooseFile)
 {
     guarded([this, &chooseFile] {
+        // The grid's first row is current before the file is chosen, also when the
+        // choice is cancelled.
+        DBGrid2->setCurrentRow(0);
+        const QString path = chooseFile();
+        if (path.isEmpty())
+            return;
         // Made once the file is chosen, so that its half second counts from the
         // start of the reading.
         std::unique_ptr<QProgressDialog> progress;
@@ -935,15 +900,17 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
             return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
                                            : FiscalMemoryReader::Progress::Continue;
         };
-        const auto summary = FiscalMemoryReader::importCommand(m_staged, chooseFile, options);
+        const auto summary = FiscalMemoryReader::importFile(path, cds_import_E12, options);
         if (!summary.holdsReductions) {
             showStatus(FiscalMemoryReader::NoReductionMessage.toString(), StatusTone::Failure);
             return;
         }
-        if (summary.brand)
-            showText(Edit1, *summary.brand);
+        if (summary.cancelled)
+            return;
+        Ds_import_mf->setReductions(cds_import_E12.reductions());
         if (summary.showsChooser())
             showChooser();
+        DBGrid2->setCurrentRow(0);
     });
 }
 
@@ -1079,7 +1046,7 @@ void TForm1::DBGrid2CellClick()
 
 void TForm1::DBGrid2KeyDown(QKeyEvent *event)
 {
-    m_chooserKey = {event->key(), cds_import_E12->currentRow()};
+    m_chooserKey = {event->key(), DBGrid2->currentRow()};
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == 0;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
         event->accept();
@@ -1095,7 +1062,7 @@ void TForm1::DBGrid2KeyUp(QKeyEvent *event)
         Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
     const ChooserKey pressed = std::exchange(m_chooserKey, {});
     const bool rowKey = std::find(RowKeys.begin(), RowKeys.end(), event->key()) != RowKeys.end();
-    if (rowKey && event->key() == pressed.key && cds_import_E12->currentRow() != pressed.row)
+    if (rowKey && event->key() == pressed.key && DBGrid2->currentRow() != pressed.row)
         guarded([this] { ObtemTotalizadores(); });
 }
 

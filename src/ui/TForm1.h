@@ -13,8 +13,7 @@
 
 #include <functional>
 
-class MemTable;
-class MemTableModel;
+class StagedReductionsModel;
 class TotalizerListModel;
 class QFrame;
 class QGroupBox;
@@ -117,13 +116,12 @@ public:
     // The reduction's list of totalizers as DBGrid1 shows it; every change of the
     // list goes through it.
     TotalizerListModel *Cds_Aliq = nullptr;
-    // The staged import, and the model DBGrid2 shows it through.
-    MemTable *cds_import_E12 = nullptr;
-    MemTable *cdsTemp = nullptr;
-    MemTableModel *Ds_import_mf = nullptr;
+    // The reductions of the fiscal memory files imported, which only the import
+    // command changes, and the model the grid of reductions shows them through.
+    StagedFile cds_import_E12;
+    StagedReductionsModel *Ds_import_mf = nullptr;
 
     const Reduction &reduction() const { return m_reduction; }
-    StagedFile &staged() { return m_staged; }
     QString TotalGeral() const { return m_reduction.TotalGeral(); }
     // The totalizer lines of the document the export built last (which Memo1 holds).
     const QStringList &totalizerLines() const { return m_totalizerLines; }
@@ -150,7 +148,7 @@ public:
     QString FormataData(const QString &v) const;
     QString RetornaTotalizadorCorretoImportado(const QString &v) const;
     QString RetornaAliquota(const QString &v) const;
-    void ClientDataSet(MemTable &table);
+    void ClientDataSet(TotalizerListModel &table);
     void ObtemTotalizadores();
 
     // How errors are shown (an error box unless replaced) and where the export
@@ -214,8 +212,8 @@ private:
     QRect availableArea() const;
     void showAdded();
     void showGrossSales(Money sum);
-    void carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
-    void showTaken(const ReductionChoice::TakenReduction &taken);
+    std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
+    void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
     void showField(const ReductionHeader &header, HeaderField field);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
@@ -231,14 +229,13 @@ private:
 
     Reduction m_reduction;
     QStringList m_totalizerLines;
-    StagedFile m_staged;
     QHash<QString, QWidget *> m_controls;
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
     ExportEnvironment m_exportEnvironment;
-    // What the last choice of an imported reduction told on the status line.
-    QString m_choiceWarning;
+    // The status line tells what the last choice of an imported reduction warned of.
+    bool m_statusTellsChoice = false;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF

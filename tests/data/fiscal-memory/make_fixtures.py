@@ -232,7 +232,8 @@ write("value-too-short.txt", bad_value("12345"))
 write("value-missing.txt", bad_value(""))
 
 
-# Reduction dates that are no day of the calendar, each on line 4.
+# Reduction dates that are no day of the calendar, or none a fiscal printer wrote,
+# each on line 4.
 def bad_date(date, issue_date):
     line = ("E12" + x(SERIAL, 20) + " " + x(MODEL, 20) + n(1, 2) + n(600, 6) + n(1, 6) + n(1, 6)
             + date + issue_date)
@@ -245,6 +246,7 @@ write("date-30-february.txt", bad_date("20180230", "20180230"))
 write("date-zeros.txt", bad_date("00000000", "20181111"))
 write("issue-date-blanks.txt", bad_date("20181111", "        "))
 write("date-missing.txt", bad_date("", ""))
+write("date-before-1990.txt", bad_date("19891231", "19900101"))
 
 # A download cut short between the totalizer lines: the reduction's gross sales of
 # 300,00 but two of its three totalizers, each of 100,00.
