@@ -16,6 +16,9 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#else
+#include <QScopeGuard>
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -591,6 +594,30 @@ private Q_SLOTS:
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
             QCOMPARE(error.message(), u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(path));
+        }
+        QCOMPARE(f.cds_import_E12.recordCount(), 0);
+    }
+#endif
+
+#ifdef Q_OS_WIN
+    // A file that another program holds open without sharing it (a download of the
+    // fiscal memory still being written, say) is told as in use.
+    void fileInUseIsTold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"em uso.txt"_s);
+        QVERIFY(QFile::copy(fiscalMemoryFile(u"two-reductions.txt"_s), path));
+        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const auto release = qScopeGuard([held] { CloseHandle(held); });
+        ImportFixture f;
+        try {
+            importFile(path, f.staged);
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QCOMPARE(error.message(), u"Não foi possível abrir o arquivo \"%1\": o arquivo ou a pasta está em uso."_s.arg(
+                                          QDir::toNativeSeparators(path)));
         }
         QCOMPARE(f.cds_import_E12.recordCount(), 0);
     }
