@@ -18,7 +18,10 @@
 #include <sys/stat.h>
 #else
 #include <QScopeGuard>
-#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -607,10 +610,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"em uso.txt"_s);
         QVERIFY(QFile::copy(fiscalMemoryFile(u"two-reductions.txt"_s), path));
-        const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        QVERIFY(held != INVALID_HANDLE_VALUE);
-        const auto release = qScopeGuard([held] { CloseHandle(held); });
+        int held = -1;
+        QCOMPARE(_wsopen_s(&held, reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), _O_RDWR,
+                     _SH_DENYRW, _S_IREAD | _S_IWRITE),
+            0);
+        const auto release = qScopeGuard([held] { _close(held); });
         ImportFixture f;
         try {
             importFile(path, f.staged);
