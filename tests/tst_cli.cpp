@@ -31,6 +31,21 @@ struct Run
     QByteArray err;
 };
 
+// The lines of what the program wrote, ended by LF. On Windows it writes the
+// console's CR LF, each line alike, and a line ended by LF alone fails the test.
+QByteArray writtenLines(const QByteArray &written)
+{
+#ifdef Q_OS_WIN
+    QByteArray lines = written;
+    lines.replace("\r\n", "\n");
+    if (lines.count('\n') != written.count("\r\n"))
+        QTest::qFail("a line written without the console's CR LF", __FILE__, __LINE__);
+    return lines;
+#else
+    return written;
+#endif
+}
+
 // Runs the real program as a script or a remote shell would: no display and no
 // windowing plugin named.
 Run run(const QStringList &arguments, const QStringList &extraEnvironment = {},
@@ -55,8 +70,8 @@ Run run(const QStringList &arguments, const QStringList &extraEnvironment = {},
         return {};
     Run result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
+    result.out = writtenLines(process.readAllStandardOutput());
+    result.err = writtenLines(process.readAllStandardError());
     return result;
 }
 
@@ -73,7 +88,9 @@ const QString GapSerial = u"QB0911BR000000400001"_s;
 const QString UserSerial = u"QB0911BR000000400002"_s;
 const QString RefusedSerial = u"QB0911BR000000400003"_s;
 
-// A fiscal memory file of daily reductions with twenty totalizers each.
+#ifdef Q_OS_UNIX
+// A fiscal memory file of daily reductions with twenty totalizers each, for the test
+// that limits the program's memory.
 bool writeYears(const QString &path, int reductions)
 {
     QFile file(path);
@@ -94,6 +111,7 @@ bool writeYears(const QString &path, int reductions)
     }
     return file.error() == QFile::NoError;
 }
+#endif
 
 // Every file of a folder, hidden ones (a write's new files) included.
 QStringList filesIn(const QString &folder)

@@ -14,6 +14,12 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#else
+#include <QScopeGuard>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -737,6 +743,31 @@ private Q_SLOTS:
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
             QCOMPARE(error.message(), u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(path));
+        }
+        QCOMPARE(f.staged.reductionCount(), 0);
+    }
+#endif
+
+#ifdef Q_OS_WIN
+    // A file that another program holds open without sharing it (a download of the
+    // fiscal memory still being written, say) is told as in use.
+    void fileInUseIsTold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"em uso.txt"_s);
+        QVERIFY(QFile::copy(fiscalMemoryFile(u"two-reductions.txt"_s), path));
+        int held = -1;
+        QCOMPARE(_wsopen_s(&held, reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), _O_RDWR,
+                     _SH_DENYRW, _S_IREAD | _S_IWRITE),
+            0);
+        const auto release = qScopeGuard([held] { _close(held); });
+        ImportFixture f;
+        try {
+            importFile(path, f.staged);
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QCOMPARE(error.message(), u"Não foi possível abrir o arquivo \"%1\": o arquivo ou a pasta está em uso."_s.arg(
+                                          QDir::toNativeSeparators(path)));
         }
         QCOMPARE(f.staged.reductionCount(), 0);
     }

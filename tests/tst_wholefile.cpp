@@ -91,6 +91,8 @@ QStringList listing(const QString &folder)
     return lines;
 }
 
+#ifdef Q_OS_UNIX
+// For the tests that kill a writer, which need a process that can be stopped.
 QStringList temporariesIn(const QString &folder)
 {
     QStringList found;
@@ -100,6 +102,7 @@ QStringList temporariesIn(const QString &folder)
     }
     return found;
 }
+#endif
 
 // Makes a file with these bytes, modified at `when`, with the mode given on Unix.
 void makeFile(const QString &path, const QByteArray &bytes, const QDateTime &when = LongAgo, int mode = 0644)

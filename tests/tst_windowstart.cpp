@@ -312,7 +312,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("byKey");
         QTest::newRow("close button") << false;
+#ifndef Q_OS_WIN
+        // Windows keeps Alt+F4 from the program and closes the window itself, which
+        // ends the program as closing it by the system does (scripts/check-windows
+        // presses it on the packaged program); elsewhere the program's own key
+        // closes it where no window manager does.
         QTest::newRow("Alt+F4") << true;
+#endif
     }
 
     void closeButtonEndsWithExitCodeZero()

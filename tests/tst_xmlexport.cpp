@@ -449,7 +449,8 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QVERIFY2(error.message().endsWith(u"/missing\": o arquivo ou a pasta não existe."_s),
+            QVERIFY2(error.message().endsWith(
+                         u"\"%1\": o arquivo ou a pasta não existe."_s.arg(QDir::toNativeSeparators(e.target))),
                 qPrintable(error.message()));
         }
     }

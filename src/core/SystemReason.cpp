@@ -129,6 +129,15 @@ QString fromWindows(unsigned long error)
 }
 #endif
 
+QString ofLastCall()
+{
+#ifdef Q_OS_WIN
+    return fromWindows(GetLastError());
+#else
+    return fromErrno(errno);
+#endif
+}
+
 QString sentenceEnd(const QString &reason)
 {
     QString end = reason.trimmed();

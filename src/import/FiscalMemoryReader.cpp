@@ -17,12 +17,17 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -625,6 +630,36 @@ ImportSummary importFile(const QString &path, StagedFile &staged, const ReadOpti
     return importFile(path, QFile::encodeName(path), staged, options);
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Opens a file to read as a C runtime descriptor, shared with writers and readers as
+// Qt shares the files it opens; -1 with the reason in GetLastError().
+int openForReading(const QString &path)
+{
+    // The long form of the name, as Qt makes it, for paths beyond MAX_PATH; a device's
+    // name (\\.\...) is kept.
+    QString name = QDir::toNativeSeparators(path);
+    if (!name.startsWith(u"\\\\.\\"_s)) {
+        name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        name = name.startsWith(u"\\\\"_s) ? u"\\\\?\\UNC\\"_s + name.mid(2) : u"\\\\?\\"_s + name;
+    }
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    // Binary: the bytes as the file holds them, CR and Ctrl+Z included.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return descriptor;
+}
+
+} // namespace
+#endif
+
 ImportSummary importFile(
     const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options)
 {
@@ -642,29 +677,39 @@ ImportSummary importFile(
     QFile file;
     // Named for the messages of a failed read.
     file.setFileName(path);
+    // The file is opened by the system's own call, whose failure gives the reason in
+    // our words; only the calls differ between the systems.
 #ifdef Q_OS_UNIX
     struct stat status;
-    if (::stat(nativePath.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(EISDIR)));
-        if (!S_ISREG(status.st_mode))
-            throw notAFile();
-    }
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(errno)));
-    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        throw cannotOpen(file.errorString());
-    }
+    const bool exists = ::stat(nativePath.constData(), &status) == 0;
+    const bool folder = exists && S_ISDIR(status.st_mode);
+    const bool regular = exists && S_ISREG(status.st_mode);
 #else
     Q_UNUSED(nativePath);
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
-        throw notAFile();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw cannotOpen(file.errorString());
+    const bool exists = info.exists();
+    const bool folder = info.isDir();
+    const bool regular = info.isFile();
 #endif
+    if (folder)
+        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(EISDIR)));
+    if (exists && !regular)
+        throw notAFile();
+#ifdef Q_OS_UNIX
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+#else
+    const int descriptor = openForReading(path);
+#endif
+    if (descriptor < 0)
+        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::ofLastCall()));
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+#ifdef Q_OS_UNIX
+        ::close(descriptor);
+#else
+        _close(descriptor);
+#endif
+        throw cannotOpen(file.errorString());
+    }
     if (file.isSequential())
         throw notAFile();
     return stage(file, staged, options);
