@@ -119,10 +119,10 @@ int main(int argc, char *argv[])
     std::vector<double> core;
     std::vector<double> handler;
     std::vector<double> repaint;
-    ReductionId chosen = form.staged().identity(rowOf(0) + 1);
+    ReductionId chosen = form.cds_import_E12.reduction(rowOf(0) + 1).id;
     for (int round = 0; round < WarmUps + Rounds; ++round) {
         const int row = rowOf(round);
-        const ReductionId id = form.staged().identity(row);
+        const ReductionId id = form.cds_import_E12.reduction(row).id;
         const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(form.ed_gtFinal->text());
         const std::optional<Money> known = typed ? *typed : std::nullopt;
         if (!known) {
@@ -132,9 +132,9 @@ int main(int argc, char *argv[])
 
         QElapsedTimer timer;
         timer.start();
-        const ReductionChoice::TakenReduction taken = ReductionChoice::take(form.staged(), id);
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(form.cds_import_E12, id);
         const double takeMs = milliseconds(timer);
-        const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(form.staged(), chosen, *known, id);
+        const auto derived = ConsecutiveReductions::grandTotals(form.cds_import_E12, chosen, *known, id);
         const double coreMs = milliseconds(timer);
         if (taken.rows.isEmpty() || !derived) {
             std::fprintf(stderr, "row %d not taken\n", row);

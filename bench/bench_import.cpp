@@ -26,15 +26,21 @@
 // its bytes; and the core's choice of a reduction (taken, with its grand total
 // derived from the reduction chosen before, as the window does) against taking it
 // alone. Where valgrind is installed, it then counts the instructions of the same
-// works (callgrind, only while benchWork runs), which a busy machine does not blur.
+// works, the detail download and its memchr pass included (callgrind, only while
+// benchWork runs), which a busy machine does not blur.
+//
+// --cold runs, in a fresh process, what an operator meets first: the first import of
+// twenty years, the first choice after it, and then the bare read, decode and split
+// of the same file (into fields, and into lines alone); it prints each one's wall
+// time and the pages it touched first. --ratios runs it under callgrind too,
+// counting each work apart.
 #include "Figures.h"
-#include "core/MemTable.h"
-#include "core/MemTableModel.h"
 #include "core/Reduction.h"
 #include "import/ConsecutiveReductions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
+#include "ui/StagedReductionsModel.h"
 
 #include <QApplication>
 #include <QDate>
@@ -47,7 +53,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -272,19 +283,11 @@ double readDecodeSplit(const QString &path, qint64 *lines, bool byFields)
     return milliseconds(timer);
 }
 
-// The window's side of an import: the staging tables, the grid over the reductions
-// and the totalizer list that a choice fills.
+// The window's side of an import: the staged file, the grid over the reductions and
+// the totalizer list that a choice fills.
 struct Window
 {
     Window()
-        : grid(&staged.cds_import_E12,
-            {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
-                column(ReductionField::nfabricacao, u"Nº Fabricação"_s),
-                column(ReductionField::coduser, u"Cód Usuário"_s), column(ReductionField::datahora, u"Data"_s),
-                column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
-                column(ReductionField::coo_inicial, u"Coo Inicial"_s),
-                column(ReductionField::coo_final, u"Coo Final"_s), column(ReductionField::vendabruta, u"Venda Bruta"_s),
-                column(ReductionField::numero_ecf, u"Nº do ECF"_s)})
     {
         view.setModel(&grid);
         view.resize(860, 300);
@@ -294,7 +297,9 @@ struct Window
 
     FiscalMemoryReader::ImportSummary import(const QString &path)
     {
-        return FiscalMemoryReader::importFile(path, staged);
+        const auto summary = FiscalMemoryReader::importFile(path, staged);
+        grid.setReductions(staged.reductions());
+        return summary;
     }
 
     // As the window imports: its progress callback lets events through while its
@@ -306,13 +311,15 @@ struct Window
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return FiscalMemoryReader::Progress::Continue;
         };
-        return FiscalMemoryReader::importFile(path, staged, options);
+        const auto summary = FiscalMemoryReader::importFile(path, staged, options);
+        grid.setReductions(staged.reductions());
+        return summary;
     }
 
     // The rows that the choices take, spread over the grid.
     QList<int> choiceRows() const
     {
-        const int rows = staged.reductionCount();
+        const int rows = int(staged.reductionCount());
         return {rows / 2, 0, rows - 1, rows / 3, rows / 4, rows / 5, 2 * rows / 3};
     }
 
@@ -322,10 +329,10 @@ struct Window
     {
         ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
         if (before) {
-            const Outcome<Money> derived
-                = ConsecutiveReductions::grandTotalFrom(staged, *before, Money::fromCents(1'000'000'000'000'000), id);
+            const auto derived
+                = ConsecutiveReductions::grandTotals(staged, *before, Money::fromCents(100'000'000'000'000), id);
             if (derived)
-                taken.header.gtFinal = *derived;
+                taken.header.gtFinal = derived->of(id.crz);
         }
         return taken;
     }
@@ -338,7 +345,7 @@ struct Window
         for (const int row : choiceRows()) {
             QElapsedTimer timer;
             timer.start();
-            const ReductionId id = staged.identity(row);
+            const ReductionId id = staged.reduction(row).id;
             const ReductionChoice::TakenReduction taken = coreChoice(id, chosen);
             reduction.replaceRows(taken.rows);
             ReductionChoice::applyTo(taken, header);
@@ -348,15 +355,10 @@ struct Window
         return {median(times), *std::max_element(times.begin(), times.end())};
     }
 
-    static MemTableModel::Column column(ReductionField field, const QString &title)
-    {
-        return MemTableModel::column(field, title);
-    }
-
     StagedFile staged;
     Reduction reduction;
     ReductionHeader header;
-    MemTableModel grid;
+    StagedReductionsModel grid;
     QTableView view;
 };
 
@@ -384,7 +386,7 @@ int measureReductions(const QString &path)
     const auto [chooseMs, slowestMs] = window.choose();
     std::printf("%11lld %10lld %8.1f %10.1f %9.1f %9.1f %10.3f %10.3f %7d %8.0f %8.0f\n", qlonglong(summary.reductions),
         qlonglong(summary.lineCount), double(QFile(path).size()) / 1e6, importMs, gridMs, againMs, chooseMs, slowestMs,
-        window.reduction.Cds_Aliq.recordCount(), baseMb, residentMegabytes("VmHWM:"));
+        int(window.reduction.rows().size()), baseMb, residentMegabytes("VmHWM:"));
     return 0;
 }
 
@@ -410,7 +412,7 @@ int measureLarge(const QString &path)
     const double bareMs = median(bare);
     std::printf("  size %.1f MB, %lld lines (%lld LF), %lld reductions, %lld totalizers staged\n",
         double(QFile(path).size()) / 1e6, qlonglong(summary.lineCount), qlonglong(breaks),
-        qlonglong(summary.reductions), qlonglong(window.staged.cdsTemp.recordCount()));
+        qlonglong(summary.reductions), qlonglong(window.staged.totalizers().size()));
     std::printf(
         "  import %.1f ms, bare pass %.1f ms, ratio %.2f (medians of 3 rounds)\n", importMs, bareMs, importMs / bareMs);
     std::printf("  choice %.3f ms (slowest %.3f ms); peak %.0f MB (base %.0f MB)\n", chooseMs, slowestMs,
@@ -458,7 +460,7 @@ std::vector<double> timeChoices(Window &window, bool derive)
     for (const int row : window.choiceRows()) {
         QElapsedTimer timer;
         timer.start();
-        const ReductionId id = window.staged.identity(row);
+        const ReductionId id = window.staged.reduction(row).id;
         const ReductionChoice::TakenReduction taken
             = derive ? window.coreChoice(id, chosen) : ReductionChoice::take(window.staged, id);
         times.push_back(milliseconds(timer));
@@ -477,7 +479,7 @@ void append(std::vector<double> &to, const std::vector<double> &from)
 } // namespace
 
 // The work whose instructions callgrind counts (it collects only while this runs).
-enum class Work { Import, Split, SplitLines, Take, Choose };
+enum class Work { Import, Split, SplitLines, Pass, Take, Choose };
 Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
 {
     qint64 lines = 0;
@@ -491,6 +493,9 @@ Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
     case Work::SplitLines:
         readDecodeSplit(path, &lines, false);
         break;
+    case Work::Pass:
+        barePass(path, &lines);
+        break;
     case Work::Take:
         timeChoices(window, false);
         break;
@@ -500,7 +505,76 @@ Q_NEVER_INLINE void benchWork(Work work, Window &window, const QString &path)
     }
 }
 
+// The first import of a file in a fresh process, the first choice after it, and the
+// same file read, decoded and split into fields, in that order in one process: the
+// works whose instructions callgrind counts apart (each function collected alone).
+Q_NEVER_INLINE void coldImport(Window &window, const QString &path)
+{
+    window.importAsTheWindow(path);
+}
+
+// A row in the middle of the grid, taken as a click takes it: no reduction was chosen
+// before, so no grand total is derived.
+Q_NEVER_INLINE void coldChoice(Window &window)
+{
+    const ReductionId id = window.staged.reduction(window.staged.reductionCount() / 2).id;
+    const ReductionChoice::TakenReduction taken = window.coreChoice(id, std::nullopt);
+    window.reduction.replaceRows(taken.rows);
+    ReductionChoice::applyTo(taken, window.header);
+}
+
+Q_NEVER_INLINE void coldSplit(const QString &path)
+{
+    qint64 lines = 0;
+    readDecodeSplit(path, &lines, true);
+}
+
+Q_NEVER_INLINE void coldSplitLines(const QString &path)
+{
+    qint64 lines = 0;
+    readDecodeSplit(path, &lines, false);
+}
+
 namespace {
+
+long minorFaults()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return 0;
+#endif
+}
+
+// The three works of a fresh process, each with its wall time and the pages it
+// touched first (minor page faults), on one line.
+int measureCold(const QString &path)
+{
+    Window window;
+    double times[4];
+    long faults[4];
+    for (int work = 0; work < 4; ++work) {
+        const long before = minorFaults();
+        QElapsedTimer timer;
+        timer.start();
+        if (work == 0)
+            coldImport(window, path);
+        else if (work == 1)
+            coldChoice(window);
+        else if (work == 2)
+            coldSplit(path);
+        else
+            coldSplitLines(path);
+        times[work] = milliseconds(timer);
+        faults[work] = minorFaults() - before;
+    }
+    std::printf("import %.2f ms %ld pages; first choice %.3f ms %ld pages; read+decode+split fields %.2f ms %ld pages; "
+                "lines %.2f ms %ld pages\n",
+        times[0], faults[0], times[1], faults[1], times[2], faults[2], times[3], faults[3]);
+    return 0;
+}
 
 int runWork(const QByteArray &name, const QString &path)
 {
@@ -508,6 +582,7 @@ int runWork(const QByteArray &name, const QString &path)
     const Work work = name == "import" ? Work::Import
         : name == "split"              ? Work::Split
         : name == "lines"              ? Work::SplitLines
+        : name == "pass"               ? Work::Pass
         : name == "take"               ? Work::Take
                                        : Work::Choose;
     if (work == Work::Take || work == Work::Choose)
@@ -534,6 +609,39 @@ std::optional<double> instructions(const QString &valgrind, const char *work, co
             return line.mid(at + 11).trimmed().toDouble();
     }
     return std::nullopt;
+}
+
+// The instructions of each work of a fresh process's cold run (--cold), counted by
+// callgrind apart; nothing where it fails.
+std::optional<std::array<double, 4>> coldInstructions(const QString &valgrind, const QString &path)
+{
+    const QString annotate = QStandardPaths::findExecutable(u"callgrind_annotate"_s);
+    if (annotate.isEmpty())
+        return std::nullopt;
+    QTemporaryDir folder;
+    const QString out = folder.filePath(u"callgrind.out"_s);
+    QProcess child;
+    child.start(valgrind,
+        {u"--tool=callgrind"_s, u"--callgrind-out-file="_s + out, u"--collect-atstart=no"_s,
+            u"--toggle-collect=coldImport*"_s, u"--toggle-collect=coldChoice*"_s, u"--toggle-collect=coldSplit*"_s,
+            QCoreApplication::applicationFilePath(), u"--cold"_s, path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    QProcess report;
+    report.start(annotate, {u"--inclusive=yes"_s, u"--threshold=100"_s, out});
+    if (!report.waitForFinished(-1) || report.exitCode() != 0)
+        return std::nullopt;
+    std::array<double, 4> counts{-1, -1, -1, -1};
+    const std::array<const char *, 4> names{"coldImport(", "coldChoice(", "coldSplit(", "coldSplitLines("};
+    for (const QByteArray &line : report.readAllStandardOutput().split('\n')) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (counts[i] < 0 && line.contains(names[i]))
+                counts[i] = line.trimmed().split(' ').first().replace(",", "").toDouble();
+        }
+    }
+    if (std::find(counts.begin(), counts.end(), -1.0) != counts.end())
+        return std::nullopt;
+    return counts;
 }
 
 int measureRatios()
@@ -604,7 +712,9 @@ int measureRatios()
     const auto lineSplit = instructions(valgrind, "lines", years);
     const auto choose = instructions(valgrind, "choose", years);
     const auto take = instructions(valgrind, "take", years);
-    if (!import || !split || !lineSplit || !choose || !take) {
+    const auto detailImport = instructions(valgrind, "import", detail);
+    const auto detailPass = instructions(valgrind, "pass", detail);
+    if (!import || !split || !lineSplit || !choose || !take || !detailImport || !detailPass) {
         std::printf("callgrind did not count every work: the instruction counts are skipped.\n");
         return 0;
     }
@@ -612,7 +722,22 @@ int measureRatios()
     printRatio(
         "20 years through window, instructions", *import / 1e6, "M", "read+decode+split fields", *split / 1e6, "");
     printRatio("  the same", *import / 1e6, "M", "read+decode+split lines", *lineSplit / 1e6, "");
+    printRatio("detail download through window, instructions", *detailImport / 1e6, "M", "one memchr pass",
+        *detailPass / 1e6, "");
     printRatio("core's choice, instructions", *choose / 7 / 1e6, "M", "take alone", *take / 7 / 1e6, "");
+
+    std::printf("\nA fresh process: the first import, the first choice after it, and then the same file read,\n"
+                "decoded and split into fields (instructions, callgrind); wall times and first-touched pages\n");
+    std::fflush(stdout);
+    if (!measureInChild("--cold", years))
+        return 1;
+    if (const auto cold = coldInstructions(valgrind, years)) {
+        printRatio(
+            "first import, fresh process", (*cold)[0] / 1e6, "M", "read+decode+split fields", (*cold)[2] / 1e6, "");
+        std::printf("  first choice after it: %.3f M\n", (*cold)[1] / 1e6);
+    } else {
+        std::printf("callgrind did not count the cold run.\n");
+    }
     return 0;
 }
 
@@ -633,6 +758,8 @@ int main(int argc, char *argv[])
         return measureRatios();
     if (argc == 4 && std::strcmp(argv[1], "--work") == 0)
         return runWork(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--cold") == 0)
+        return measureCold(QString::fromLocal8Bit(argv[2]));
 
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)

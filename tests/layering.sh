@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The core, the export, the import and the command line work on values: none of
-# them names a control of the window, and none includes the window's code. The
+# them names a control of the window or a table of the window's design (the
+# in-memory datasets Cds_Aliq, Cds, cds_import_E12 and cdsTemp, the dataset
+# component, the table that stood in for them), and none includes the window's
+# code. The
 # command line and the tests' shared helpers ask for a staged reduction by its
 # identity and never move a table's cursor to choose one. No event filter is laid
 # over the whole application.
@@ -23,6 +26,10 @@ report() {
 
 report "control names outside the window" "$(grep -rnE --include='*.h' --include='*.cpp' \
     '"[^"]*\b(ed_[A-Za-z]+|Cb_[A-Za-z]+|medt_[A-Za-z]+|Label[0-9]+|Memo[0-9]+|Edit[0-9]+|DBGrid[0-9]+|PNGButton[0-9]+|DateTimePicker[0-9]+)\b' \
+    "${folders[@]}" || true)"
+
+report "a table of the window's design outside the window" "$(grep -rnE --include='*.h' --include='*.cpp' \
+    '\b(Cds_Aliq|Cds|Ds_Aliq|cds_import_E12|cdsTemp|ClientDataSet|MemTable[A-Za-z]*)\b' \
     "${folders[@]}" || true)"
 
 report "the window's code included outside it" "$(grep -rnE '#include "ui/' "${folders[@]}" || true)"

@@ -1,7 +1,7 @@
-#include "core/MemTable.h"
 #include "support/Locale.h"
 #include "ui/PNGButton.h"
 #include "ui/TForm1.h"
+#include "ui/TotalizerListModel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(node->actionInterface());
         QVERIFY(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(form->Cds_Aliq->recordCount(), 1);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 1);
     }
 
     // The names come from the captions as they stand: no mnemonic. Only the image

@@ -35,6 +35,21 @@ struct Run
     QByteArray err;
 };
 
+// The lines of what the program wrote, ended by LF. On Windows it writes the
+// console's CR LF, each line alike, and a line ended by LF alone fails the test.
+QByteArray writtenLines(const QByteArray &written)
+{
+#ifdef Q_OS_WIN
+    QByteArray lines = written;
+    lines.replace("\r\n", "\n");
+    if (lines.count('\n') != written.count("\r\n"))
+        QTest::qFail("a line written without the console's CR LF", __FILE__, __LINE__);
+    return lines;
+#else
+    return written;
+#endif
+}
+
 // Runs the real program as a script or a remote shell would: no display and no
 // windowing plugin named.
 Run run(const QStringList &arguments, const QStringList &extraEnvironment = {},
@@ -59,8 +74,8 @@ Run run(const QStringList &arguments, const QStringList &extraEnvironment = {},
         return {};
     Run result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
+    result.out = writtenLines(process.readAllStandardOutput());
+    result.err = writtenLines(process.readAllStandardError());
     return result;
 }
 
@@ -77,7 +92,9 @@ const QString GapSerial = u"QB0911BR000000400001"_s;
 const QString UserSerial = u"QB0911BR000000400002"_s;
 const QString RefusedSerial = u"QB0911BR000000400003"_s;
 
-// A fiscal memory file of daily reductions with twenty totalizers each.
+#ifdef Q_OS_UNIX
+// A fiscal memory file of daily reductions with twenty totalizers each, for the test
+// that limits the program's memory.
 bool writeYears(const QString &path, int reductions)
 {
     QFile file(path);
@@ -89,7 +106,9 @@ bool writeYears(const QString &path, int reductions)
     for (int i = 0; i < reductions; ++i) {
         const QByteArray crz = QByteArray::number(i + 1).rightJustified(6, '0');
         const QByteArray date = QDate(2000, 1, 1).addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
-        file.write("E12" + serial + model + "01" + crz + "000040000001" + date + date + "183000"
+        // Each day's COO after the day before's, so that a run of them exports.
+        const QByteArray coo = QByteArray::number(40 * (i + 1)).rightJustified(6, '0');
+        file.write("E12" + serial + model + "01" + crz + coo + "000001" + date + date + "183000"
             + QByteArray::number(1000000 + i).rightJustified(14, '0') + "N\r\n");
         for (int c = 0; c < 20; ++c) {
             file.write("E13" + serial + model + "01" + crz + QByteArray("01T1800").leftJustified(7, ' ')
@@ -98,6 +117,7 @@ bool writeYears(const QString &path, int reductions)
     }
     return file.error() == QFile::NoError;
 }
+#endif
 
 // Every file of a folder, hidden ones (a write's new files) included.
 QStringList filesIn(const QString &folder)
@@ -396,6 +416,9 @@ private Q_SLOTS:
         QTest::newRow("reduction dated on no day")
             << QStringList{u"--listar"_s, fixture("date-30-february.txt")}
             << u"Linha 4 do arquivo: data \"20180230\" da redução não é uma data do calendário."_s;
+        QTest::newRow("reduction dated before any fiscal printer")
+            << QStringList{u"--exportar"_s, fixture("date-before-1990.txt"), u"--crz"_s, u"600"_s} + values
+            << u"Linha 4 do arquivo: data 31/12/1989 da redução não está entre 01/01/1990 e 31/12/2099."_s;
         const QString noReduction = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12)."_s;
         QTest::newRow("list of a file without reductions")
             << QStringList{u"--listar"_s, fixture("identification-only.txt")} << noReduction;

@@ -5,20 +5,18 @@
 // its choice makes (take, then the export); the command line's through its parser
 // and commands, in this process.
 #include "core/Errors.h"
-#include "core/Reduction.h"
 #include "export/XmlExport.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
+#include "support/Documents.h"
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
-#include "support/Documents.h"
 #include "support/TestData.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,7 +41,13 @@ void stage(StagedFile &staged, const QByteArray &bytes)
 
 ReductionId idOf(int crz, const QByteArray &serial = Serial)
 {
-    return {QString::fromLatin1(serial), QString::number(crz).rightJustified(6, u'0')};
+    return {QString::fromLatin1(serial), crz};
+}
+
+// A CRZ as --listar writes it.
+QString listedCrz(qint64 crz)
+{
+    return QString::number(crz).rightJustified(6, u'0');
 }
 
 // The cells of --listar's lines after its header, by CRZ.
@@ -63,13 +67,11 @@ enum ListColumn { CooInicial = 6, CooFinal = 7, VendaBruta = 8, Soma = 10 };
 QByteArray windowExport(const StagedFile &staged, const ReductionId &id, const QString &folder)
 {
     const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
-    ::Reduction reduction;
-    reduction.replaceRows(taken.rows);
     ReductionHeader header;
     ReductionChoice::applyTo(taken, header);
     header.gtFinal = 1000000_cents;
     header.nEcf = u"001"_s;
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(reduction, header, folder);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(taken.rows, header, folder);
     if (outcome.refusal)
         qWarning("%s", qPrintable(outcome.refusal->message));
     return outcome.refusal ? QByteArray() : readDocument(outcome.path);
@@ -199,7 +201,7 @@ private Q_SLOTS:
         const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.err, QString());
         QCOMPARE(list.code, 0);
-        const QStringList line = listed(list).value(idOf(crz).crz);
+        const QStringList line = listed(list).value(listedCrz(crz));
         QCOMPARE(line.size(), 11);
         const Fixture &day = *std::find_if(file.reductions.cbegin(), file.reductions.cend(),
             [crz](const Fixture &reduction) { return reduction.crz == crz; });
@@ -257,7 +259,7 @@ private Q_SLOTS:
             const ReductionId id = idOf(file.reductions.at(i).crz, file.reductions.at(i).serial);
             const ReductionHeader header = ReductionChoice::take(staged, id).header;
             QCOMPARE((CooRange{header.cooInicial, header.cooFinal}), expected.at(i));
-            const QStringList line = lines.value(id.crz);
+            const QStringList line = lines.value(listedCrz(id.crz));
             QCOMPARE((CooRange{line.value(CooInicial), line.value(CooFinal)}), expected.at(i));
         }
     }
@@ -388,7 +390,7 @@ private Q_SLOTS:
                     QString::number(place + 1), found));
         }
         QCOMPARE(staged.reductionCount(), 0);
-        QCOMPARE(staged.cdsTemp.recordCount(), 0);
+        QVERIFY(staged.totalizers().empty());
     }
 
     // A NUL that ends the text before the file's last line is told, with the line
@@ -520,8 +522,7 @@ private Q_SLOTS:
     }
 
     // A file of totalizer lines alone tells its unknown code on the reduction an
-    // earlier file staged, and the grid over the reductions sees that import as one
-    // reset, not a change of its own for each such reduction.
+    // earlier file staged, and on no other.
     void unknownCodeOfAnEarlierReductionIsTold()
     {
         File file = threeDays(true);
@@ -533,11 +534,7 @@ private Q_SLOTS:
             if (line.startsWith("E13"))
                 totalizersOnly += line + '\n';
         }
-        QSignalSpy resets(&staged.cds_import_E12, &MemTable::reset);
-        QSignalSpy changes(&staged.cds_import_E12, &MemTable::rowChanged);
         stage(staged, totalizersOnly);
-        QCOMPARE(resets.count(), 1);
-        QCOMPARE(changes.count(), 0);
         const QStringList warnings = ReductionChoice::take(staged, idOf(42)).warnings;
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains(u"\"T18\""), qPrintable(warnings.first()));

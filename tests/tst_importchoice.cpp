@@ -3,19 +3,18 @@
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using ReductionChoice::ClientDataSet;
-
 namespace {
 
-// A row of the totalizer list: Totalizador, Aliquota, valor; nfabricacao and crz stay empty.
+// A row of the totalizer list as listRows shows it.
 QString listRow(const QString &label, const QString &rate, const QString &valor)
 {
-    return QStringList{label, rate, valor, QString(), QString()}.join(u'|');
+    return QStringList{label, rate, valor}.join(u'|');
 }
 
 // two-reductions.txt stages CRZ 000124 in row 0 and CRZ 000123 in row 1.
@@ -94,13 +93,13 @@ private Q_SLOTS:
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s); // typed before the choice: replaced
 
         f.choose(row);
-        QCOMPARE(tableRows(f.rows), list);
+        QCOMPARE(listRows(f.reduction.rows()), list);
         QCOMPARE(TextForms::generalNumberText(*f.header.vendaBruta), totalGeral);
         QCOMPARE(f.reduction.TotalGeral(), totalGeral);
 
         // Choosing the same row again gives the same list.
         f.choose(row);
-        QCOMPARE(tableRows(f.rows), list);
+        QCOMPARE(listRows(f.reduction.rows()), list);
     }
 
     // The header takes the staged texts as they stand, and the staged dates; the
@@ -131,73 +130,19 @@ private Q_SLOTS:
         QCOMPARE(f.header.gtFinal, 123456789_cents); // left as typed
     }
 
-    // The staged dates, as the grid may have left them, set the pickers when they
-    // are days written "yyyy-MM-dd"; any other text leaves its picker alone.
-    void datesSetThePickers_data()
-    {
-        QTest::addColumn<QString>("datahora");
-        QTest::addColumn<QString>("dataemissao");
-        QTest::addColumn<QDate>("reductionDate");
-        QTest::addColumn<QDate>("issueDate");
-
-        const QDate kept1(2000, 1, 1);
-        const QDate kept2(2000, 1, 2);
-        QTest::newRow("both dates") << u"2019-01-31"_s << u"2019-02-01"_s << QDate(2019, 1, 31) << QDate(2019, 2, 1);
-        QTest::newRow("no such day") << u"2019-02-29"_s << u"2020-02-29"_s << kept1 << QDate(2020, 2, 29);
-        QTest::newRow("empty date field") << u"--"_s << u"2019-02-01"_s << kept1 << QDate(2019, 2, 1);
-        QTest::newRow("short date field") << u"2019-02-"_s << u"2019-0"_s << kept1 << kept2;
-        QTest::newRow("blanks") << u"    -  -  "_s << QString() << kept1 << kept2;
-        QTest::newRow("one-digit month") << u"2019-2-01"_s << u"2019-02-1"_s << kept1 << kept2;
-        QTest::newRow("text around the date") << u" 2019-02-01"_s << u"2019-02-01x"_s << kept1 << kept2;
-        QTest::newRow("digits without dashes") << u"20190201"_s << u"2019/02/01"_s << kept1 << kept2;
-    }
-    void datesSetThePickers()
-    {
-        QFETCH(QString, datahora);
-        QFETCH(QString, dataemissao);
-        QFETCH(QDate, reductionDate);
-        QFETCH(QDate, issueDate);
-
-        ImportFixture f;
-        f.import(u"two-reductions.txt"_s);
-        f.header.dataHora = QDate(2000, 1, 1);
-        f.header.dataEmissao = QDate(2000, 1, 2);
-        f.cds_import_E12.setTextAt(1, ReductionField::datahora, datahora);
-        f.cds_import_E12.setTextAt(1, ReductionField::dataemissao, dataemissao);
-        f.choose(1);
-        QCOMPARE(f.header.dataHora, reductionDate);
-        QCOMPARE(f.header.dataEmissao, issueDate);
-    }
-
-    // The choice finds its rows through an index that follows every change of the
-    // staged totalizers, not only those of an import.
-    void indexFollowsTheTable()
-    {
-        ImportFixture f;
-        f.import(u"two-reductions.txt"_s);
-        f.choose(0);
-        QCOMPARE(tableRows(f.rows), Crz124List);
-
-        f.cdsTemp.setCurrentRow(0); // the last totalizer line of CRZ 124
-        f.cdsTemp.deleteCurrent();
-        f.cdsTemp.setTextAt(3, TotalizerField::crz, u"000124"_s); // one of CRZ 123 moves over
-        f.choose(0);
-        QCOMPARE(
-            tableRows(f.rows), QStringList{listRow(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s)} + Crz124List.first(2));
-
-        ClientDataSet(f.cdsTemp);
-        f.choose(0);
-        QCOMPARE(tableRows(f.rows), QStringList{});
-    }
-
     // An import whose file held no reduction leaves an empty grid; the copy still
     // runs: the list empties, the header controls clear, the time is two colons.
     void emptyGridClearsTheReduction()
     {
         ImportFixture f;
         f.add(u"Isento ICMS"_s, u"0,00"_s, u"99"_s);
+        f.header.dataHora = QDate(2000, 1, 1);
+        f.header.dataEmissao = QDate(2000, 1, 2);
         f.choose(0);
-        QCOMPARE(tableRows(f.rows), QStringList{});
+        // The dates are left as they were.
+        QCOMPARE(f.header.dataHora, QDate(2000, 1, 1));
+        QCOMPARE(f.header.dataEmissao, QDate(2000, 1, 2));
+        QCOMPARE(listRows(f.reduction.rows()), QStringList{});
         for (const HeaderField field :
             {HeaderField::Marca, HeaderField::Modelo, HeaderField::CodUser, HeaderField::Cro, HeaderField::Crz,
                 HeaderField::NFabricacao, HeaderField::CooInicial, HeaderField::CooFinal, HeaderField::NEcf})
@@ -238,7 +183,7 @@ private Q_SLOTS:
         f.header.nEcf = u"001"_s;
 
         QTemporaryDir folder;
-        const auto outcome = XmlExport::GeraXml(f.reduction, f.header, folder.path());
+        const auto outcome = XmlExport::GeraXml(f.reduction.rows(), f.header, folder.path());
         QVERIFY2(!outcome.refusal, qPrintable(outcome.refusal ? outcome.refusal->message : QString()));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(readDocument(QDir(folder.path()).filePath(fileName)), readDocument(testDataPath(golden)));
@@ -249,36 +194,36 @@ private Q_SLOTS:
     void grossSalesMismatchIsTold_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("crz");
-        QTest::addColumn<QString>("vendabruta"); // as the grid may have left it; empty: as staged
+        QTest::addColumn<QByteArray>("grossSales"); // the E12 digits of the file replaced, before and after
+        QTest::addColumn<qint64>("crz");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("a totalizer line missing")
-            << u"totalizers-cut-short.txt"_s << u"000700"_s << QString()
+            << u"totalizers-cut-short.txt"_s << QByteArray() << qint64(700)
             << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores "
                u"que entram na venda bruta (200,00)."_s;
-        QTest::newRow("all there") << u"totalizers-cut-short.txt"_s << u"000701"_s << QString() << QString();
+        QTest::newRow("all there") << u"totalizers-cut-short.txt"_s << QByteArray() << qint64(701) << QString();
         QTest::newRow("surcharges and non-fiscal rows left out")
-            << u"two-reductions.txt"_s << u"000123"_s << QString() << QString();
-        QTest::newRow("thousands") << u"two-reductions.txt"_s << u"000124"_s << u"00000123469136"_s
+            << u"two-reductions.txt"_s << QByteArray() << qint64(123) << QString();
+        QTest::newRow("thousands") << u"two-reductions.txt"_s << "00000123469135|00000123469136"_ba << qint64(124)
                                    << u"A Venda Bruta que o ECF registrou na redução (1.234.691,36) não bate com a "
                                       u"soma dos seus totalizadores que entram na venda bruta (1.234.691,35)."_s;
-        QTest::newRow("gross sales edited into no number")
-            << u"totalizers-cut-short.txt"_s << u"000700"_s << u"300,00"_s << QString();
     }
     void grossSalesMismatchIsTold()
     {
         QFETCH(QString, file);
-        QFETCH(QString, crz);
-        QFETCH(QString, vendabruta);
+        QFETCH(QByteArray, grossSales);
+        QFETCH(qint64, crz);
         QFETCH(QString, sentence);
+        QByteArray bytes = readBytes(fiscalMemoryFile(file));
+        if (!grossSales.isEmpty())
+            bytes.replace(grossSales.split('|').at(0), grossSales.split('|').at(1));
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
         ImportFixture f;
-        f.import(file);
-        int row = 0;
-        while (f.cds_import_E12.textAt(row, ReductionField::crz) != crz)
-            ++row;
-        if (!vendabruta.isEmpty())
-            f.cds_import_E12.setTextAt(row, ReductionField::vendabruta, vendabruta);
-        QCOMPARE(f.choose(row).warnings.join(u' '), sentence);
+        FiscalMemoryReader::stage(device, f.staged);
+        const std::optional<qsizetype> row = f.staged.rowOf({u"QB0911BR000000275968"_s, crz});
+        QVERIFY(row);
+        QCOMPARE(f.choose(*row).warnings.join(u' '), sentence);
     }
 };
 

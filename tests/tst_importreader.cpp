@@ -1,5 +1,4 @@
 #include "core/Errors.h"
-#include "core/MemTableModel.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
 #include "import/TotalizerCodes.h"
@@ -10,11 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#else
+#include <QScopeGuard>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 #endif
 
@@ -33,35 +37,28 @@ const QString Serial = u"QB0911BR000000275968"_s;
 const QString Brand = u"QUILLBROOK AUTOMACAO"_s;
 const QString Model = u"ECF-IF QB4000 VERS 2"_s;
 
-// A staged reduction: marca, modelo, coduser, cro, crz, gt_final, coo_inicial,
-// coo_final, vendabruta, nfabricacao, numero_ecf, dataemissao, datahora, hora,
-// coo_reducao, desconto_iss, mf_adicional, avisos (and linha, left out).
+// A staged reduction as stagedReduction() writes it, its gross sales given as the
+// E12 line's digits and its dates as "yyyy-MM-dd"; user 01, ISSQN discounts, no
+// additional memory, nothing said.
 QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &cooInicial,
-    const QString &cooFinal, const QString &vendabruta, const QString &date, const QString &hora,
-    const QString &cooReducao, const QString &serial = Serial)
+    const QString &cooFinal, const QString &grossSales, const QString &date, const QString &hora,
+    const QString &cooReducao, const QString &serial = Serial, const QString &model = Model)
 {
-    return QStringList{marca, Model, u"01"_s, cro, crz, QString(), cooInicial, cooFinal, vendabruta, serial, QString(),
-        date, date, hora, cooReducao, u"S"_s, u" "_s, QString()}
+    return QStringList{marca, model, u"01"_s, cro, crz, cooInicial, cooFinal,
+        TextForms::FormatAmount(*impliedCents(grossSales, E12::GrossSales)), serial, date, date, hora, cooReducao,
+        u"S"_s, QString(), QString()}
         .join(u'|');
 }
 
-// The staged reductions' rows, without the number of their E12 line.
-QStringList reductionRows(const MemTable &table)
-{
-    QList<int> fields;
-    for (int field = 0; field < int(ReductionField::linha); ++field)
-        fields << field;
-    return tableRows(table, fields);
-}
-
-// A staged totalizer: Totalizador, Aliquota, valor, nfabricacao, crz, codigo.
+// A staged totalizer: category, rate, value, serial, CRZ, code.
 QString totalizer(const QString &label, const QString &rate, const QString &valor, const QString &crz,
     const QString &code, const QString &serial = Serial)
 {
     return QStringList{label, rate, valor, serial, crz, code}.join(u'|');
 }
 
-// The rows that two-reductions.txt stages, the last line's first.
+// What two-reductions.txt stages: its last reduction first, each one's totalizers
+// in the order of their lines.
 const QStringList TwoReductions{
     reduction(Brand, u"000003"_s, u"000124"_s, u"004400"_s, u"004521"_s, u"00000123469135"_s, u"2018-07-27"_s,
         u"180512"_s, u"004600"_s),
@@ -69,37 +66,44 @@ const QStringList TwoReductions{
         u"143025"_s, u"004521"_s),
 };
 const QStringList TwoReductionsTotalizers{
-    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s, u"DT"_s),
-    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s, u"000124"_s, u"F1"_s),
     totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"1234567,89"_s, u"000124"_s, u"01T1800"_s),
-    totalizer(u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,1"_s, u"000123"_s, u"AS"_s),
-    totalizer(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s, u"000123"_s, u"DS"_s),
-    totalizer(u"Cancelamento ISSQN"_s, u"0,00"_s, u"0,5"_s, u"000123"_s, u"Can-S"_s),
-    totalizer(u"Acrescimo ICMS"_s, u"0,00"_s, u"1"_s, u"000123"_s, u"AT"_s),
-    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"1,5"_s, u"000123"_s, u"DT"_s),
-    totalizer(u"Cancelamento ICMS"_s, u"0,00"_s, u"1,99"_s, u"000123"_s, u"Can-T"_s),
-    totalizer(u"OPNF"_s, u"0,00"_s, u"50"_s, u"000123"_s, u"OPNF"_s),
-    totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,75"_s, u"000123"_s, u"NS1"_s),
-    totalizer(u"Isento ISSQN"_s, u"0,00"_s, u"1,25"_s, u"000123"_s, u"IS1"_s),
-    totalizer(u"Substituição ISSQN"_s, u"0,00"_s, u"7"_s, u"000123"_s, u"FS1"_s),
-    totalizer(u"Não icidencia"_s, u"0,00"_s, u"0,55"_s, u"000123"_s, u"N1"_s),
-    totalizer(u"Isento ICMS"_s, u"0,00"_s, u"3"_s, u"000123"_s, u"I1"_s),
-    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"12,5"_s, u"000123"_s, u"F1"_s),
-    totalizer(u"Tributado ISSQN"_s, u"05,00"_s, u"50"_s, u"000123"_s, u"03S0500"_s),
-    totalizer(u"Tributado ICMS"_s, u"07,00"_s, u"23,45"_s, u"000123"_s, u"02T0700"_s),
+    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"123,45"_s, u"000124"_s, u"F1"_s),
+    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"0,01"_s, u"000124"_s, u"DT"_s),
     totalizer(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s, u"000123"_s, u"01T1800"_s),
+    totalizer(u"Tributado ICMS"_s, u"07,00"_s, u"23,45"_s, u"000123"_s, u"02T0700"_s),
+    totalizer(u"Tributado ISSQN"_s, u"05,00"_s, u"50"_s, u"000123"_s, u"03S0500"_s),
+    totalizer(u"Substituição ICMS"_s, u"0,00"_s, u"12,5"_s, u"000123"_s, u"F1"_s),
+    totalizer(u"Isento ICMS"_s, u"0,00"_s, u"3"_s, u"000123"_s, u"I1"_s),
+    totalizer(u"Não icidencia"_s, u"0,00"_s, u"0,55"_s, u"000123"_s, u"N1"_s),
+    totalizer(u"Substituição ISSQN"_s, u"0,00"_s, u"7"_s, u"000123"_s, u"FS1"_s),
+    totalizer(u"Isento ISSQN"_s, u"0,00"_s, u"1,25"_s, u"000123"_s, u"IS1"_s),
+    totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,75"_s, u"000123"_s, u"NS1"_s),
+    totalizer(u"OPNF"_s, u"0,00"_s, u"50"_s, u"000123"_s, u"OPNF"_s),
+    totalizer(u"Cancelamento ICMS"_s, u"0,00"_s, u"1,99"_s, u"000123"_s, u"Can-T"_s),
+    totalizer(u"Desconto ICMS"_s, u"0,00"_s, u"1,5"_s, u"000123"_s, u"DT"_s),
+    totalizer(u"Acrescimo ICMS"_s, u"0,00"_s, u"1"_s, u"000123"_s, u"AT"_s),
+    totalizer(u"Cancelamento ISSQN"_s, u"0,00"_s, u"0,5"_s, u"000123"_s, u"Can-S"_s),
+    totalizer(u"Desconto ISSQN"_s, u"0,00"_s, u"0,25"_s, u"000123"_s, u"DS"_s),
+    totalizer(u"Acrescimo ISSQN"_s, u"0,00"_s, u"0,1"_s, u"000123"_s, u"AS"_s),
 };
 
-// The same rows by identity: crz|vendabruta of each reduction, crz|codigo|valor of
-// each totalizer.
-const QList<int> ReductionKeyFields = fieldsOf(ReductionField::crz, ReductionField::vendabruta);
-const QList<int> TotalizerKeyFields = fieldsOf(TotalizerField::crz, TotalizerField::codigo, TotalizerField::valor);
-const QStringList TwoReductionsKeys{u"000124|00000123469135"_s, u"000123|00000000020274"_s};
-const QStringList Crz124Keys{u"000124|DT|0,01"_s, u"000124|F1|123,45"_s, u"000124|01T1800|1234567,89"_s};
-const QStringList Crz123Keys{u"000123|AS|0,1"_s, u"000123|DS|0,25"_s, u"000123|Can-S|0,5"_s, u"000123|AT|1"_s,
-    u"000123|DT|1,5"_s, u"000123|Can-T|1,99"_s, u"000123|OPNF|50"_s, u"000123|NS1|0,75"_s, u"000123|IS1|1,25"_s,
-    u"000123|FS1|7"_s, u"000123|N1|0,55"_s, u"000123|I1|3"_s, u"000123|F1|12,5"_s, u"000123|03S0500|50"_s,
-    u"000123|02T0700|23,45"_s, u"000123|01T1800|100"_s};
+// The same by identity: CRZ and gross sales of each reduction (stagedReductionKeys),
+// CRZ, code and value of each totalizer (stagedTotalizerKeys).
+const QStringList TwoReductionsKeys{u"000124|1.234.691,35"_s, u"000123|202,74"_s};
+const QStringList Crz124Keys{u"000124|01T1800|1234567,89"_s, u"000124|F1|123,45"_s, u"000124|DT|0,01"_s};
+const QStringList Crz123Keys{u"000123|01T1800|100"_s, u"000123|02T0700|23,45"_s, u"000123|03S0500|50"_s,
+    u"000123|F1|12,5"_s, u"000123|I1|3"_s, u"000123|N1|0,55"_s, u"000123|FS1|7"_s, u"000123|IS1|1,25"_s,
+    u"000123|NS1|0,75"_s, u"000123|OPNF|50"_s, u"000123|Can-T|1,99"_s, u"000123|DT|1,5"_s, u"000123|AT|1"_s,
+    u"000123|Can-S|0,5"_s, u"000123|DS|0,25"_s, u"000123|AS|0,1"_s};
+
+// The E12 line of one-line.txt, and the same with a field's columns (1-based start)
+// holding other text.
+const QByteArray OneReduction
+    = "E12QB0911BR000000275968 ECF-IF QB4000 VERS 201000201000011000001201809022018090208000000000000000000S";
+QByteArray withField(QByteArray line, qsizetype start, const QByteArray &text)
+{
+    return line.replace(start - 1, text.size(), text);
+}
 
 QByteArray bytes(std::initializer_list<uchar> list)
 {
@@ -120,19 +124,48 @@ QByteArray utf16(QStringView text, bool littleEndian)
     return result;
 }
 
-// Feeds the bytes in blocks of the given size; "number text" of each line read.
-QStringList readLines(const QByteArray &bytes, qsizetype blockSize, qsizetype *count)
+// Feeds the bytes in blocks of the given size to reader.
+void feedInBlocks(LineReader &reader, const QByteArray &bytes, qsizetype blockSize)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += blockSize)
+        reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
+    reader.finish();
+}
+
+// "number text" of each line read from bytes fed in blocks of the given size.
+QStringList readLines(const QByteArray &bytes, qsizetype blockSize, LineReader::Scan scan, qsizetype *count)
 {
     QStringList lines;
-    LineReader reader([&lines](qsizetype number, Record, QStringView text) {
-        lines << QString::number(number) + u' ' + text.toString();
-    });
-    for (qsizetype at = 0; at < bytes.size(); at += blockSize) {
-        reader.feed(QByteArrayView(bytes).sliced(at, std::min(blockSize, bytes.size() - at)));
-    }
-    reader.finish();
+    LineReader reader(
+        [&lines](qsizetype number, Record, QStringView text) {
+            lines << QString::number(number) + u' ' + text.toString();
+        },
+        scan);
+    feedInBlocks(reader, bytes, blockSize);
     *count = reader.lineCount();
     return lines;
+}
+
+// Every scan of a block that this processor runs, which the reader's tests run each.
+const QList<LineReader::Scan> Scans = LineReader::scans();
+
+const char *scanName(LineReader::Scan scan)
+{
+    switch (scan) {
+    case LineReader::Scan::Plain:
+        return "plain";
+    case LineReader::Scan::Sse2:
+        return "SSE2";
+    case LineReader::Scan::Avx2:
+        return "AVX2";
+    }
+    return "?";
+}
+
+QString mixedLineMessage(int line)
+{
+    return u"Linha %1 do arquivo: caracteres em UTF-8 e bytes que não são UTF-8 na mesma linha. O arquivo mistura "
+           u"codificações e não pode ser lido."_s.arg(line);
 }
 
 } // namespace
@@ -144,7 +177,14 @@ class TestImportReader : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { pinBrazilianLocale(); }
+    void initTestCase()
+    {
+        pinBrazilianLocale();
+        QStringList names;
+        for (const LineReader::Scan scan : Scans)
+            names << QString::fromLatin1(scanName(scan));
+        qInfo("scans of the line reader run here: %s", qPrintable(names.join(u", "_s)));
+    }
     void cleanup() { pinBrazilianLocale(); }
 
     void stagesTheFile_data()
@@ -152,12 +192,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("reductions");
         QTest::addColumn<QStringList>("totalizers");
-        QTest::addColumn<QString>("brandBox");
+        QTest::addColumn<QString>("brand"); // of the last E01 line
         QTest::addColumn<int>("lines");
 
         // Every column at its place, brand and model in their 20 characters, values
-        // with two implied decimals, every kind of code, rows reversed; the closing
-        // EAD line is read and passed over.
+        // with two implied decimals, every kind of code, reductions reversed; the
+        // closing EAD line is read and passed over.
         QTest::newRow("two reductions, every code")
             << u"two-reductions.txt"_s << TwoReductions << TwoReductionsTotalizers << Brand << 25;
 
@@ -174,12 +214,12 @@ private Q_SLOTS:
                    u"2018-09-01"_s, u"080000"_s, u"000010"_s)}
             << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s, u"I1"_s)} << Brand << 3;
 
-        // No E01 line: an empty brand, not the hidden box's text; the box keeps it.
+        // No E01 line: an empty brand.
         QTest::newRow("file of one line")
             << u"one-line.txt"_s
             << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(), QString(), u"00000000000000"_s,
                    u"2018-09-02"_s, u"080000"_s, u"000011"_s)}
-            << QStringList{} << u"Edit1"_s << 1;
+            << QStringList{} << QString() << 1;
 
         QTest::newRow("brand and COO range of the latest lines before each reduction")
             << u"brand-and-coo-order.txt"_s
@@ -191,12 +231,11 @@ private Q_SLOTS:
                        u"2018-01-01"_s, u"070000"_s, u"000001"_s)}
             << QStringList{} << u"SEGUNDA MARCA       "_s << 8;
 
+        // A COO the line cuts short is no COO.
         QTest::newRow("short E01, E10 and E12 lines")
             << u"short-lines.txt"_s
-            << QStringList{QStringList{QString(), Model, u"01"_s, u"000001"_s, u"000009"_s, QString(), u"0044"_s,
-                   QString(), u"00000000000001"_s, Serial, QString(), u"2018-01-05"_s, u"2018-01-05"_s, u"070000"_s,
-                   u"000001"_s, QString(), u" "_s, QString()}
-                               .join(u'|')}
+            << QStringList{reduction(QString(), u"000001"_s, u"000009"_s, QString(), QString(), u"00000000000001"_s,
+                   u"2018-01-05"_s, u"070000"_s, u"000001"_s)}
             << QStringList{} << QString() << 4;
 
         const QString accented = u"AUTOMAÇÃO BRASÍLIA  "_s;
@@ -207,13 +246,20 @@ private Q_SLOTS:
         for (const char *file :
             {"windows-1252.txt", "utf8-bom.txt", "utf8-no-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt"})
             QTest::newRow(file) << QString::fromLatin1(file) << accentedReduction << accentedTotalizer << accented << 4;
+        // A line not read tells nothing of the encoding: the model's letter is one
+        // character, and the columns after it stay in place.
+        QTest::newRow("a byte that is not UTF-8 in an item, in UTF-8")
+            << u"stray-byte-in-item.txt"_s
+            << QStringList{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(), u"00000000000099"_s,
+                   u"2018-10-10"_s, u"101010"_s, u"000001"_s, Serial, u"ECF-IF QB4000 VERSÃO"_s)}
+            << accentedTotalizer << accented << 5;
     }
     void stagesTheFile()
     {
         QFETCH(QString, file);
         QFETCH(QStringList, reductions);
         QFETCH(QStringList, totalizers);
-        QFETCH(QString, brandBox);
+        QFETCH(QString, brand);
         QFETCH(int, lines);
 
         // Blocks of one byte cut every mark, character and line; three bytes cut
@@ -221,15 +267,13 @@ private Q_SLOTS:
         for (const qsizetype blockSize : {qsizetype(1), qsizetype(3), DefaultBlockSize}) {
             ImportFixture f;
             const ImportSummary summary = f.import(file, blockSize);
-            QCOMPARE(reductionRows(f.cds_import_E12), reductions);
-            QCOMPARE(tableRows(f.cdsTemp), totalizers);
-            QCOMPARE(f.brandBox(), brandBox);
+            QCOMPARE(stagedReductions(f.staged), reductions);
+            QCOMPARE(stagedTotalizers(f.staged), totalizers);
+            QCOMPARE(f.brand(), brand);
             QCOMPARE(summary.lineCount, lines);
             QCOMPARE(summary.reductions, reductions.size());
             QCOMPARE(summary.totalizers, totalizers.size());
             QVERIFY(summary.showsChooser());
-            QCOMPARE(f.cds_import_E12.currentRow(), reductions.isEmpty() ? -1 : 0);
-            QCOMPARE(f.cdsTemp.currentRow(), totalizers.isEmpty() ? -1 : 0);
         }
     }
 
@@ -248,10 +292,10 @@ private Q_SLOTS:
         QLocale::setDefault(locale);
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        QList<std::optional<Money>> values;
-        for (int row = 0; row < 3; ++row)
-            values << f.cdsTemp.moneyAt(row, TotalizerField::valor);
-        QCOMPARE(values, (QList<std::optional<Money>>{1_cents, 12345_cents, 123456789_cents}));
+        QList<Money> values;
+        for (const StagedTotalizer &totalizer : f.staged.totalizersOf(f.staged.reduction(0)))
+            values << totalizer.value;
+        QCOMPARE(values, (QList<Money>{123456789_cents, 12345_cents, 1_cents}));
     }
 
     void totalizerCodes_data()
@@ -352,23 +396,36 @@ private Q_SLOTS:
         QTest::newRow("CR ending a block, LF starting the next")
             << "E01\r\nE13"_ba << 4 << QStringList{u"1 E01"_s, u"2 E13"_s} << 2;
 
-        QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0xC7, 0xE3, 0x8A, 0x9F, 0x81}) << 4
-                                      << QStringList{u"1 E01€ÇãŠŸ\u0081"_s} << 1;
-        // Without a mark, the bytes tell: UTF-8 when every character outside ASCII is
-        // well formed in it, anywhere before the text ends; Windows-1252 otherwise.
+        // No letter here is followed by bytes that would make it a UTF-8 character.
+        QTest::newRow("Windows-1252") << "E01"_ba + bytes({0x80, 0x8A, 0x9F, 0x81, 0xC7, 0xE3}) << 4
+                                      << QStringList{u"1 E01€ŠŸ\u0081Çã"_s} << 1;
+        // Without a mark, the lines read tell: UTF-8 when every character outside ASCII
+        // in their columns read is well formed in it; Windows-1252 otherwise.
         QTest::newRow("UTF-8 without a mark") << "E01"_ba + bytes({0xC3, 0xA7}) << 4 << QStringList{u"1 E01ç"_s} << 1;
         QTest::newRow("UTF-8 without a mark, lines in their order")
             << "E12x\r\nE01"_ba + QString(u"ç"_s + clef).toUtf8() + "\r\nE13y\r\nE14"_ba + bytes({0xC3, 0xA3}) << 5
             << QStringList{u"1 E12x"_s, u"2 E01ç"_s + clef, u"3 E13y"_s} << 4;
         QTest::newRow("a Windows-1252 byte in a line not read")
             << "E01"_ba + bytes({0xC3, 0xA7}) + "\r\nE14"_ba + bytes({0xC7}) + "\r\nE12"_ba << 4
-            << QStringList{u"1 E01Ã§"_s, u"3 E12"_s} << 3;
+            << QStringList{u"1 E01ç"_s, u"3 E12"_s} << 3;
+        QTest::newRow("a UTF-8 character in a line not read")
+            << "E01"_ba + bytes({0xC7}) + "\r\nE14"_ba + bytes({0xC3, 0xA7}) + "\r\nE12"_ba << 4
+            << QStringList{u"1 E01Ç"_s, u"3 E12"_s} << 3;
+        QTest::newRow("Windows-1252 past the columns read of a UTF-8 line")
+            << "E01"_ba + QString(u"ç"_s.repeated(98)).toUtf8() + bytes({0xC7}) + "\r\nE12"_ba + bytes({0xC3, 0xA3})
+            << 64 << QStringList{u"1 E01"_s + u"ç"_s.repeated(98), u"2 E12ã"_s} << 2;
+        QTest::newRow("Windows-1252 past the columns read of an ASCII line")
+            << "E01"_ba + QByteArray(98, 'x') + bytes({0xC7}) + "\r\nE12"_ba + bytes({0xC3, 0xA3}) << 64
+            << QStringList{u"1 E01"_s + QString(98, u'x'), u"2 E12ã"_s} << 2;
+        QTest::newRow("UTF-8 past the columns read of a Windows-1252 line")
+            << "E01"_ba + QByteArray(98, char(0xC7)) + bytes({0xC3, 0xA7}) + "\r\nE12"_ba + bytes({0xE3}) << 64
+            << QStringList{u"1 E01"_s + u"Ç"_s.repeated(98), u"2 E12ã"_s} << 2;
         QTest::newRow("bytes after the NUL do not count")
             << "E01"_ba + bytes({0xC3, 0xA7, 0x00, 0xC7}) << 3 << QStringList{u"1 E01ç"_s} << 1;
-        QTest::newRow("a sequence cut off by the end")
-            << "E01"_ba + bytes({0xC3, 0xA7, 0xC3}) << 2 << QStringList{u"1 E01Ã§Ã"_s} << 1;
         QTest::newRow("an overlong form is no UTF-8")
             << "E01"_ba + bytes({0xC0, 0xAF}) << 2 << QStringList{u"1 E01À¯"_s} << 1;
+        QTest::newRow("above U+10FFFF is no UTF-8")
+            << "E01"_ba + bytes({0xF4, 0x90, 0x80, 0x80}) << 2 << QStringList{u"1 E01ô\u0090€€"_s} << 1;
         QTest::newRow("a surrogate is no UTF-8")
             << "E01"_ba + bytes({0xED, 0xA0, 0x80}) << 2 << QStringList{u"1 E01í €"_s} << 1;
         QTest::newRow("UTF-8 mark cut across blocks") << utf8Mark + "E01\r\nE12"_ba + QString(u"ç"_s + clef).toUtf8()
@@ -404,6 +461,10 @@ private Q_SLOTS:
             QTest::addRow("lone CR after %d bytes of a line passed over", at)
                 << "E14"_ba + QByteArray(at, 'x') + "\rE12"_ba + QByteArray(at, 'y') + "\r\nE13\n"_ba << 16
                 << QStringList{u"2 E12"_s + QString(std::min(at, 98), u'y'), u"3 E13"_s} << 3;
+            // At that byte of the block, with lines after it to keep the scan going.
+            QTest::addRow("NUL at byte %d of a block", at)
+                << "E12"_ba + QByteArray(at - 3, 'y') + '\0' + "\r\nE13"_ba.repeated(40) << 16
+                << QStringList{u"1 E12"_s + QString(at - 3, u'y')} << 1;
             QTest::addRow("UTF-8 after %d bytes of ASCII", at)
                 << "E14"_ba + QByteArray(at, 'x') + "\xC3\xA7\r\nE01\xC3\xA7"_ba << 16
                 << QStringList{u"2 E01ç"_s} << 2;
@@ -417,14 +478,17 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(int, count);
 
-        // The row's own blocks, then every other small size and the usual one.
-        for (const qsizetype size : std::array<qsizetype, 8>{blockSize, 1, 2, 3, 5, 7, 16, DefaultBlockSize}) {
-            qsizetype found = 0;
-            const QStringList read = readLines(bytes, size, &found);
-            if (read != lines || found != count)
-                qWarning("blocks of %lld bytes", qlonglong(size));
-            QCOMPARE(read, lines);
-            QCOMPARE(found, count);
+        // The row's own blocks, then every other small size and the usual one, with
+        // each scan.
+        for (const LineReader::Scan scan : Scans) {
+            for (const qsizetype size : std::array<qsizetype, 8>{blockSize, 1, 2, 3, 5, 7, 16, DefaultBlockSize}) {
+                qsizetype found = 0;
+                const QStringList read = readLines(bytes, size, scan, &found);
+                if (read != lines || found != count)
+                    qWarning("blocks of %lld bytes, %s scan", qlonglong(size), scanName(scan));
+                QCOMPARE(read, lines);
+                QCOMPARE(found, count);
+            }
         }
     }
 
@@ -453,13 +517,54 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, endLine);
         QFETCH(int, after);
-        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), DefaultBlockSize}) {
+        for (const LineReader::Scan scan : Scans) {
+            for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), DefaultBlockSize}) {
+                LineReader reader([](qsizetype, Record, QStringView) {}, scan);
+                feedInBlocks(reader, bytes, size);
+                if (reader.textEndLine() != endLine || reader.linesAfterTextEnd() != after)
+                    qWarning("blocks of %lld bytes, %s scan", qlonglong(size), scanName(scan));
+                QCOMPARE(reader.textEndLine(), endLine);
+                QCOMPARE(reader.linesAfterTextEnd(), after);
+            }
+        }
+    }
+
+    // A file without a mark whose lines read are in UTF-8 and in bytes that are not
+    // has no one reading: it is refused at the line that shows it, naming the one
+    // that showed the other encoding, wherever the blocks end.
+    void mixedEncodingsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString mixed = u"O arquivo mistura codificações e não pode ser lido."_s;
+        const QByteArray cedilla = bytes({0xC3, 0xA7});
+        QTest::newRow("a line not UTF-8 after a UTF-8 line")
+            << "E01"_ba + cedilla + "\r\nE14\r\nE12"_ba + bytes({0xC7})
+            << u"Linha 3 do arquivo: bytes que não são UTF-8, num arquivo cuja linha 1 está em UTF-8. "_s + mixed;
+        QTest::newRow("a UTF-8 line after a line not UTF-8")
+            << "E13"_ba + bytes({0xC7}) + "\r\nE12\r\nE10"_ba + cedilla
+            << u"Linha 3 do arquivo: caracteres em UTF-8, num arquivo cuja linha 1 tem bytes que não são UTF-8. "_s
+                + mixed;
+        QTest::newRow("both in one line") << "E12"_ba + bytes({0xC7}) + cedilla << mixedLineMessage(1);
+        // The columns read are characters: the 50th UTF-8 letter ends at byte 103.
+        QTest::newRow("both in the columns read of a long line")
+            << "E01"_ba + cedilla.repeated(50) + bytes({0xC7}) << mixedLineMessage(1);
+        QTest::newRow("a sequence cut off by the end") << "E01"_ba + cedilla + bytes({0xC3}) << mixedLineMessage(1);
+        QTest::newRow("a sequence cut off by a break")
+            << "E01"_ba + cedilla + bytes({0xE3, 0x81}) + "\r\n"_ba + bytes({0x81}) << mixedLineMessage(1);
+    }
+    void mixedEncodingsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), DefaultBlockSize}) {
             LineReader reader([](qsizetype, Record, QStringView) {});
-            for (qsizetype at = 0; at < bytes.size(); at += size)
-                reader.feed(QByteArrayView(bytes).sliced(at, std::min(size, bytes.size() - at)));
-            reader.finish();
-            QCOMPARE(reader.textEndLine(), endLine);
-            QCOMPARE(reader.linesAfterTextEnd(), after);
+            try {
+                feedInBlocks(reader, bytes, size);
+                QFAIL("no error raised");
+            } catch (const FileContentError &error) {
+                QCOMPARE(error.message(), message);
+            }
         }
     }
 
@@ -487,12 +592,14 @@ private Q_SLOTS:
     }
 
     // A bad line stops the import with the line and the text found: a value that is
-    // not 13 digits, a date of the reduction or of issue that is no day of the
-    // calendar. Nothing of that file is staged, the brand box included.
+    // not 13 digits, a CRZ that is no number, a date of the reduction or of issue that
+    // is no day of the calendar or none a fiscal printer wrote. Nothing of that file
+    // is staged, its brand included.
     void badLineStagesNothing_data()
     {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
+        const auto file = [](const QString &name) { return readBytes(fiscalMemoryFile(name)); };
         const auto value = [](const char *text) {
             return u"Linha 7 do arquivo: valor \"%1\" do totalizador não é um número de 13 dígitos."_s.arg(
                 QLatin1StringView(text));
@@ -501,40 +608,86 @@ private Q_SLOTS:
             return u"Linha 4 do arquivo: %1 \"%2\" da redução não é uma data do calendário."_s.arg(
                 QString::fromUtf8(what), QLatin1StringView(text));
         };
-        QTest::newRow("letter") << u"value-with-letter.txt"_s << value("00000000123A5");
-        QTest::newRow("blank inside") << u"value-with-blank.txt"_s << value("000000 012345");
-        QTest::newRow("sign") << u"value-with-sign.txt"_s << value("-000000012345");
-        QTest::newRow("too short") << u"value-too-short.txt"_s << value("12345");
-        QTest::newRow("line ends before the value") << u"value-missing.txt"_s << value("");
-        QTest::newRow("month 13") << u"date-month-13.txt"_s << date("data", "20181311");
-        QTest::newRow("30 February") << u"date-30-february.txt"_s << date("data", "20180230");
-        QTest::newRow("zeros") << u"date-zeros.txt"_s << date("data", "00000000");
-        QTest::newRow("blank date of issue") << u"issue-date-blanks.txt"_s << date("data de emissão", "        ");
-        QTest::newRow("line ends before the dates") << u"date-missing.txt"_s << date("data", "");
+        QTest::newRow("letter") << file(u"value-with-letter.txt"_s) << value("00000000123A5");
+        QTest::newRow("blank inside") << file(u"value-with-blank.txt"_s) << value("000000 012345");
+        QTest::newRow("sign") << file(u"value-with-sign.txt"_s) << value("-000000012345");
+        QTest::newRow("too short") << file(u"value-too-short.txt"_s) << value("12345");
+        QTest::newRow("line ends before the value") << file(u"value-missing.txt"_s) << value("");
+        QTest::newRow("month 13") << file(u"date-month-13.txt"_s) << date("data", "20181311");
+        QTest::newRow("30 February") << file(u"date-30-february.txt"_s) << date("data", "20180230");
+        QTest::newRow("zeros") << file(u"date-zeros.txt"_s) << date("data", "00000000");
+        QTest::newRow("blank date of issue") << file(u"issue-date-blanks.txt"_s) << date("data de emissão", "        ");
+        QTest::newRow("line ends before the dates") << file(u"date-missing.txt"_s) << date("data", "");
+        // Read in either encoding, some of the line's letters would be wrong; the
+        // model's, read as Windows-1252, would shift the dates.
+        QTest::newRow("a brand in UTF-8 and Windows-1252") << file(u"stray-byte-in-brand.txt"_s) << mixedLineMessage(1);
+        QTest::newRow("a model in UTF-8 and Windows-1252") << file(u"stray-byte-in-model.txt"_s) << mixedLineMessage(2);
+
+        const auto outside = [](const char *what, const char *day) {
+            return u"Linha 2 do arquivo: %1 %2 da redução não está entre 01/01/1990 e 31/12/2099."_s.arg(
+                QString::fromUtf8(what), QLatin1StringView(day));
+        };
+        const QByteArray before = "E01\r\n"_ba;
+        QTest::newRow("a day before 1990")
+            << before + withField(OneReduction, 65, "19891231") << outside("data", "31/12/1989");
+        QTest::newRow("issued after 2099")
+            << before + withField(OneReduction, 73, "21000101") << outside("data de emissão", "01/01/2100");
+        QTest::newRow("year 0218") << before + withField(OneReduction, 65, "02180728") << outside("data", "28/07/0218");
+
+        const auto crz = [](int line, const char *of, const char *text) {
+            return u"Linha %1 do arquivo: CRZ \"%2\" %3 não é um número."_s.arg(
+                QString::number(line), QLatin1StringView(text), QString::fromUtf8(of));
+        };
+        QTest::newRow("a letter in the CRZ") << withField(OneReduction, 47, "12A456") << crz(1, "da redução", "12A456");
+        QTest::newRow("a blank CRZ") << withField(OneReduction, 47, "      ") << crz(1, "da redução", "      ");
+        const QByteArray totalizer = "E13QB0911BR000000275968 ECF-IF QB4000 VERS 201000201I1     0000000000100"_ba;
+        QTest::newRow("a totalizer's CRZ with a sign")
+            << OneReduction + "\r\n" + withField(totalizer, 47, "-00201") << crz(2, "do totalizador", "-00201");
     }
     void badLineStagesNothing()
     {
-        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         for (const qsizetype blockSize : {qsizetype(1), DefaultBlockSize}) {
             ImportFixture f;
             f.import(u"one-line.txt"_s);
-            const QStringList reductions = reductionRows(f.cds_import_E12);
-            const QStringList totalizers = tableRows(f.cdsTemp);
+            const QStringList reductions = stagedReductions(f.staged);
+            QBuffer file;
+            file.setData(bytes);
+            QVERIFY(file.open(QIODevice::ReadOnly));
             try {
-                f.import(file, blockSize);
+                stage(file, f.staged, {.blockSize = blockSize});
                 QFAIL("no error raised");
             } catch (const ReducaoError &error) {
                 QCOMPARE(error.message(), message);
             }
-            QCOMPARE(reductionRows(f.cds_import_E12), reductions);
-            QCOMPARE(tableRows(f.cdsTemp), totalizers);
-            QCOMPARE(f.brandBox(), u"Edit1"_s);
+            QCOMPARE(stagedReductions(f.staged), reductions);
+            QVERIFY(!f.staged.brand());
         }
     }
 
+    // The first and the last day a fiscal printer can have written are staged.
+    void printersYearsAreStaged_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::newRow("1 January 1990") << "19900101"_ba;
+        QTest::newRow("31 December 2099") << "20991231"_ba;
+    }
+    void printersYearsAreStaged()
+    {
+        QFETCH(QByteArray, date);
+        QBuffer file;
+        file.setData(withField(withField(OneReduction, 65, date), 73, date));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        StagedFile staged;
+        stage(file, staged);
+        QCOMPARE(staged.reductionCount(), 1);
+        QCOMPARE(staged.reduction(0).date, QDate::fromString(QString::fromLatin1(date), u"yyyyMMdd"_s));
+        QCOMPARE(staged.reduction(0).issueDate, staged.reduction(0).date);
+    }
+
     // A file without a single reduction or totalizer line is no fiscal memory file
-    // to take: nothing is staged, the brand box keeps its text, the grid stays.
+    // to take: nothing is staged, the brand stays, the grid stays.
     void fileWithoutReductionsStagesNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -551,20 +704,19 @@ private Q_SLOTS:
         QFETCH(qsizetype, lines);
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        f.brand = u"Edit1"_s;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"arquivo.txt"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
 
-        const ImportSummary summary = f.keepBrand(importFile(path, f.staged));
+        const ImportSummary summary = importFile(path, f.staged);
         QVERIFY(!summary.holdsReductions);
         QVERIFY(!summary.showsChooser());
         QCOMPARE(summary.lineCount, lines);
-        QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions);
-        QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
-        QCOMPARE(f.brandBox(), u"Edit1"_s);
+        QCOMPARE(stagedReductions(f.staged), TwoReductions);
+        QCOMPARE(stagedTotalizers(f.staged), TwoReductionsTotalizers);
+        QCOMPARE(f.brand(), Brand);
     }
 
 #ifdef Q_OS_UNIX
@@ -592,7 +744,32 @@ private Q_SLOTS:
         } catch (const ReducaoError &error) {
             QCOMPARE(error.message(), u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum."_s.arg(path));
         }
-        QCOMPARE(f.cds_import_E12.recordCount(), 0);
+        QCOMPARE(f.staged.reductionCount(), 0);
+    }
+#endif
+
+#ifdef Q_OS_WIN
+    // A file that another program holds open without sharing it (a download of the
+    // fiscal memory still being written, say) is told as in use.
+    void fileInUseIsTold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"em uso.txt"_s);
+        QVERIFY(QFile::copy(fiscalMemoryFile(u"two-reductions.txt"_s), path));
+        int held = -1;
+        QCOMPARE(_wsopen_s(&held, reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), _O_RDWR,
+                     _SH_DENYRW, _S_IREAD | _S_IWRITE),
+            0);
+        const auto release = qScopeGuard([held] { _close(held); });
+        ImportFixture f;
+        try {
+            importFile(path, f.staged);
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QCOMPARE(error.message(), u"Não foi possível abrir o arquivo \"%1\": o arquivo ou a pasta está em uso."_s.arg(
+                                          QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(f.staged.reductionCount(), 0);
     }
 #endif
 
@@ -610,28 +787,26 @@ private Q_SLOTS:
             << qsizetype(0);
         // The first copy's F1 has no later line: it stays.
         QTest::newRow("the last line of a reduction in a file wins")
-            << QStringList{u"reduction-twice-last-wins.txt"_s} << QStringList{u"000124|00000000002000"_s}
-            << QStringList{u"000124|01T1800|20"_s, u"000124|F1|3"_s} << qsizetype(0);
-        const QStringList readAgain{u"000124|I1|50"_s, u"000124|01T1800|150"_s};
-        QTest::newRow("a reduction read again replaces its row and all its totalizers")
+            << QStringList{u"reduction-twice-last-wins.txt"_s} << QStringList{u"000124|20,00"_s}
+            << QStringList{u"000124|F1|3"_s, u"000124|01T1800|20"_s} << qsizetype(0);
+        const QStringList readAgain{u"000124|01T1800|150"_s, u"000124|I1|50"_s};
+        QTest::newRow("a reduction read again replaces itself and all its totalizers")
             << QStringList{u"two-reductions.txt"_s, u"reduction-read-again.txt"_s}
-            << QStringList{u"000125|00000000007000"_s, u"000124|00000000020000"_s, TwoReductionsKeys.at(1)}
+            << QStringList{u"000125|70,00"_s, u"000124|200,00"_s, TwoReductionsKeys.at(1)}
             << QStringList{u"000125|01T1800|70"_s} + readAgain + Crz123Keys << qsizetype(1);
         QTest::newRow("totalizer lines ahead of their reduction's line")
             << QStringList{u"two-reductions.txt"_s, u"totalizers-before-reduction.txt"_s}
-            << QStringList{u"000124|00000000020000"_s, TwoReductionsKeys.at(1)} << readAgain + Crz123Keys
-            << qsizetype(1);
-        // DT gets its new value in place; F2 is a totalizer of its own beside F1; the
-        // reduction never staged gets its totalizer all the same.
+            << QStringList{u"000124|200,00"_s, TwoReductionsKeys.at(1)} << readAgain + Crz123Keys << qsizetype(1);
+        // DT gets its new value in place; F2 is a totalizer of its own beside F1,
+        // after those staged before; the reduction never staged has no totalizers.
         QTest::newRow("totalizer lines alone replace by code")
             << QStringList{u"two-reductions.txt"_s, u"totalizers-alone.txt"_s} << TwoReductionsKeys
-            << QStringList{u"000999|01T1800|1"_s, u"000124|F2|5"_s, u"000124|DT|0,02"_s, u"000124|F1|123,45"_s,
-                   u"000124|01T1800|1234567,89"_s}
+            << QStringList{u"000124|01T1800|1234567,89"_s, u"000124|F1|123,45"_s, u"000124|DT|0,02"_s, u"000124|F2|5"_s}
                 + Crz123Keys
             << qsizetype(0);
         QTest::newRow("a reduction read after its totalizers alone")
             << QStringList{u"totalizers-alone.txt"_s, u"two-reductions.txt"_s} << TwoReductionsKeys
-            << Crz124Keys + Crz123Keys + QStringList{u"000999|01T1800|1"_s} << qsizetype(0);
+            << Crz124Keys + Crz123Keys << qsizetype(0);
     }
     void oneRowPerIdentity()
     {
@@ -644,11 +819,12 @@ private Q_SLOTS:
         ImportSummary summary;
         for (const QString &file : files)
             summary = f.import(file);
-        QCOMPARE(tableRows(f.cds_import_E12, ReductionKeyFields), reductions);
-        QCOMPARE(tableRows(f.cdsTemp, TotalizerKeyFields), totalizers);
+        QCOMPARE(stagedReductionKeys(f.staged), reductions);
+        QCOMPARE(stagedTotalizerKeys(f.staged), totalizers);
         QCOMPARE(summary.replacedReductions, replaced);
-        QCOMPARE(f.cds_import_E12.currentRow(), 0);
-        QCOMPARE(f.cdsTemp.currentRow(), 0);
+        // Each reduction is found by its identity.
+        for (qsizetype row = 0; row < f.staged.reductionCount(); ++row)
+            QCOMPARE(f.staged.rowOf(f.staged.reduction(row).id), row);
     }
 
     // The callback hears the share of the file read after every block; a cancel,
@@ -672,8 +848,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAt);
         ImportFixture f;
         f.import(u"one-line.txt"_s);
-        const QStringList reductions = reductionRows(f.cds_import_E12);
-        const QStringList totalizers = tableRows(f.cdsTemp);
+        const QStringList reductions = stagedReductions(f.staged);
 
         const QString path = fiscalMemoryFile(u"two-reductions.txt"_s);
         constexpr qsizetype BlockSize = 100;
@@ -688,7 +863,7 @@ private Q_SLOTS:
                                 return shares.size() == cancelling ? Progress::Cancel : Progress::Continue;
                             }};
         options.progressInterval = std::chrono::milliseconds(interval);
-        const ImportSummary summary = f.keepBrand(importFile(path, f.staged, options));
+        const ImportSummary summary = importFile(path, f.staged, options);
 
         QCOMPARE(shares.size(), cancelAt == 0 ? calls : cancelling);
         QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
@@ -696,44 +871,22 @@ private Q_SLOTS:
         QCOMPARE(summary.showsChooser(), cancelAt == 0);
         if (cancelAt == 0) {
             QCOMPARE(shares.last(), 1.0);
-            QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions + reductions);
+            QCOMPARE(stagedReductions(f.staged), TwoReductions + reductions);
             return;
         }
-        QCOMPARE(reductionRows(f.cds_import_E12), reductions);
-        QCOMPARE(tableRows(f.cdsTemp), totalizers);
-        QCOMPARE(f.brandBox(), u"Edit1"_s);
+        QCOMPARE(stagedReductions(f.staged), reductions);
+        QVERIFY(!f.staged.brand());
     }
 
-    // A grid over the staging table is told once, however many rows arrive.
-    void gridSeesOneReset()
-    {
-        ImportFixture f;
-        f.import(u"one-line.txt"_s);
-        MemTableModel grid(&f.cds_import_E12, {MemTableModel::column(ReductionField::crz, u"Crz"_s)});
-        QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
-        QSignalSpy inserts(&grid, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removals(&grid, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy tempResets(&f.cdsTemp, &MemTable::reset);
-
-        importFile(fiscalMemoryFile(u"two-reductions.txt"_s), f.staged);
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(inserts.size(), 0);
-        QCOMPARE(removals.size(), 0);
-        QCOMPARE(tempResets.size(), 1);
-        QCOMPARE(grid.rowCount(), 3);
-        QCOMPARE(grid.data(grid.index(0, 0)).toString(), u"000124"_s);
-    }
-
-    // The command: cds_import_E12 is reopened before the file is chosen, also on a
-    // cancel.
-    void commandReopensThenReads_data()
+    // A file that cannot be opened, or holds nothing of a reduction, leaves what was
+    // staged as it was.
+    void fileThatCannotBeTakenChangesNothing_data()
     {
         QTest::addColumn<std::function<QString(const QTemporaryDir &)>>("choose");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<qsizetype>("lines");
 
         using Choose = std::function<QString(const QTemporaryDir &)>;
-        QTest::newRow("cancelled") << Choose([](const QTemporaryDir &) { return QString(); }) << false << qsizetype(0);
         QTest::newRow("empty file") << Choose([](const QTemporaryDir &dir) {
             QFile file(dir.filePath(u"vazio.txt"_s));
             file.open(QIODevice::WriteOnly);
@@ -751,7 +904,7 @@ private Q_SLOTS:
         QTest::newRow("a folder") << Choose([](const QTemporaryDir &dir) { return dir.path(); }) << true
                                   << qsizetype(0);
     }
-    void commandReopensThenReads()
+    void fileThatCannotBeTakenChangesNothing()
     {
         QFETCH(std::function<QString(const QTemporaryDir &)>, choose);
         QFETCH(bool, fails);
@@ -760,12 +913,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ImportFixture f;
         f.import(u"two-reductions.txt"_s);
-        f.cds_import_E12.setCurrentRow(1);
-        f.cdsTemp.setCurrentRow(0);
         ImportSummary summary;
-        QString path;
+        const QString path = choose(dir);
         try {
-            summary = FiscalMemoryReader::importCommand(f.staged, [&] { return path = choose(dir); });
+            summary = importFile(path, f.staged);
             QVERIFY2(!fails, "no error raised");
         } catch (const ReducaoError &raised) {
             QVERIFY(fails);
@@ -777,9 +928,8 @@ private Q_SLOTS:
         }
         QCOMPARE(summary.lineCount, lines);
         QVERIFY(!summary.showsChooser()); // none of these holds a reduction
-        QCOMPARE(f.cds_import_E12.currentRow(), 0);
-        QCOMPARE(reductionRows(f.cds_import_E12), TwoReductions);
-        QCOMPARE(tableRows(f.cdsTemp), TwoReductionsTotalizers);
+        QCOMPARE(stagedReductions(f.staged), TwoReductions);
+        QCOMPARE(stagedTotalizers(f.staged), TwoReductionsTotalizers);
     }
 };
 

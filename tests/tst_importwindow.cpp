@@ -1,13 +1,10 @@
-#include "core/MemTable.h"
+#include "import/ConsecutiveReductions.h"
 #include "support/Documents.h"
 #include "support/ImportFixture.h"
 #include "support/Locale.h"
+#include "support/StagedRows.h"
 #include "support/TestData.h"
-#include "ui/ComboBox.h"
-#include "ui/DBGrid.h"
-#include "ui/MaskEdit.h"
-#include "ui/PNGButton.h"
-#include "ui/TForm1.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -46,16 +43,13 @@ protected:
 
 } // namespace
 
-class TestImportWindow : public QObject
+class TestImportWindow : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
     QString chosen; // the file the dialog answers with; empty: cancelled
     int dialogs = 0;
-    QTemporaryDir folder;
 
     void import(const QString &name)
     {
@@ -74,45 +68,33 @@ private:
     bool clickReduction(const QString &serialAndCrz)
     {
         const QStringList parts = serialAndCrz.split(u' ');
-        for (int row = 0; row < form->staged().reductionCount(); ++row) {
-            const ReductionId id = form->staged().identity(row);
-            if (id.serial.endsWith(parts.value(0)) && id.crz == parts.value(1)) {
+        for (int row = 0; row < form->cds_import_E12.reductionCount(); ++row) {
+            const ReductionId id = form->cds_import_E12.reduction(row).id;
+            if (id.serial.endsWith(parts.value(0)) && id.crz == parts.value(1).toLongLong()) {
                 form->DBGrid2->scrollTo(form->DBGrid2->model()->index(row, 0));
                 QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, 0));
-                return crz() == id.crz;
+                return crz() == ConsecutiveReductions::crzText(id.crz);
             }
         }
         return false;
     }
-    QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 8).data().toString(); }
+    QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 6).data().toString(); }
+    int stagedCount() const { return int(form->cds_import_E12.reductionCount()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-    }
+    void initTestCase() { prepareApplication(); }
 
     void init()
     {
-        errors.clear();
+        start();
         dialogs = 0;
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), [](const QString &) {}, {}});
         form->setFileChooser([this] {
             ++dialogs;
             return chosen;
         });
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
     }
 
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-    }
+    void cleanup() { stop(); }
 
     // A file named to the program is imported without the dialog, as the button
     // would import it; one that cannot be read leaves the window as it starts.
@@ -136,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), errorCount);
         QCOMPARE(form->size(), size);
         QCOMPARE(form->GroupBox1->isVisible(), reductions > 0);
-        QCOMPARE(form->cds_import_E12->recordCount(), reductions);
+        QCOMPARE(stagedCount(), reductions);
     }
 
     // One local file dropped anywhere on the window, over a box too, is imported as a
@@ -178,7 +160,7 @@ private Q_SLOTS:
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(on, &drop);
         if (imports)
-            QTRY_COMPARE(form->cds_import_E12->recordCount(), 2);
+            QTRY_COMPARE(stagedCount(), 2);
         else
             QTest::qWait(20);
         QCOMPARE(form->GroupBox1->isVisible(), imports);
@@ -203,26 +185,29 @@ private Q_SLOTS:
                  static_cast<QWidget *>(form->PNGButton4)})
             QVERIFY(form->rect().contains(QRect(button->mapTo(form, QPoint()), button->size())));
 
+        // Every column of the model is shown: none is hidden from the grid, or from
+        // what reads it aloud.
         QAbstractItemModel *model = form->DBGrid2->model();
         QCOMPARE(model->rowCount(), 2);
         QStringList titles;
         for (int column = 0; column < model->columnCount(); ++column) {
-            if (!form->DBGrid2->isColumnHidden(column))
-                titles << model->headerData(column, Qt::Horizontal).toString();
+            QVERIFY(!form->DBGrid2->isColumnHidden(column));
+            titles << model->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(titles,
             (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s, u"Cro"_s, u"Crz"_s,
                 u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Nº do ECF"_s}));
         QCOMPARE(form->DBGrid2->columnWidth(2), 200);
-        QCOMPARE(form->DBGrid2->columnWidth(12), 100);
+        QCOMPARE(form->DBGrid2->columnWidth(9), 100);
         // It reads like the rest of the window: no title cut, the gross sales as the
         // amount boxes show them, the date as the date pickers do.
         for (int column = 0; column < model->columnCount(); ++column)
             QVERIFY2(form->DBGrid2->columnWidth(column) >= form->DBGrid2->horizontalHeader()->sectionSizeHint(column),
                 qPrintable(model->headerData(column, Qt::Horizontal).toString()));
         QCOMPARE(model->index(0, 4).data().toString(), u"27/07/2018"_s);
-        QCOMPARE(model->index(0, 12).data().toString(), u"1.234.691,35"_s);
-        QCOMPARE(model->index(0, 4).data(Qt::EditRole).toString(), u"2018-07-27"_s); // the staged text
+        QCOMPARE(model->index(0, 9).data().toString(), u"1.234.691,35"_s);
+        QCOMPARE(model->index(0, 7).data().toString(), u"004400"_s);
+        QCOMPARE(model->index(0, 6).data().toString(), u"000124"_s);
 
         // The grid joins the keyboard order after the totalizer list.
         form->DBGrid1->setFocus();
@@ -230,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
     }
 
-    // Cancelling the progress dialog leaves the tables, the brand box and the window
+    // Cancelling the progress dialog leaves the staged file, its brand and the window
     // as they were; the dialog goes with the command.
     // On a shop's screen the window opens at 350,100 and the import moves it up to
     // keep its bottom bar in view; on a laptop's at scale factor 1.25 (1093 x 614 in
@@ -239,7 +224,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen_data()
     {
         QTest::addColumn<int>("screen");
-        QTest::addColumn<QPoint>("opened");
+        QTest::addColumn<QPoint>("openedAt");
         QTest::addColumn<QRect>("enlarged");
         QTest::newRow("1366 x 768") << 0 << QPoint(350, 100) << QRect(350, 26, 931, 742);
         QTest::newRow("1366 x 768 at 1.25") << 1 << QPoint(1366 + 162, 100) << QRect(1366 + 162, 0, 931, 614);
@@ -247,7 +232,7 @@ private Q_SLOTS:
     void windowStaysOnItsScreen()
     {
         QFETCH(int, screen);
-        QFETCH(QPoint, opened);
+        QFETCH(QPoint, openedAt);
         QFETCH(QRect, enlarged);
         QScreen *on = QGuiApplication::screens().value(screen);
         QVERIFY(on);
@@ -255,7 +240,7 @@ private Q_SLOTS:
         form->setScreen(on);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCOMPARE(form->pos(), opened);
+        QCOMPARE(form->pos(), openedAt);
 
         import(u"two-reductions.txt"_s);
         QCOMPARE(form->frameGeometry(), enlarged);
@@ -264,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(form->GroupBox1->geometry().bottom() + 1, form->Panel3->y() - 8);
         QCOMPARE(form->DBGrid2->geometry().bottom() + 1, form->GroupBox1->height() - 7);
         QVERIFY(form->DBGrid2->viewport()->height() > 3 * form->DBGrid2->rowHeight(0));
-        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+        QCOMPARE(stagedCount(), 2);
     }
 
     void cancelledReadingChangesNothing()
@@ -294,18 +279,19 @@ private Q_SLOTS:
         QVERIFY(errors.isEmpty());
         QCOMPARE(form->size(), QSize(931, 337));
         QVERIFY(form->GroupBox1->isHidden());
-        QCOMPARE(form->cds_import_E12->recordCount(), 0);
-        QCOMPARE(form->cdsTemp->recordCount(), 0);
-        QCOMPARE(form->Edit1->text(), u"Edit1"_s);
+        QCOMPARE(stagedCount(), 0);
+        QCOMPARE(int(form->cds_import_E12.totalizers().size()), 0);
+        QVERIFY(!form->cds_import_E12.brand());
         QVERIFY(!form->findChild<QProgressDialog *>());
 
         import(u"two-downloads-joined.txt"_s);
-        const QStringList reductions = tableRows(*form->cds_import_E12);
-        const QStringList totalizers = tableRows(*form->cdsTemp);
+        const QStringList reductions = stagedReductions(form->cds_import_E12);
+        const QStringList totalizers = stagedTotalizers(form->cds_import_E12);
         cancelSoon();
         import(u"reduction-read-again.txt"_s);
-        QCOMPARE(tableRows(*form->cds_import_E12), reductions);
-        QCOMPARE(tableRows(*form->cdsTemp), totalizers);
+        QCOMPARE(stagedReductions(form->cds_import_E12), reductions);
+        QCOMPARE(stagedTotalizers(form->cds_import_E12), totalizers);
+        QCOMPARE(form->DBGrid2->model()->rowCount(), 2);
         QVERIFY(!form->findChild<QProgressDialog *>());
     }
 
@@ -329,17 +315,17 @@ private Q_SLOTS:
         form->PNGButton5Click();
         form->removeEventFilter(&counter);
         QVERIFY(counter.paints > 0);
-        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+        QCOMPARE(stagedCount(), 2);
     }
 
     void cancelledDialogChangesNothing()
     {
         import(u"two-reductions.txt"_s);
-        form->cds_import_E12->setCurrentRow(1);
+        form->DBGrid2->setCurrentRow(1);
         import(QString());
         QCOMPARE(dialogs, 2);
-        QCOMPARE(form->cds_import_E12->recordCount(), 2);
-        QCOMPARE(form->cds_import_E12->currentRow(), 0); // closed and opened again all the same
+        QCOMPARE(stagedCount(), 2);
+        QCOMPARE(form->DBGrid2->currentRow(), 0); // the first row again all the same
 
         delete form;
         form = new TForm1;
@@ -354,7 +340,7 @@ private Q_SLOTS:
         import(u"one-line.txt"_s);
         QCOMPARE(form->size(), QSize(931, 742));
         QVERIFY(form->GroupBox1->isVisible());
-        QCOMPARE(form->cds_import_E12->recordCount(), 1); // its only line is read too
+        QCOMPARE(stagedCount(), 1); // its only line is read too
     }
 
     void failedImportShowsItsErrorAndChangesNothing_data()
@@ -363,6 +349,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         QTest::newRow("missing file") << u"missing.txt"_s << u"missing.txt"_s;
         QTest::newRow("value with a letter") << u"value-with-letter.txt"_s << u"Linha"_s;
+        QTest::newRow("dated before any fiscal printer")
+            << u"date-before-1990.txt"_s
+            << u"Linha 4 do arquivo: data 31/12/1989 da redução não está entre 01/01/1990 e 31/12/2099."_s;
     }
     void failedImportShowsItsErrorAndChangesNothing()
     {
@@ -373,8 +362,8 @@ private Q_SLOTS:
         QVERIFY2(errors.first().contains(part), qPrintable(errors.first()));
         QCOMPARE(form->size(), QSize(931, 337));
         QVERIFY(form->GroupBox1->isHidden());
-        QCOMPARE(form->cds_import_E12->recordCount(), 0);
-        QCOMPARE(form->cdsTemp->recordCount(), 0);
+        QCOMPARE(stagedCount(), 0);
+        QCOMPARE(int(form->cds_import_E12.totalizers().size()), 0);
     }
 
     void clickOnACellTakesItsReduction()
@@ -385,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(crz(), u"000123"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 26));
         QCOMPARE(form->DateTimePicker2->date(), QDate(2018, 7, 26));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 16);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 16);
         QCOMPARE(form->ed_nECF->text(), QString());
         // The gross sales leave the non-fiscal 50 and the surcharges 1,10 out, as the
         // export's check does.
@@ -395,7 +384,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QCOMPARE(crz(), u"000124"_s);
         QCOMPARE(form->DateTimePicker1->date(), QDate(2018, 7, 27));
-        QCOMPARE(form->Cds_Aliq->recordCount(), 3);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 3);
         QCOMPARE(form->DBGrid1->model()->index(0, 0).data().toString(), u"Tributado ICMS"_s);
     }
 
@@ -423,7 +412,7 @@ private Q_SLOTS:
         const int x = form->DBGrid2->horizontalHeader()->sectionViewportPosition(0) + 10;
         QTest::mouseClick(form->DBGrid2->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(crz(), QString());
-        QCOMPARE(form->Cds_Aliq->recordCount(), 0);
+        QCOMPARE(form->Cds_Aliq->rowCount(), 0);
     }
 
     // Only a choice takes a reduction over what the operator corrected: a key that
@@ -484,11 +473,11 @@ private Q_SLOTS:
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (taken.isEmpty()) {
             QCOMPARE(crz(), u"000124"_s);
-            QCOMPARE(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor), 99900_cents);
+            QCOMPARE(form->reduction().rows().at(0).value, 99900_cents);
             QCOMPARE(form->ed_nECF->text(), u"001"_s);
         } else {
             QCOMPARE(crz(), taken);
-            QVERIFY(form->Cds_Aliq->moneyAt(0, Totalizers::ListField::valor) != 99900_cents);
+            QVERIFY(form->reduction().rows().at(0).value != 99900_cents);
         }
         if (key == Qt::Key_Tab && focus != u"DBGrid2")
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
@@ -497,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(!form->DBGrid1->isEditing());
         QVERIFY(!form->DBGrid2->isEditing());
         QCOMPARE(asked, 0);
-        QCOMPARE(form->cds_import_E12->recordCount(), 2);
+        QCOMPARE(stagedCount(), 2);
         QVERIFY(errors.isEmpty());
     }
 
@@ -513,26 +502,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("then");
         QTest::addColumn<QString>("grandTotal");
         QTest::addColumn<QString>("ecf");
+        QTest::addColumn<QString>("why"); // on the status line, where the box is left empty
         QTest::newRow("on to the next day")
-            << u"275968 000123"_s << u"10.000,00"_s << u"275968 000124"_s << u"11.234,56"_s << u"001"_s;
+            << u"275968 000123"_s << u"10.000,00"_s << u"275968 000124"_s << u"11.234,56"_s << u"001"_s << QString();
         QTest::newRow("on over several days")
-            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.816,05"_s << u"001"_s;
+            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.816,05"_s << u"001"_s << QString();
         QTest::newRow("back over several days")
-            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.264,45"_s << u"001"_s;
+            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.264,45"_s << u"001"_s << QString();
         QTest::newRow("the same day again")
-            << u"275968 000124"_s << u"10.000,00"_s << u"275968 000124"_s << u"10.000,00"_s << u"001"_s;
-        QTest::newRow("back below zero") << u"275968 000124"_s << u"100,00"_s << u"275968 000123"_s << QString()
-                                         << u"001"_s;
+            << u"275968 000124"_s << u"10.000,00"_s << u"275968 000124"_s << u"10.000,00"_s << u"001"_s << QString();
+        const QString empty = u"O Gt Final ficou em branco. "_s;
+        QTest::newRow("back below zero") << u"275968 000125"_s << u"0,50"_s << u"275968 000124"_s << QString()
+                                         << u"001"_s
+                                         << empty
+                + u"O Gt Final informado é menor que a venda bruta das reduções seguintes: o da redução de CRZ 124 "
+                  u"ficaria em -0,49."_s;
+        QTest::newRow("on past 15 digits")
+            << u"275968 000123"_s << u"9.999.999.999.999,00"_s << u"275968 000124"_s << QString() << u"001"_s
+            << empty
+                + u"O Gt Final da redução de CRZ 124 ficaria em 10.000.000.001.233,56, mais que os 15 dígitos de um "
+                  u"valor."_s;
         QTest::newRow("across a missing CRZ")
-            << u"400001 000041"_s << u"100,00"_s << u"400001 000043"_s << QString() << u"001"_s;
+            << u"400001 000041"_s << u"100,00"_s << u"400001 000043"_s << QString() << u"001"_s
+            << empty
+                + u"O arquivo não tem a redução de CRZ 42 do ECF QB0911BR000000400001: o Gt Final de cada redução "
+                  u"vem da seguinte, e por isso as reduções precisam ser seguidas."_s;
         QTest::newRow("another user") << u"400002 000010"_s << u"100,00"_s << u"400002 000011"_s << QString()
-                                      << u"001"_s;
+                                      << u"001"_s
+                                      << empty
+                + u"O nº do usuário muda de 01 para 02 na redução de CRZ 11: o grande total de outro usuário começa "
+                  u"de novo; exporte as reduções de cada usuário separadamente."_s;
         QTest::newRow("another printer") << u"275968 000125"_s << u"100,00"_s << u"400003 000007"_s << QString()
-                                         << QString();
-        QTest::newRow("nothing typed") << u"275968 000123"_s << QString() << u"275968 000124"_s << QString()
-                                       << u"001"_s;
+                                         << QString() << empty + u"O grande total de um ECF não vem do de outro."_s;
+        QTest::newRow("nothing typed") << u"275968 000123"_s << QString() << u"275968 000124"_s << QString() << u"001"_s
+                                       << QString();
         QTest::newRow("typed before a choice")
-            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString();
+            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString() << QString();
     }
     void grandTotalFollowsTheChosenDay()
     {
@@ -541,6 +546,7 @@ private Q_SLOTS:
         QFETCH(QString, then);
         QFETCH(QString, grandTotal);
         QFETCH(QString, ecf);
+        QFETCH(QString, why);
         import(u"consecutive-reductions.txt"_s);
         if (!first.isEmpty())
             QVERIFY(clickReduction(first));
@@ -549,7 +555,14 @@ private Q_SLOTS:
         QVERIFY(clickReduction(then));
         QCOMPARE(form->ed_gtFinal->text(), grandTotal);
         QCOMPARE(form->ed_nECF->text(), ecf);
+        QCOMPARE(form->Label21->text(), why);
         QVERIFY(errors.isEmpty());
+        // The next choice that carries it over takes the sentence away.
+        if (!why.isEmpty()) {
+            form->ed_gtFinal->setText(u"1,00"_s);
+            QVERIFY(clickReduction(then));
+            QCOMPARE(form->Label21->text(), QString());
+        }
     }
 
     void chosenTimeKeepsTheMask()
@@ -573,7 +586,7 @@ private Q_SLOTS:
         file.close();
         chosen = file.fileName();
         form->PNGButton5Click();
-        QCOMPARE(form->cds_import_E12->recordCount(), 0);
+        QCOMPARE(stagedCount(), 0);
         form->ed_Cro->setText(u"3"_s);
         form->medt_HoraEmissao->setText(u"140500"_s);
         form->DBGrid2->setFocus();
@@ -591,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(form->Label21->text(), u"O arquivo não tem nenhuma redução Z (nenhuma linha E12)."_s);
         QCOMPARE(form->height(), 337);
         QVERIFY(!form->GroupBox1->isVisible());
-        QCOMPARE(form->Edit1->text(), u"Edit1"_s);
+        QVERIFY(!form->cds_import_E12.brand());
         QVERIFY(errors.isEmpty());
     }
 

@@ -85,6 +85,32 @@ private Q_SLOTS:
         QTEST(documentAmountTwoDecimals(amount), "twoDecimals");
     }
 
+    // A rate as the list shows it and the document writes it: in the form it came
+    // in (the printer's codes give two integral digits), never longer than the five
+    // characters the list's rates have always held.
+    void rateForms_data()
+    {
+        QTest::addColumn<qint64>("hundredths");
+        QTest::addColumn<int>("integralDigits");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("document");
+        QTest::newRow("typed") << qint64(500) << 1 << u"5,00"_s << u"5.00"_s;
+        QTest::newRow("from a code") << qint64(500) << 2 << u"05,00"_s << u"05.00"_s;
+        QTest::newRow("two digits from a code") << qint64(1800) << 2 << u"18,00"_s << u"18.00"_s;
+        QTest::newRow("none") << qint64(0) << 1 << u"0,00"_s << u"0.00"_s;
+        QTest::newRow("zero from a code") << qint64(0) << 2 << u"00,00"_s << u"00.00"_s;
+        QTest::newRow("100 % cut to five characters") << qint64(10000) << 1 << u"100,0"_s << u"100.0"_s;
+        QTest::newRow("thousands cut to five characters") << qint64(123450) << 1 << u"1.234"_s << u"1234"_s;
+    }
+    void rateForms()
+    {
+        QFETCH(qint64, hundredths);
+        QFETCH(int, integralDigits);
+        const Rate rate = Rate::fromHundredths(hundredths, integralDigits);
+        QTEST(rateText(rate), "shown");
+        QTEST(documentRate(rate), "document");
+    }
+
     // The one grammar of an amount, as a box of the window and as an option of the
     // command line read it: the same structure of digits, points and comma; a box
     // also takes blanks around, a sign and more decimals, rounded half away from zero.

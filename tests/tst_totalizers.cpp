@@ -1,4 +1,5 @@
 #include "core/Reduction.h"
+#include "core/TotalizerList.h"
 #include "core/Totalizers.h"
 #include "support/Locale.h"
 #include "support/ReductionFixture.h"
@@ -14,6 +15,15 @@ struct Entry
     QString value;
 };
 
+// The list's categories, "|" between rows, and its current row: "C|B|A @0".
+QString shown(const TotalizerList &list)
+{
+    QStringList labels;
+    for (const TotalizerRow &row : list.rows())
+        labels << row.category;
+    return labels.join(u'|') + u" @"_s + QString::number(list.current());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Entry>)
@@ -24,6 +34,45 @@ class TestTotalizers : public QObject
 
 private Q_SLOTS:
     void initTestCase() { pinBrazilianLocale(); }
+
+    // Where rows go and which is current: steps "+X" (add a row X), "@n" (the
+    // operator picks row n), "-n" (row n removed).
+    void rowOrder_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("empty") << QString() << u" @-1"_s;
+        QTest::newRow("added rows stand newest first") << u"+A +B +C"_s << u"C|B|A @0"_s;
+        QTest::newRow("a picked row: the next goes before it") << u"+A +B +C @2 +D"_s << u"C|B|D|A @2"_s;
+        QTest::newRow("a row the list lacks is not picked") << u"+A +B @2 @-1 +C"_s << u"C|B|A @0"_s;
+        QTest::newRow("removed: the following row is current") << u"+A +B +C -1"_s << u"C|A @1"_s;
+        QTest::newRow("removed the last: the new last is current") << u"+A +B +C @2 -2"_s << u"C|B @1"_s;
+        QTest::newRow("removed the only row") << u"+A -0"_s << u" @-1"_s;
+        QTest::newRow("added after a removal goes before the following row") << u"+A +B +C -0 +D"_s << u"D|B|A @0"_s;
+    }
+    void rowOrder()
+    {
+        QFETCH(QString, steps);
+        TotalizerList list;
+        for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts)) {
+            const QString operand = step.mid(1);
+            if (step.startsWith(u'+'))
+                list.insert({operand, Rate(), std::nullopt});
+            else if (step.startsWith(u'@'))
+                list.setCurrent(operand.toInt());
+            else
+                list.remove(operand.toInt());
+        }
+        QTEST(shown(list), "list");
+    }
+
+    // A list made of given rows keeps their order and starts at the first.
+    void listOfGivenRows()
+    {
+        const TotalizerList list({{u"A"_s, Rate(), std::nullopt}, {u"B"_s, Rate(), std::nullopt}});
+        QCOMPARE(shown(list), u"A|B @0"_s);
+        QCOMPARE(list.insertionRow(), 0);
+    }
 
     void grossSalesFollowTheRows_data()
     {
@@ -64,7 +113,7 @@ private Q_SLOTS:
         ReductionFixture r;
         for (const Entry &e : entries)
             r.add(e.category, e.rate, e.value);
-        QCOMPARE(r.rows.recordCount(), entries.size());
+        QCOMPARE(r.reduction.rows().size(), entries.size());
         QCOMPARE(r.reduction.TotalGeral(), sum);
         QCOMPARE(r.header.vendaBruta, r.reduction.grossSales());
     }
@@ -112,10 +161,10 @@ private Q_SLOTS:
         ReductionFixture r;
         const Outcome<Added> outcome = r.add(category, rate, u"10"_s);
         QCOMPARE(outcome.ok(), !stored.isEmpty());
-        QCOMPARE(r.rows.recordCount(), stored.isEmpty() ? 0 : 1);
+        QCOMPARE(r.reduction.rows().size(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty()) {
-            QCOMPARE(r.rows.text(Totalizers::ListField::Totalizador), category);
-            QCOMPARE(r.rows.text(Totalizers::ListField::Aliquota), stored);
+            QCOMPARE(r.reduction.rows().first().category, category);
+            QCOMPARE(TextForms::rateText(r.reduction.rows().first().rate), stored);
         } else {
             QCOMPARE(outcome.refusal().message, Totalizers::RateRequiredMessage.toString());
         }
@@ -125,16 +174,9 @@ private Q_SLOTS:
     {
         ReductionFixture r;
         const Outcome<Added> outcome = r.add(u"Tributado ICMS"_s, u"18,00"_s, u"1.234.567,89"_s);
-        QCOMPARE(r.rows.money(Totalizers::ListField::valor), 123456789_cents);
+        QCOMPARE(r.reduction.rows().first().value, 123456789_cents);
         QCOMPARE(outcome->grossSales, 123456789_cents);
         QCOMPARE(r.reduction.TotalGeral(), u"1234567,89"_s);
-    }
-
-    void rateIsCutToItsField()
-    {
-        ReductionFixture r;
-        r.add(u"Tributado ICMS"_s, u"100,00"_s, u"1"_s);
-        QCOMPARE(r.rows.text(Totalizers::ListField::Aliquota), u"100,0"_s);
     }
 
     // The entry boxes are read before anything is added: a text that is no amount
@@ -164,24 +206,20 @@ private Q_SLOTS:
             QCOMPARE(entry->value.has_value(), !value.isEmpty());
     }
 
-    void rowOrder()
+    // The list's commands keep its order; the sums read the rows and move nothing.
+    void commandsKeepTheRowOrder()
     {
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
         r.add(u"Isento ISSQN"_s, u"0,00"_s, u"2"_s);
         r.add(u"OPNF"_s, u"0,00"_s, u"3"_s);
-        QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
-
-        // A click on a row: the next row lands just before it.
-        r.rows.setCurrentRow(1);
+        r.reduction.setCurrentRow(1);
         r.add(u"Desconto ICMS"_s, u"0,00"_s, u"4"_s);
-        QCOMPARE(r.labels(), (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Isento ICMS"_s}));
-
-        // The export's totals leave the last row current: the next row lands before it.
+        QCOMPARE(shown(r.reduction.totalizers()), u"OPNF|Desconto ICMS|Isento ISSQN|Isento ICMS @1"_s);
         r.reduction.CalculaTotais();
+        r.reduction.grossSales();
         r.add(u"Acrescimo ICMS"_s, u"0,00"_s, u"5"_s);
-        QCOMPARE(r.labels(),
-            (QStringList{u"OPNF"_s, u"Desconto ICMS"_s, u"Isento ISSQN"_s, u"Acrescimo ICMS"_s, u"Isento ICMS"_s}));
+        QCOMPARE(shown(r.reduction.totalizers()), u"OPNF|Acrescimo ICMS|Desconto ICMS|Isento ISSQN|Isento ICMS @1"_s);
     }
 
     void deleteSumsAgain()
@@ -194,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
 
         QCOMPARE(*r.reduction.deleteRow(), Money());
-        QCOMPARE(r.rows.recordCount(), 0);
+        QVERIFY(r.reduction.rows().isEmpty());
 
         // A delete on the empty list is refused.
         const Outcome<Money> refused = r.reduction.deleteRow();
@@ -205,64 +243,58 @@ private Q_SLOTS:
     // The list's cells keep the rules of the entry boxes and the sums.
     void listCells_data()
     {
-        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("text"); // a category, or an amount as a box reads it
-        QTest::addColumn<QString>("row"); // Totalizador|Aliquota|valor after the edit; empty: refused
+        QTest::addColumn<QString>("row"); // category|rate|value after the edit; empty: refused
         QTest::addColumn<QString>("sum");
-        using F = Totalizers::ListField;
+        using C = Totalizers::Cell;
         QTest::newRow("value with thousands points")
-            << int(F::valor) << u"1.234,5"_s << u"Tributado ICMS|18,00|1234,5"_s << u"1244,5"_s;
-        QTest::newRow("value emptied") << int(F::valor) << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
-        QTest::newRow("rate as its box takes it")
-            << int(F::Aliquota) << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
-        QTest::newRow("zero rate of a taxed row") << int(F::Aliquota) << u"0"_s << QString() << u"110"_s;
+            << int(C::Value) << u"1.234,5"_s << u"Tributado ICMS|18,00|1234,5"_s << u"1244,5"_s;
+        QTest::newRow("value emptied") << int(C::Value) << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
+        QTest::newRow("rate as its box takes it") << int(C::Rate) << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
+        QTest::newRow("zero rate of a taxed row") << int(C::Rate) << u"0"_s << QString() << u"110"_s;
         QTest::newRow("a category without a rate")
-            << int(F::Totalizador) << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
-        QTest::newRow("a non-fiscal category") << int(F::Totalizador) << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
-        QTest::newRow("a surcharge") << int(F::Totalizador) << u"Acrescimo ICMS"_s << u"Acrescimo ICMS|0,00|100"_s
+            << int(C::Category) << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
+        QTest::newRow("a non-fiscal category") << int(C::Category) << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
+        QTest::newRow("a surcharge") << int(C::Category) << u"Acrescimo ICMS"_s << u"Acrescimo ICMS|0,00|100"_s
                                      << u"10"_s;
         QTest::newRow("a non-fiscal cancellation")
-            << int(F::Totalizador) << u"Cancelamento Não Fiscal"_s << u"Cancelamento Não Fiscal|0,00|100"_s << u"10"_s;
+            << int(C::Category) << u"Cancelamento Não Fiscal"_s << u"Cancelamento Não Fiscal|0,00|100"_s << u"10"_s;
         QTest::newRow("another taxed category")
-            << int(F::Totalizador) << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
-        QTest::newRow("a text outside the categories")
-            << int(F::Totalizador) << u"Tributado"_s << QString() << u"110"_s;
+            << int(C::Category) << u"Tributado ISSQN"_s << u"Tributado ISSQN|18,00|100"_s << u"110"_s;
+        QTest::newRow("a text outside the categories") << int(C::Category) << u"Tributado"_s << QString() << u"110"_s;
     }
     void listCells()
     {
-        using F = Totalizers::ListField;
-        QFETCH(int, field);
+        using C = Totalizers::Cell;
+        QFETCH(int, cell);
         QFETCH(QString, text);
         QFETCH(QString, row);
         QFETCH(QString, sum);
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
         r.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s); // row 0
-        QVERIFY(r.reduction.isListCellEditable(0, F(field)));
-        const Outcome<Money> edited = F(field) == F::Totalizador ? r.reduction.setRowCategory(0, text)
-            : F(field) == F::Aliquota                            ? r.reduction.setRowRate(0, amount(text))
-                                      : r.reduction.setRowValue(0, *TextForms::readBoxAmount(text));
+        QVERIFY(r.reduction.isCellEditable(0, C(cell)));
+        const Outcome<Money> edited = C(cell) == C::Category ? r.reduction.setRowCategory(0, text)
+            : C(cell) == C::Rate ? r.reduction.setRowRate(0, Rate::fromHundredths(amount(text).cents()))
+                                 : r.reduction.setRowValue(0, *TextForms::readBoxAmount(text));
         QCOMPARE(edited.ok(), !row.isEmpty());
-        const QString shown
-            = QStringList{r.rows.textAt(0, F::Totalizador), r.rows.textAt(0, F::Aliquota), r.rows.textAt(0, F::valor)}
-                  .join(u'|');
-        QCOMPARE(shown, row.isEmpty() ? u"Tributado ICMS|18,00|100"_s : row);
+        QCOMPARE(listRows(r.reduction.rows()).first(), row.isEmpty() ? u"Tributado ICMS|18,00|100"_s : row);
         QCOMPARE(r.reduction.TotalGeral(), sum);
         if (edited)
             QCOMPARE(*edited, r.reduction.grossSales());
     }
 
-    // Only a taxed row's rate can be changed; the copy's own fields never.
+    // Only a taxed row's rate can be changed, and only rows the list has.
     void listCellsThatCannotChange()
     {
-        using F = Totalizers::ListField;
+        using C = Totalizers::Cell;
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
-        QVERIFY(!r.reduction.isListCellEditable(0, F::Aliquota));
-        QVERIFY(!r.reduction.setRowRate(0, 500_cents));
-        QCOMPARE(r.rows.textAt(0, F::Aliquota), u"0,00"_s);
-        QVERIFY(!r.reduction.isListCellEditable(0, F::nfabricacao));
-        QVERIFY(!r.reduction.isListCellEditable(1, F::valor));
+        QVERIFY(!r.reduction.isCellEditable(0, C::Rate));
+        QVERIFY(!r.reduction.setRowRate(0, Rate::fromHundredths(500)));
+        QCOMPARE(r.reduction.rows().first().rate, Rate());
+        QVERIFY(!r.reduction.isCellEditable(1, C::Value));
         QVERIFY(!r.reduction.setRowValue(1, 500_cents));
     }
 
@@ -282,11 +314,11 @@ private Q_SLOTS:
     {
         ReductionFixture r;
         r.add(u"Isento ICMS"_s, u"0,00"_s, u"10"_s);
-        const QList<TotalizerRow> rows{{u"Tributado ICMS"_s, u"18,00"_s, 1000_cents}, {u"OPNF"_s, u"0,00"_s, 50_cents},
-            {u"Desconto ICMS"_s, u"0,00"_s, std::nullopt}};
+        const QList<TotalizerRow> rows{{u"Tributado ICMS"_s, Rate::fromHundredths(1800, 2), 1000_cents},
+            {u"OPNF"_s, Rate(), 50_cents}, {u"Desconto ICMS"_s, Rate(), std::nullopt}};
         r.reduction.replaceRows(rows);
         QCOMPARE(r.reduction.rows(), rows);
-        QCOMPARE(r.rows.currentRow(), 0);
+        QCOMPARE(r.reduction.totalizers().current(), 0);
         QCOMPARE(r.reduction.grossSales(), 1000_cents);
     }
 
@@ -313,9 +345,8 @@ private Q_SLOTS:
             r.add(e.category, e.rate, e.value);
 
         for (const int current : {0, 4}) {
-            r.rows.setCurrentRow(current);
-            r.reduction.CalculaTotais();
-            const AdjustmentTotals &totals = r.reduction.adjustments();
+            r.reduction.setCurrentRow(current);
+            const AdjustmentTotals totals = r.reduction.CalculaTotais();
             QCOMPARE(totals.DescontoIcms, 350_cents);
             QCOMPARE(totals.CancelamentoICMS, 300_cents);
             QCOMPARE(totals.AcrescimoIcms, 400_cents);
@@ -325,8 +356,22 @@ private Q_SLOTS:
             QCOMPARE(totals.CancelamentoNf, 800_cents);
             QCOMPARE(totals.DescontoNf, 900_cents);
             QCOMPARE(totals.AcrescimoNf, 1050_cents);
-            QCOMPARE(r.rows.currentRow(), r.rows.recordCount() - 1);
+            QCOMPARE(r.reduction.totalizers().current(), current);
         }
+    }
+
+    // Records of any kind sum by the same rule, through what each says of its
+    // category and its amount, as the staged totalizers of an import do.
+    void grossSalesOfOtherRecords()
+    {
+        struct Record
+        {
+            QString label;
+            Money cents;
+        };
+        const QList<Record> records{{u"Tributado ICMS"_s, 10000_cents}, {u"Acrescimo ICMS"_s, 400_cents},
+            {u"OPNF"_s, 5000_cents}, {u"Desconto ICMS"_s, 500_cents}};
+        QCOMPARE(Totalizers::grossSales(records, &Record::label, &Record::cents), 10500_cents);
     }
 };
 

@@ -3,14 +3,15 @@
 // the printer's, and the export writes the bytes the command line writes, with what
 // the file says beyond the boxes.
 #include "core/TextForms.h"
+#include "support/Documents.h"
 #include "support/FiscalMemoryFixture.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
-#include "support/Documents.h"
 #include "support/TestData.h"
-#include "ui/DBGrid.h"
+#include "support/WindowFixture.h"
 #include "ui/Edit.h"
 #include "ui/PNGButton.h"
+#include "ui/StagedReductionsModel.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -44,21 +45,17 @@ File threeDays()
 
 } // namespace
 
-class TestWindowChoice : public QObject
+class TestWindowChoice : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
-    QTemporaryDir exportFolder;
-
     // Clicks the grid's row of a CRZ.
     bool choose(int crz)
     {
         const QAbstractItemModel *model = form->DBGrid2->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 8);
+            const QModelIndex index = model->index(row, StagedReductionsModel::Crz);
             if (index.data().toString() == QString::number(crz).rightJustified(6, u'0')) {
                 const QRect cell = form->DBGrid2->visualRect(model->index(row, 0));
                 QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());
@@ -74,38 +71,18 @@ private:
         form->ed_gtFinal->setText(u"10.000,00"_s);
         form->ed_nECF->setText(u"001"_s);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
-        const QStringList files = QDir(exportFolder.path()).entryList({u"*.xml"_s}, QDir::Files);
+        const QStringList files = QDir(folder.path()).entryList({u"*.xml"_s}, QDir::Files);
         if (files.size() != 1) {
             qWarning("%s", qPrintable(form->Label21->text()));
             return {};
         }
-        return readDocument(QDir(exportFolder.path()).filePath(files.constFirst()));
+        return readDocument(QDir(folder.path()).filePath(files.constFirst()));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-    }
-
-    void init()
-    {
-        errors.clear();
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({exportFolder.path(), [](const QString &) {}, {}});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-        for (const QString &file : QDir(exportFolder.path()).entryList(QDir::Files))
-            QFile::remove(QDir(exportFolder.path()).filePath(file));
-    }
+    void initTestCase() { prepareApplication(); }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void choiceWritesWhatTheCommandLineWrites_data()
     {
@@ -120,8 +97,8 @@ private Q_SLOTS:
         const File file = threeDays();
         const FiscalMemoryFixture::Reduction &day = file.reductions.at(place);
         const CooRange coos = cooRanges(file).at(place);
-        QTemporaryDir folder;
-        const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
+        QTemporaryDir scratch;
+        const QString path = write(scratch.path(), u"mf.txt"_s, bytes(file));
         form->importFile(path);
         QVERIFY(choose(day.crz));
 
@@ -137,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!window.isEmpty());
 
         QStringList arguments{u"--exportar"_s, path, u"--crz"_s, QString::number(day.crz), u"--gt-final"_s,
-            u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()};
+            u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, scratch.path()};
         if (place == 0)
             arguments << u"--coo-inicial"_s << coos.first;
         const CommandRun run = runCommand(arguments);
@@ -151,8 +128,8 @@ private Q_SLOTS:
     // replaced by the next choice.
     void nextChoiceReplacesTheFileFacts()
     {
-        QTemporaryDir folder;
-        form->importFile(write(folder.path(), u"mf.txt"_s, bytes(threeDays())));
+        QTemporaryDir scratch;
+        form->importFile(write(scratch.path(), u"mf.txt"_s, bytes(threeDays())));
         QVERIFY(choose(42));
         QVERIFY(choose(43));
         const QByteArray document = exported();

@@ -31,7 +31,7 @@ struct Export : ReductionFixture
         add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s);
     }
 
-    ExportOutcome run() { return XmlExport::GeraXml(reduction, header, target); }
+    ExportOutcome run() { return XmlExport::GeraXml(reduction.rows(), header, target); }
     bool written(const ExportOutcome &outcome) const { return !outcome.refusal && outcome.path == path(); }
     QString path(const QString &name = FileName) const { return QDir(folder.path()).filePath(name); }
     QByteArray written() const { return readDocument(path()); }
@@ -67,11 +67,21 @@ private Q_SLOTS:
         QCOMPARE(e.written(), golden("export-taxed-opnf-discount.xml"));
         QCOMPARE(e.filesInFolder(), QStringList{FileName});
 
-        // What the export leaves behind: the copy, the totalizer lines, the totals, the last row current.
-        QCOMPARE(e.cds.recordCount(), 3);
         QCOMPARE(outcome.totalizadores.size(), 2);
-        QCOMPARE(e.reduction.adjustments().DescontoIcms, 500_cents);
-        QCOMPARE(e.rows.currentRow(), 2);
+    }
+
+    // The export reads the rows and moves nothing: the row current before it stays
+    // current, so the next row goes where it would have gone without the export.
+    void exportLeavesTheListAsItWas()
+    {
+        Export e;
+        e.addExampleRows();
+        e.reduction.setCurrentRow(1);
+        const TotalizerList before = e.reduction.totalizers();
+        QVERIFY(e.written(e.run()));
+        QCOMPARE(e.reduction.totalizers(), before);
+        e.add(u"Isento ICMS"_s, u"0,00"_s, u"1"_s);
+        QCOMPARE(e.labels(), (QStringList{u"Tributado ICMS"_s, u"Isento ICMS"_s, u"OPNF"_s, u"Desconto ICMS"_s}));
     }
 
     // A day without sales: no row ever added, or the last one deleted; the empty list
@@ -124,8 +134,7 @@ private Q_SLOTS:
         e.add(u"Cancelamento ISSQN"_s, u"0,00"_s, u"2"_s);
         e.add(QString(), u"0,00"_s, u"3"_s);
         e.add(u"Tributado ISSQN"_s, u"5,00"_s, u"100"_s);
-        e.cds.copyFrom(e.rows);
-        QCOMPARE(XmlExport::GeraTotalizadores(e.cds),
+        QCOMPARE(XmlExport::GeraTotalizadores(e.reduction.rows()),
             (QStringList{u"<Totalizadores><Id>1</Id><Indice>1</Indice><Percentual>5.00</Percentual>"
                          u"<Tipo>IssTributado1</Tipo><Valor>100</Valor></Totalizadores>"_s,
                 u"<Totalizadores><Id>2</Id><Indice>2</Indice><Percentual>0.00</Percentual>"
@@ -440,7 +449,8 @@ private Q_SLOTS:
             e.run();
             QFAIL("no error raised");
         } catch (const ReducaoError &error) {
-            QVERIFY2(error.message().endsWith(u"/missing\": o arquivo ou a pasta não existe."_s),
+            QVERIFY2(error.message().endsWith(
+                         u"\"%1\": o arquivo ou a pasta não existe."_s.arg(QDir::toNativeSeparators(e.target))),
                 qPrintable(error.message()));
         }
     }

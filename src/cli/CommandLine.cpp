@@ -3,6 +3,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/ListCommand.h"
 #include "core/Errors.h"
+#include "core/HeaderRules.h"
 #include "core/Interruption.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
@@ -267,6 +268,10 @@ std::optional<Refusal> give(Request &request, const Override &value, const QStri
             return Refusal{u"O valor de --%1 contém um caractere que o XML não aceita (%2)."_s.arg(
                 value.option, XmlExport::codePoint(*character))};
         }
+        // A counter takes the window's rule for its box, and its sentence.
+        if (const std::optional<Refusal> refused
+            = HeaderRules::isCounter(value.field) ? HeaderRules::refusedCounterText(value.field, text) : std::nullopt)
+            return Refusal{u"O valor de --%1 não serve: %2"_s.arg(value.option, refused->message)};
         HeaderFields::setText(request.given, value.field, text);
     }
     request.givenFields << value.field;

@@ -1,7 +1,6 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CommandLine.h"
-#include "core/Reduction.h"
 #include "core/SystemReason.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
@@ -22,7 +21,6 @@
 using namespace Qt::StringLiterals;
 using CommandLine::Override;
 using CommandLine::Request;
-using ConsecutiveReductions::crzNumber;
 
 namespace ExportCommand {
 
@@ -69,16 +67,18 @@ Outcome<QList<Planned>> planned(const StagedFile &staged, const Request &request
     if (request.selection.kind == Kind::One)
         return QList<Planned>{{chosen->constFirst(), request.given.gtFinal}};
 
-    // The run of all reductions goes from the file's first CRZ to its last.
+    // The run of all reductions goes from the file's first CRZ to its last; the
+    // grand total given is the newest one's.
     const bool all = request.selection.kind == Kind::All;
-    const qint64 first = all ? *crzNumber(chosen->constFirst().crz) : request.selection.firstCrz;
-    const qint64 last = all ? *crzNumber(chosen->constLast().crz) : request.selection.lastCrz;
-    const auto run = ConsecutiveReductions::withGrandTotals(staged, *chosen, first, last, *request.given.gtFinal);
+    const QString serial = chosen->constFirst().serial;
+    const ReductionId oldest{serial, all ? chosen->constFirst().crz : request.selection.firstCrz};
+    const ReductionId newest{serial, all ? chosen->constLast().crz : request.selection.lastCrz};
+    const auto run = ConsecutiveReductions::grandTotals(staged, newest, *request.given.gtFinal, oldest);
     if (!run)
         return run.refusal();
     QList<Planned> planned;
-    for (const ConsecutiveReductions::Member &member : *run)
-        planned.append({member.id, member.grandTotal});
+    for (qint64 crz = oldest.crz; crz <= newest.crz; ++crz)
+        planned.append({{serial, crz}, run->of(crz)});
     return planned;
 }
 
@@ -111,16 +111,13 @@ constexpr std::array<FileSource, 9> FileSources{{
 }};
 
 // A text of the file that the document cannot carry, with the line it stands on: the
-// brand's E01 line, the E10 line that gave a COO range, or the reduction's E12 line.
+// brand's E01 line, or the reduction's E12 line (the counters are numbers).
 QString unwritableSentence(const XmlExport::UnwritableText &text, const StagedFile &staged, const ReductionId &id)
 {
-    const std::optional<int> row = staged.rowOf(id);
-    const bool fromE10 = (text.field == HeaderField::CooInicial || text.field == HeaderField::CooFinal) && row
-        && !staged.reductionText(*row, ReductionField::coo_inicial).isEmpty();
+    const StagedReduction *reduction = staged.find(id);
     const QString line = text.field == HeaderField::Marca ? u"A linha E01 do arquivo"_s
-        : fromE10                                         ? u"A linha E10 do arquivo"_s
-        : row ? u"A linha %1 do arquivo (E12)"_s.arg(staged.reductionText(*row, ReductionField::linha))
-              : u"O arquivo"_s;
+        : reduction                                       ? u"A linha %1 do arquivo (E12)"_s.arg(reduction->line)
+                                                          : u"O arquivo"_s;
     return u"%1 traz em %2 um caractere que o XML não aceita (%3)."_s.arg(
         line, text.name, XmlExport::codePoint(text.character));
 }
@@ -148,7 +145,9 @@ bool takes(const Override &option, bool one, bool oldest, bool newest)
 // a run.
 QString refusalSentence(const Refusal &refusal, const Request &request, bool oldest, bool newest)
 {
-    if (refusal.highlight.isEmpty())
+    // Other checks highlight a value too (a COO range out of order); their sentence
+    // stands as the window shows it.
+    if (refusal.message != XmlExport::OneFieldMessage && refusal.message != XmlExport::FieldsMessage)
         return refusal.message;
     const bool one = request.selection.kind == Kind::One;
     QStringList lacking; // what the file lacks
@@ -217,7 +216,7 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
         const bool oldest = i == 0;
         const bool newest = i == reductions->size() - 1;
         // The messages of a run say which reduction they speak of.
-        const QString about = one ? QString() : u"CRZ %1: "_s.arg(*crzNumber(planned.id.crz));
+        const QString about = one ? QString() : u"CRZ %1: "_s.arg(planned.id.crz);
         ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, planned.id);
         // Told, and the export goes on: the document carries the totalizers' sum.
         for (const QString &warning : std::as_const(taken.warnings))
@@ -234,9 +233,7 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
         if (const std::optional<XmlExport::UnwritableText> text = XmlExport::unwritableText(header))
             return refuse(about, unwritableSentence(*text, staged, planned.id), CommandLine::Failed);
 
-        Reduction reduction;
-        reduction.replaceRows(taken.rows);
-        XmlExport::PreparedDocument document = XmlExport::prepare(reduction, header);
+        XmlExport::PreparedDocument document = XmlExport::prepare(taken.rows, header);
         if (document.refusal)
             return refuse(about, refusalSentence(*document.refusal, request, oldest, newest), CommandLine::Refused);
         documents << std::move(document);

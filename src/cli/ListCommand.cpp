@@ -28,14 +28,6 @@ QString amount(Money value)
     return TextForms::TiraPonto(TextForms::FormatAmount(value));
 }
 
-// The gross sales of the E12 line: digits with two implied decimals. Anything else
-// is shown as it stands.
-QString grossSalesDigits(const QString &digits)
-{
-    const auto cents = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
-    return cents ? amount(*cents) : digits;
-}
-
 // One line of tab-separated cells. A tab or a line break inside a cell would start
 // another, and other control characters would drive the terminal: each is written
 // escaped, and the backslash that starts an escape is written doubled.
@@ -56,8 +48,8 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
     // says so of every reduction), on the error output beside the listing.
     QStringList told;
     std::unordered_set<QString, TextHash> seen;
-    for (int row = 0; row < staged.reductionCount(); ++row) {
-        for (const QString &notice : staged.notices(row)) {
+    for (const StagedReduction &reduction : staged.reductions()) {
+        for (const QString &notice : reduction.notices) {
             if (seen.insert(notice).second)
                 told << notice;
         }
@@ -70,22 +62,22 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
         header << title.toString();
     out << cells(header) << u'\n';
 
-    for (int row = 0; row < staged.reductionCount(); ++row) {
-        const ReductionId id = staged.identity(row);
-        const auto totals = ReductionChoice::stagedTotals(staged, id);
-        const ReductionChoice::CooRange coos = ReductionChoice::cooRange(staged, id);
+    // Each reduction as a choice would take it.
+    for (const StagedReduction &reduction : staged.reductions()) {
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, reduction.id);
+        const ReductionHeader &values = taken.header;
         const QStringList line{
-            staged.serialNumber(row),
-            staged.reductionText(row, ReductionField::crz),
-            staged.reductionText(row, ReductionField::datahora),
-            RecordLayout::unpadded(staged.reductionText(row, ReductionField::modelo)),
-            staged.reductionText(row, ReductionField::coduser),
-            staged.reductionText(row, ReductionField::cro),
-            coos.first,
-            coos.last,
-            grossSalesDigits(staged.reductionText(row, ReductionField::vendabruta)),
-            QString::number(totals.totalizers),
-            amount(totals.grossSales),
+            RecordLayout::unpadded(values.nFabricacao),
+            values.crz,
+            TextForms::IsoDate(values.dataHora),
+            RecordLayout::unpadded(values.modelo),
+            values.codUser,
+            values.cro,
+            values.cooInicial,
+            values.cooFinal,
+            amount(reduction.grossSales),
+            QString::number(taken.rows.size()),
+            amount(values.vendaBruta.value_or(Money())),
         };
         out << cells(line) << u'\n';
     }

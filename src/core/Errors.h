@@ -39,14 +39,6 @@ public:
     using ReducaoError::ReducaoError;
 };
 
-// An in-memory table used against its rules (closed, no such field, no row): a
-// fault of the program, not of its input.
-class TableError : public ReducaoError
-{
-public:
-    using ReducaoError::ReducaoError;
-};
-
 // The one sentence that tells an operator what went wrong, for any exception; it
 // holds even when memory has run out.
 QString failureSentence(std::exception_ptr failure) noexcept;

@@ -1,5 +1,7 @@
 #include "core/ReductionHeader.h"
 
+using namespace Qt::StringLiterals;
+
 namespace HeaderFields {
 
 namespace {
@@ -51,6 +53,41 @@ std::optional<Money> ReductionHeader::*amountMember(HeaderField field)
 }
 
 } // namespace
+
+QString caption(HeaderField field)
+{
+    switch (field) {
+    case HeaderField::Marca:
+        return u"Marca"_s;
+    case HeaderField::Modelo:
+        return u"Modelo"_s;
+    case HeaderField::CodUser:
+        return u"Cód Usuário"_s;
+    case HeaderField::DataHora:
+        return u"Data Hora"_s;
+    case HeaderField::Cro:
+        return u"Cro"_s;
+    case HeaderField::Crz:
+        return u"Crz"_s;
+    case HeaderField::DataEmissao:
+        return u"Data Emissão"_s;
+    case HeaderField::HoraEmissao:
+        return u"Hora"_s;
+    case HeaderField::VendaBruta:
+        return u"Venda Bruta"_s;
+    case HeaderField::GtFinal:
+        return u"Gt Final"_s;
+    case HeaderField::CooInicial:
+        return u"Coo Inicial"_s;
+    case HeaderField::CooFinal:
+        return u"Coo Final"_s;
+    case HeaderField::NFabricacao:
+        return u"Nº Fabricação"_s;
+    case HeaderField::NEcf:
+        return u"Nº ECF"_s;
+    }
+    return {};
+}
 
 Kind kindOf(HeaderField field)
 {
@@ -119,6 +156,16 @@ QList<HeaderField> ValidaCampos(const ReductionHeader &header)
             empty << field;
     }
     return empty;
+}
+
+QDate firstReductionDate()
+{
+    return {1990, 1, 1};
+}
+
+QDate lastReductionDate()
+{
+    return {2099, 12, 31};
 }
 
 } // namespace HeaderFields

@@ -73,6 +73,9 @@ namespace HeaderFields {
 enum class Kind { Text, Date, Amount };
 Kind kindOf(HeaderField field);
 
+// The value as the window's label names it, without its colon: "Coo Inicial".
+QString caption(HeaderField field);
+
 // Each value by the kind it is; a value of another kind reads as empty and is not set.
 QString text(const ReductionHeader &header, HeaderField field);
 void setText(ReductionHeader &header, HeaderField field, const QString &text);
@@ -104,5 +107,10 @@ inline constexpr std::array<HeaderField, 12> Required{
 // is not empty; the time is also empty when it is the blank time; an amount is empty
 // when none was given.
 QList<HeaderField> ValidaCampos(const ReductionHeader &header);
+
+// The dates a reduction can carry: those a fiscal printer can have recorded, which
+// the window's date boxes hold.
+QDate firstReductionDate();
+QDate lastReductionDate();
 
 } // namespace HeaderFields

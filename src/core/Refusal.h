@@ -9,14 +9,16 @@
 #include <utility>
 #include <variant>
 
-// A rule that the operator or the caller broke: one sentence that says which, and
-// the header values to highlight where a window shows them. Every operation that
-// checks a rule returns one instead of throwing; exceptions are left for input that
-// cannot be read and for the system.
+// A rule that the operator or the caller broke: one sentence that says which, the
+// header values to highlight where a window shows them, and the value to correct
+// first where that is none of them. Every operation that checks a rule returns one
+// instead of throwing; exceptions are left for input that cannot be read and for
+// the system.
 struct Refusal
 {
     QString message;
     QList<HeaderField> highlight = {};
+    std::optional<HeaderField> focus = std::nullopt; // none: the first one highlighted
 };
 
 // A value, or the refusal that stood in its way.

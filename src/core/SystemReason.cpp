@@ -304,6 +304,15 @@ QString fromWindows(unsigned long error)
     return u"o sistema recusou a operação (erro nº %1 do Windows)"_s.arg(error);
 }
 
+QString ofLastCall()
+{
+#ifdef Q_OS_WIN
+    return fromWindows(GetLastError());
+#else
+    return fromErrno(errno);
+#endif
+}
+
 QString sentenceEnd(const QString &reason)
 {
     QString end = reason.trimmed();

@@ -17,6 +17,10 @@ QString fromErrno(int error);
 // system that builds it.
 QString fromWindows(unsigned long error);
 
+// The reason of the system call that failed last on this thread: errno's on Unix,
+// GetLastError()'s on Windows.
+QString ofLastCall();
+
 // A reason as the end of a sentence: one full stop, however it was written.
 QString sentenceEnd(const QString &reason);
 

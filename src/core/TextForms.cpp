@@ -175,6 +175,26 @@ QString documentAmountTwoDecimals(Money amount)
     return TiraPontoeColocaVirgula(TiraPonto(FormatAmount(amount)));
 }
 
+QString rateText(Rate rate)
+{
+    // The list's rates have always held five characters; the document takes a rate
+    // as the list shows it.
+    constexpr qsizetype RateSize = 5;
+    QString text = FormatAmount(Money::fromCents(rate.hundredths()));
+    if (rate.hundredths() >= 0) {
+        const qsizetype missing = rate.integralDigits() - text.indexOf(u',');
+        if (missing > 0)
+            text.prepend(QString(missing, u'0'));
+    }
+    text.truncate(RateSize);
+    return text;
+}
+
+QString documentRate(Rate rate)
+{
+    return TiraPontoeColocaVirgula(rateText(rate));
+}
+
 void useProgramLocale()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

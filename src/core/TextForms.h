@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/Rate.h"
 #include "core/Refusal.h"
 
 #include <QDate>
@@ -35,6 +36,9 @@ QString TiraPontoeColocaVirgula(const QString &valor);
 // as a script gives exactly the amount it means.
 enum class AmountSource { Box, Option };
 
+// The largest amount the grammar reads: fifteen significant digits, in cents.
+inline constexpr Money LargestAmount = Money::fromCents(999'999'999'999'999);
+
 // An amount read by the one grammar; a refusal with the conversion sentence for any
 // other text. A point that is no thousands point ("1500.50", "1.5") is refused, so a
 // point typed as the decimal sign never makes an amount a hundred times larger.
@@ -65,6 +69,14 @@ QString documentAmount(Money amount);
 // The document's amount with both decimals, as a box shows it without its points
 // and with a decimal point: "1234567.80".
 QString documentAmountTwoDecimals(Money amount);
+
+// The form of a rate in the list of totalizers, "18,00": as "#,##0.00", with the
+// integral digits the rate came with ("05,00"), and no longer than the five
+// characters that the list's rates have always held (100 % is "100,0").
+QString rateText(Rate rate);
+
+// The document's rate: the list's form with a decimal point, "05.00".
+QString documentRate(Rate rate);
 
 // "YYYY-MM-DD".
 QString IsoDate(const QDate &date);

@@ -1,6 +1,26 @@
 #include "core/Totalizers.h"
 
+#include "core/TextForms.h"
+
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+Outcome<TotalizerEntry> TotalizerEntry::fromBoxes(const QString &category, const QString &rate, const QString &value)
+{
+    TotalizerEntry entry{category, Rate(), std::nullopt};
+    if (Totalizers::isTaxed(category)) {
+        const Outcome<Money> read = TextForms::readAmount(rate, TextForms::AmountSource::Box);
+        if (!read)
+            return read.refusal();
+        entry.rate = Rate::fromHundredths(read->cents());
+    }
+    const Outcome<std::optional<Money>> amount = TextForms::readBoxAmount(value);
+    if (!amount)
+        return amount.refusal();
+    entry.value = *amount;
+    return entry;
+}
 
 namespace Totalizers {
 
@@ -44,34 +64,58 @@ bool countsInGrossSales(QStringView category)
     return std::find(OutsideGrossSales.begin(), OutsideGrossSales.end(), category) == OutsideGrossSales.end();
 }
 
-Money grossSales(const MemTable &rows)
+Outcome<TotalizerRow> rowOf(const TotalizerEntry &entry)
 {
-    Money tot;
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        if (countsInGrossSales(rows.textAt(row, ListField::Totalizador)))
-            tot += rows.moneyAt(row, ListField::valor).value_or(Money());
-    }
-    return tot;
+    if (!isTaxed(entry.category))
+        return TotalizerRow{entry.category, Rate(), entry.value};
+    if (entry.rate.isZero())
+        return Refusal{RateRequiredMessage.toString()};
+    return TotalizerRow{entry.category, entry.rate, entry.value};
+}
+
+bool isEditable(const TotalizerRow &row, Cell cell)
+{
+    return cell != Cell::Rate || isTaxed(row.category);
+}
+
+Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category)
+{
+    if (!isCategory(category))
+        return Refusal{u"\"%1\" não é um totalizador da lista."_s.arg(category)};
+    row.category = category;
+    if (!isTaxed(category))
+        row.rate = Rate();
+    return row;
+}
+
+Outcome<TotalizerRow> withRate(TotalizerRow row, Rate rate)
+{
+    if (!isEditable(row, Cell::Rate))
+        return Refusal{FixedCellMessage.toString()};
+    if (rate.isZero())
+        return Refusal{RateRequiredMessage.toString()};
+    row.rate = rate;
+    return row;
+}
+
+TotalizerRow withValue(TotalizerRow row, std::optional<Money> value)
+{
+    row.value = value;
+    return row;
 }
 
 Money grossSales(const QList<TotalizerRow> &rows)
 {
-    Money tot;
-    for (const TotalizerRow &row : rows) {
-        if (countsInGrossSales(row.category))
-            tot += row.value.value_or(Money());
-    }
-    return tot;
+    return grossSales(rows, &TotalizerRow::category, &TotalizerRow::value);
 }
 
-AdjustmentTotals CalculaTotais(MemTable &rows)
+AdjustmentTotals CalculaTotais(const QList<TotalizerRow> &rows)
 {
     AdjustmentTotals totals;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString label = rows.text(ListField::Totalizador);
+    for (const TotalizerRow &row : rows) {
         for (const Adjustment &adjustment : Adjustments) {
-            if (label == adjustment.label)
-                totals.*adjustment.total += rows.money(ListField::valor);
+            if (row.category == adjustment.label)
+                totals.*adjustment.total += amountOf(row.value);
         }
     }
     return totals;

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "core/MemTable.h"
 #include "core/Money.h"
+#include "core/Rate.h"
+#include "core/Refusal.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <ranges>
 
 // The adjustment totals that the document carries besides its totalizers: the
 // cancellations, discounts and surcharges of ICMS sales, of ISSQN services and of
@@ -28,15 +31,29 @@ struct AdjustmentTotals
     bool operator==(const AdjustmentTotals &) const = default;
 };
 
-// One partial totalizer of the list: its category, its rate as the list shows it
-// ("18,00"), and its amount, empty when none was given.
+// One partial totalizer of the list: its category, its rate (zero for a category
+// that has none), and its amount, empty when none was given.
 struct TotalizerRow
 {
     QString category;
-    QString rate;
+    Rate rate;
     std::optional<Money> value;
 
     bool operator==(const TotalizerRow &) const = default;
+};
+
+// What the operator gives for a totalizer row: its category, its rate (which only a
+// taxed category takes) and its amount, empty when none was given.
+struct TotalizerEntry
+{
+    QString category;
+    Rate rate;
+    std::optional<Money> value;
+
+    // The entry boxes' texts as the window reads them: the rate only for a taxed
+    // category (the disabled box of any other is not read), the value empty when its
+    // box is. A text that is no amount is refused with the conversion sentence.
+    static Outcome<TotalizerEntry> fromBoxes(const QString &category, const QString &rate, const QString &value);
 };
 
 namespace Totalizers {
@@ -83,9 +100,6 @@ inline constexpr std::array<QStringView, 7> OutsideGrossSales{
     u"IOF",
 };
 
-// The rate of a row whose category has none.
-inline constexpr QStringView NoRate = u"0,00";
-
 inline constexpr QStringView RateRequiredMessage
     = u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador";
 
@@ -98,26 +112,50 @@ bool isCategory(QStringView label);
 // OutsideGrossSales.
 bool countsInGrossSales(QStringView category);
 
-// The longest category, "Cancelamento Não Fiscal", fits the category field.
+// The longest category, "Cancelamento Não Fiscal", fits a field of this size.
 inline constexpr int CategorySize = 25;
 
-// The fields of the list (Cds_Aliq); its copy taken at each export (Cds) starts
-// with the first three.
-enum class ListField { Totalizador, Aliquota, valor, nfabricacao, crz };
-inline constexpr std::array<FieldDeclaration, 5> ListFields{{
-    {u"Totalizador", FieldKind::AnsiText, CategorySize},
-    {u"Aliquota", FieldKind::AnsiText, 5},
-    {u"valor", FieldKind::Money, 0},
-    {u"nfabricacao", FieldKind::WideText, 70},
-    {u"crz", FieldKind::WideText, 10},
-}};
-inline constexpr std::array<FieldDeclaration, 3> CopyFields{{ListFields[0], ListFields[1], ListFields[2]}};
+// The row an add makes of an entry: a taxed category needs a rate other than zero;
+// a row of any other category has none, whatever the disabled rate box still shows.
+Outcome<TotalizerRow> rowOf(const TotalizerEntry &entry);
 
-// The gross sales of the rows: the sum of every row that counts in them.
-Money grossSales(const MemTable &rows);
+// The cells of a row that the list lets the operator change in place, by the rules
+// of the entry boxes: the category is one of the list, and only a taxed row has a
+// rate, other than zero.
+enum class Cell { Category, Rate, Value };
+bool isEditable(const TotalizerRow &row, Cell cell);
+// A row with another category; one without a rate drops its rate.
+Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category);
+Outcome<TotalizerRow> withRate(TotalizerRow row, Rate rate);
+TotalizerRow withValue(TotalizerRow row, std::optional<Money> value);
+inline constexpr QStringView FixedCellMessage = u"Esta célula da lista não pode ser alterada.";
+
+// The amount a row counts with: an empty one counts as zero.
+constexpr Money amountOf(Money value)
+{
+    return value;
+}
+constexpr Money amountOf(const std::optional<Money> &value)
+{
+    return value.value_or(Money());
+}
+
+// The gross sales of rows of any kind, through what each says of its category and
+// of its amount: the sum of every row that counts in them. The list, the choice of
+// a staged reduction and the command line all sum by it.
+template <std::ranges::input_range Rows, typename CategoryOf, typename ValueOf>
+Money grossSales(const Rows &rows, CategoryOf categoryOf, ValueOf valueOf)
+{
+    Money sum;
+    for (const auto &row : rows) {
+        if (countsInGrossSales(std::invoke(categoryOf, row)))
+            sum += amountOf(std::invoke(valueOf, row));
+    }
+    return sum;
+}
 Money grossSales(const QList<TotalizerRow> &rows);
 
-// The adjustment totals of the rows; leaves the last row current.
-AdjustmentTotals CalculaTotais(MemTable &rows);
+// The adjustment totals of the rows.
+AdjustmentTotals CalculaTotais(const QList<TotalizerRow> &rows);
 
 } // namespace Totalizers

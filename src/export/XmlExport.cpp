@@ -1,8 +1,7 @@
 #include "export/XmlExport.h"
 
 #include "core/Errors.h"
-#include "core/MemTable.h"
-#include "core/Reduction.h"
+#include "core/HeaderRules.h"
 #include "core/TextForms.h"
 #include "core/Totalizers.h"
 #include "core/WholeFile.h"
@@ -116,21 +115,19 @@ QString RetornaTotalizadorCorreto(QStringView label)
     return entry ? entry->code.toString() : QString();
 }
 
-QStringList GeraTotalizadores(MemTable &cds)
+QStringList GeraTotalizadores(const QList<TotalizerRow> &rows)
 {
     QStringList lines;
     int i = 0;
-    using Totalizers::ListField;
-    for (cds.first(); !cds.eof(); cds.next()) {
-        const QString label = cds.text(ListField::Totalizador);
-        if (!isExported(label))
+    for (const TotalizerRow &row : rows) {
+        if (!isExported(row.category))
             continue;
         ++i;
         const QString id = QString::number(i);
         lines << u"<Totalizadores>"_s + element(u"Id", id) + element(u"Indice", id)
-                + element(u"Percentual", TiraPontoeColocaVirgula(cds.text(ListField::Aliquota)))
-                + element(u"Tipo", RetornaTotalizadorCorreto(label))
-                + element(u"Valor", documentAmount(cds.money(ListField::valor))) + u"</Totalizadores>"_s;
+                + element(u"Percentual", documentRate(row.rate))
+                + element(u"Tipo", RetornaTotalizadorCorreto(row.category))
+                + element(u"Valor", documentAmount(Totalizers::amountOf(row.value))) + u"</Totalizadores>"_s;
     }
     return lines;
 }
@@ -174,26 +171,21 @@ bool isFileNameSafe(QStringView text)
 
 namespace {
 
-struct NamedText
-{
-    std::optional<HeaderField> field; // none: the additional fiscal memory's letter
-    QStringView name;
+// The header's texts that the document carries, in the order of the window's rows;
+// after them the additional fiscal memory's letter, which no box shows.
+constexpr std::array<HeaderField, 10> DocumentTexts{
+    HeaderField::Marca,
+    HeaderField::Modelo,
+    HeaderField::CodUser,
+    HeaderField::Cro,
+    HeaderField::Crz,
+    HeaderField::HoraEmissao,
+    HeaderField::CooInicial,
+    HeaderField::CooFinal,
+    HeaderField::NFabricacao,
+    HeaderField::NEcf,
 };
-
-// The header's texts that the document carries, in the order of the window's rows.
-constexpr std::array<NamedText, 11> DocumentTexts{{
-    {HeaderField::Marca, u"Marca"},
-    {HeaderField::Modelo, u"Modelo"},
-    {HeaderField::CodUser, u"Cód Usuário"},
-    {HeaderField::Cro, u"Cro"},
-    {HeaderField::Crz, u"Crz"},
-    {HeaderField::HoraEmissao, u"Hora"},
-    {HeaderField::CooInicial, u"Coo Inicial"},
-    {HeaderField::CooFinal, u"Coo Final"},
-    {HeaderField::NFabricacao, u"Nº Fabricação"},
-    {HeaderField::NEcf, u"Nº ECF"},
-    {std::nullopt, u"MF Adicional"},
-}};
+constexpr QStringView MfAdicionalName = u"MF Adicional";
 
 } // namespace
 
@@ -218,11 +210,12 @@ QString codePoint(char32_t character)
 
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header)
 {
-    for (const NamedText &text : DocumentTexts) {
-        if (const std::optional<char32_t> character = unwritableCharacter(
-                text.field ? HeaderFields::text(header, *text.field) : header.fileFacts.mfAdicional))
-            return UnwritableText{text.field, text.name, *character};
+    for (const HeaderField field : DocumentTexts) {
+        if (const std::optional<char32_t> character = unwritableCharacter(HeaderFields::text(header, field)))
+            return UnwritableText{field, HeaderFields::caption(field), *character};
     }
+    if (const std::optional<char32_t> character = unwritableCharacter(header.fileFacts.mfAdicional))
+        return UnwritableText{std::nullopt, MfAdicionalName.toString(), *character};
     return std::nullopt;
 }
 
@@ -232,7 +225,9 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
     if (!empty.isEmpty())
         return Refusal{(empty.size() > 1 ? FieldsMessage : OneFieldMessage).toString(), empty};
     if (!ValidaHora(header.horaEmissao))
-        return Refusal{TimeMessage.toString(), {}};
+        return Refusal{TimeMessage.toString(), {}, HeaderField::HoraEmissao};
+    if (std::optional<Refusal> range = HeaderRules::refusedCooRange(header))
+        return range;
     if (header.vendaBruta != totalizersSum)
         return Refusal{SumMessage.toString(), {}};
     if (!isFileNameSafe(header.nFabricacao) || !isFileNameSafe(header.crz))
@@ -245,15 +240,13 @@ std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalize
     return std::nullopt;
 }
 
-PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header)
+PreparedDocument prepare(const QList<TotalizerRow> &rows, const ReductionHeader &header)
 {
-    reduction.Cds.copyFrom(reduction.Cds_Aliq);
     PreparedDocument prepared;
-    prepared.totalizadores = GeraTotalizadores(reduction.Cds);
-    const AdjustmentTotals &totals = reduction.CalculaTotais();
+    prepared.totalizadores = GeraTotalizadores(rows);
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    prepared.bytes = document(header, totals, prepared.totalizadores).toLatin1();
-    prepared.refusal = failedCheck(header, reduction.grossSales());
+    prepared.bytes = document(header, Totalizers::CalculaTotais(rows), prepared.totalizadores).toLatin1();
+    prepared.refusal = failedCheck(header, Totalizers::grossSales(rows));
     prepared.fileName = NomeXml(header) + u".xml"_s;
     return prepared;
 }
@@ -284,18 +277,18 @@ QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::
     }
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where)
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const OutputFolder::Choice &where)
 {
-    const PreparedDocument prepared = prepare(reduction, header);
+    const PreparedDocument prepared = prepare(rows, header);
     ExportOutcome outcome{prepared.refusal, {}, prepared.totalizadores};
     if (!prepared.refusal)
         outcome.path = write({prepared}, where).constFirst();
     return outcome;
 }
 
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder)
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const QString &folder)
 {
-    return GeraXml(reduction, header, OutputFolder::Choice{folder, false});
+    return GeraXml(rows, header, OutputFolder::Choice{folder, false});
 }
 
 } // namespace XmlExport

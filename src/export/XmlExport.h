@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
+#include "core/Totalizers.h"
 #include "export/OutputFolder.h"
 
 #include <QList>
@@ -11,10 +12,6 @@
 #include <QStringView>
 
 #include <optional>
-
-class MemTable;
-class Reduction;
-struct AdjustmentTotals;
 
 // The Z-reduction XML document: its text, its checks, its file name, and the
 // export command that writes it.
@@ -35,9 +32,8 @@ bool isExported(QStringView label);
 // "IcmsTributado"); the empty text for any other label.
 QString RetornaTotalizadorCorreto(QStringView label);
 
-// One <Totalizadores> element per exported row of the copy, numbered from 1 in
-// table order; the copy is left on its last row.
-QStringList GeraTotalizadores(MemTable &cds);
+// One <Totalizadores> element per exported row, numbered from 1 in the rows' order.
+QStringList GeraTotalizadores(const QList<TotalizerRow> &rows);
 
 // A text as document content: markup characters escaped and every character
 // outside ASCII written as a numeric character reference, so the file reads the
@@ -60,7 +56,7 @@ bool isFileNameSafe(QStringView text);
 struct UnwritableText
 {
     std::optional<HeaderField> field;
-    QStringView name; // as the window's label names it
+    QString name; // as the window's label names it
     char32_t character;
 };
 std::optional<UnwritableText> unwritableText(const ReductionHeader &header);
@@ -68,10 +64,11 @@ std::optional<char32_t> unwritableCharacter(QStringView text);
 // "U+000D".
 QString codePoint(char32_t character);
 
-// The checks in order (required values, time, the gross sales against the sum of
-// the totalizers, file name, texts the document can carry); the first that fails,
-// or none. A refusal of the required values highlights the empty ones, one of a
-// text the field that holds it.
+// The checks in order (required values, time, the order of the COOs, the gross
+// sales against the sum of the totalizers, file name, texts the document can
+// carry); the first that fails, or none. A refusal of the required values
+// highlights the empty ones, one of the COOs the last COO, one of a text the field
+// that holds it.
 std::optional<Refusal> failedCheck(const ReductionHeader &header, Money totalizersSum);
 
 struct ExportOutcome
@@ -91,9 +88,10 @@ struct PreparedDocument
     QStringList totalizadores; // the totalizer lines of the document
 };
 
-// The export up to its checks: copies the list into Cds, computes the adjustment
-// totals, builds the document and runs the checks.
-PreparedDocument prepare(Reduction &reduction, const ReductionHeader &header);
+// The export up to its checks: the totalizer lines and the adjustment totals of the
+// rows, the document, and the checks, the gross sales against the rows' sum among
+// them.
+PreparedDocument prepare(const QList<TotalizerRow> &rows, const ReductionHeader &header);
 
 // Writes prepared documents that passed their checks into the folder, all of them
 // or none (WholeFile::write), replacing files of the same names; returns their
@@ -107,7 +105,8 @@ QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::
 // The export command: prepares the document and, when all checks pass, writes it
 // into the folder, replacing one of the same name. Throws SystemError when the
 // file cannot be written; an earlier file of that name then stays as it was.
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const QString &folder);
-ExportOutcome GeraXml(Reduction &reduction, const ReductionHeader &header, const OutputFolder::Choice &where);
+ExportOutcome GeraXml(const QList<TotalizerRow> &rows, const ReductionHeader &header, const QString &folder);
+ExportOutcome GeraXml(
+    const QList<TotalizerRow> &rows, const ReductionHeader &header, const OutputFolder::Choice &where);
 
 } // namespace XmlExport

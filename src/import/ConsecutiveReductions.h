@@ -4,68 +4,73 @@
 #include "core/Refusal.h"
 #include "import/StagedFile.h"
 
-#include <QList>
+#include <QString>
 #include <QStringView>
 
 #include <optional>
 
-// A run of consecutive Z reductions of one fiscal memory, each with its grand total.
-// By the fiscal rules the grand total of a taxpayer on one fiscal memory only grows,
-// and each day by that day's gross sales: a reduction's grand total is the next
-// one's less the next one's gross sales, as its E12 line records them. So the grand
-// totals of a whole run follow from the last one's, as long as no reduction of the
-// run is missing and the user number stays the same (a new taxpayer's grand total
-// starts again).
+// Consecutive Z reductions of one fiscal memory. By the fiscal rules the grand total
+// of a taxpayer on one fiscal memory only grows, and each day by that day's gross
+// sales: a reduction's grand total is the one before's plus its own gross sales, as
+// its E12 line records them. So the grand total known for one reduction gives those
+// of the reductions before and after it, as long as none between is missing and
+// the user number stays the same (a new taxpayer's grand total starts again).
 namespace ConsecutiveReductions {
 
 // A CRZ as a number: "000102" and "102" are the same reduction. Nothing for a text
 // that is no number.
 std::optional<qint64> crzNumber(QStringView text);
-// A CRZ as a run names its reductions: six digits, zero-filled.
+// A CRZ as the file writes it: six digits, zero-filled.
 QString crzText(qint64 crz);
+// A COO as the file writes it, six digits; empty where there is none.
+QString cooText(Coo coo);
 
-struct Member
+// The grand totals of the staged reductions of one printer from one CRZ to another,
+// derived from the one known for a reduction among them.
+class GrandTotals
 {
-    ReductionId id;
-    qint64 crz;
-    Money grandTotal;
+public:
+    qint64 first() const { return m_first; }
+    qint64 last() const { return m_last; }
+    // The grand total of the reduction of a CRZ from first to last.
+    Money of(qint64 crz) const;
+
+private:
+    friend Outcome<GrandTotals> grandTotals(
+        const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &other);
+    GrandTotals(const StagedFile::Printer &printer, qsizetype firstPlace, qint64 first, qint64 last, qint64 knownCrz,
+        Money knownGrandTotal);
+    // The grand total at a place among the printer's reductions, from first to last.
+    WideCents at(qsizetype place) const;
+
+    const StagedFile::Printer *m_printer;
+    qsizetype m_firstPlace;
+    qint64 m_first;
+    qint64 m_last;
+    qsizetype m_knownPlace;
+    WideCents m_known;
 };
 
-// The staged reductions of the run (all of one serial number) that make the run of
-// CRZs from first to last, oldest first, each with its grand total; the last one's
-// is lastGrandTotal. Reductions of other CRZs are passed over. Refuses naming the
-// first CRZ of the run that is missing, a CRZ found twice, the reduction where the
-// user number changes, a reduction whose gross sales are not the E12 line's digits,
-// or the reduction whose grand total would fall below zero.
-Outcome<QList<Member>> withGrandTotals(
-    const StagedFile &staged, const QList<ReductionId> &run, qint64 first, qint64 last, Money lastGrandTotal);
+// The grand totals of the staged reductions from the known one to the other one, both
+// included, derived from the grand total given for the known one: back to older ones
+// and on to newer ones. Refuses where the rule does not reach, naming the first
+// problem going up the CRZs (two printers, a CRZ missing, a change of user number)
+// and then the reduction whose grand total would fall below zero or pass the 15
+// digits of an amount. It costs a few look-ups in the staged file's running sums,
+// not a walk over the days between the two. The totals read the staged file, which
+// must outlive them.
+Outcome<GrandTotals> grandTotals(
+    const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &other);
 
 // The COO counter counts every document the printer issues, the Z reduction (the
 // day's last) included, so each day's first document follows the day before's Z
 // reduction.
 
-// The COO after another on the six-digit counter, which starts again after 999999:
-// "004521" gives "004522", "999999" gives "000001". Nothing for a text that is no
-// COO.
-std::optional<QString> nextCoo(QStringView coo);
+// The COO after another on the six-digit counter, which starts again after 999999.
+int nextCoo(int coo);
 
 // The staged reduction before one: the previous CRZ of the same printer and the
 // same user number. Nothing when it is not staged.
-std::optional<int> previousReduction(const StagedFile &staged, const ReductionId &id);
-
-// The first COO of a reduction as the reduction before leaves it: the COO after
-// that reduction's own (its E12 line's). Nothing when that reduction is not staged
-// or its COO is no number.
-std::optional<QString> firstCooAfterPrevious(const StagedFile &staged, const ReductionId &id);
-
-// The grand total of a staged reduction, derived by the same rule from the grand total
-// known for another reduction of the same printer: back to an older one, or on to a
-// newer one (each day's grand total is the day before's plus that day's gross
-// sales). Refuses where the rule does not reach: two printers, a CRZ missing between
-// the two reductions, a change of user number, a grand total below zero. It costs
-// a few look-ups in the staged file's running sums, not a walk over the days
-// between the two.
-Outcome<Money> grandTotalFrom(
-    const StagedFile &staged, const ReductionId &known, Money knownGrandTotal, const ReductionId &wanted);
+const StagedReduction *previousReduction(const StagedFile &staged, const StagedReduction &reduction);
 
 } // namespace ConsecutiveReductions

@@ -1,9 +1,10 @@
 #include "import/FiscalMemoryReader.h"
 
 #include "core/Errors.h"
-#include "core/MemTable.h"
+#include "core/ReductionHeader.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/Hashing.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
@@ -14,11 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QIODevice>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,15 +28,20 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
+#else
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
 #endif
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +64,13 @@ QString badDateMessage(qsizetype lineNumber, QStringView what, QStringView date)
         QString::number(lineNumber), what.toString(), date.toString());
 }
 
+QString dateOutOfRangeMessage(qsizetype lineNumber, QStringView what, const QDate &date)
+{
+    return u"Linha %1 do arquivo: %2 %3 da redução não está entre %4 e %5."_s.arg(QString::number(lineNumber),
+        what.toString(), date.toString(u"dd/MM/yyyy"), HeaderFields::firstReductionDate().toString(u"dd/MM/yyyy"),
+        HeaderFields::lastReductionDate().toString(u"dd/MM/yyyy"));
+}
+
 QString textEndMessage(qsizetype line, qsizetype after)
 {
     return u"O texto do arquivo termina num caractere NUL na linha %1: %2."_s.arg(QString::number(line),
@@ -71,11 +84,17 @@ QString badGrossSalesMessage(qsizetype lineNumber, QStringView digits)
         QString::number(lineNumber), digits.toString());
 }
 
-QString repeatedReductionMessage(const QString &crz, const QString &serial, qsizetype earlier, qsizetype later)
+QString badCrzMessage(qsizetype lineNumber, QStringView of, QStringView crz)
+{
+    return u"Linha %1 do arquivo: CRZ \"%2\" %3 não é um número."_s.arg(
+        QString::number(lineNumber), crz.toString(), of.toString());
+}
+
+QString repeatedReductionMessage(const ReductionId &id, qsizetype earlier, qsizetype later)
 {
     return u"O arquivo tem mais de uma linha E12 da redução de CRZ %1 do ECF %2, com valores diferentes (linhas %3 e "
-           u"%4); vale a da linha %4."_s.arg(
-               crz, RecordLayout::unpadded(serial), QString::number(earlier), QString::number(later));
+           u"%4); vale a da linha %4."_s.arg(ConsecutiveReductions::crzText(id.crz), RecordLayout::unpadded(id.serial),
+               QString::number(earlier), QString::number(later));
 }
 
 QString unknownCodeMessage(qsizetype lineNumber, const QString &code, Money value)
@@ -85,264 +104,465 @@ QString unknownCodeMessage(qsizetype lineNumber, const QString &code, Money valu
                QString::number(lineNumber), code, TextForms::FormatAmount(value));
 }
 
-// Hands out one shared QString for each distinct text, so the serial number, the CRZ
-// and the other texts repeated on thousands of lines are held once.
-class SharedTexts
+// A column's text of the line before, handed out again while the lines repeat it:
+// the serial number, model, user and CRO of thousands of a printer's lines are held
+// once, without a look-up.
+class RepeatedText
 {
 public:
-    QString operator()(QStringView text)
+    const QString &operator()(QStringView text)
     {
-        if (text == m_last)
-            return m_last;
-        const auto found = m_texts.find(QString::fromRawData(text.data(), text.size()));
-        m_last = found != m_texts.cend() ? *found : *m_texts.insert(text.toString()).first;
+        if (text != m_last)
+            m_last = text.toString();
         return m_last;
     }
 
 private:
-    std::unordered_set<QString, TextHash> m_texts;
     QString m_last;
 };
 
-struct Code
+struct IdHash
 {
-    QString code; // trimmed
-    QString category;
-    QString rate;
+    std::size_t operator()(const ReductionId &id) const noexcept { return qHashMulti(0, id.serial, id.crz); }
 };
 
-using ReductionKey = std::pair<QString, QString>; // serial number, CRZ
-
-struct StagedReduction
+// The values of two E12 lines of one reduction are the same: a download joined twice.
+bool sameValues(const StagedReduction &a, const StagedReduction &b)
 {
-    qsizetype reduction; // its place among the file's reductions
-    QString marca;
-    QString modelo;
-    QString coduser;
-    QString cro;
-    QString coo_inicial;
-    QString coo_final;
-    QString vendabruta;
-    QString dataemissao;
-    QString datahora;
-    QString hora;
-    QString coo_reducao;
-    QString desconto_iss;
-    QString mf_adicional;
-    qsizetype line; // its number in the file
-    size_t values; // of the line's text with its CRZ as the identity has it
-    QStringList notices; // what the file says of the reduction
-    bool latest = true; // no later line of the file holds the same reduction
-};
+    return a.model == b.model && a.user == b.user && a.cro == b.cro && a.date == b.date && a.issueDate == b.issueDate
+        && a.issueTime == b.issueTime && a.grossSales == b.grossSales && a.coo == b.coo && a.facts == b.facts;
+}
 
-struct StagedTotalizer
-{
-    qint32 reduction; // its place among the file's reductions
-    qint32 code; // its place among the file's codes
-    Money valor;
-    qint64 line; // its number in the file
-    bool latest = true; // no later line of the file holds the same totalizer
-    bool replacing = false; // gives a totalizer staged before its new value in place
-};
-
-// The latest totalizer line of each reduction and code: by reduction, a slot for each
-// of the first codes of the file (a file has a few dozen), and a table for the rest.
-class LatestTotalizers
-{
-public:
-    // The place of the latest line, + 1; 0 before the first.
-    qint64 &operator()(qint32 reduction, qint32 code)
-    {
-        if (code < Slots) {
-            const std::size_t slot = std::size_t(reduction) * Slots + std::size_t(code);
-            if (slot >= m_slots.size())
-                m_slots.resize(std::max(slot + 1, 2 * m_slots.size()), 0);
-            return m_slots[slot];
-        }
-        return m_others[quint64(quint32(reduction)) << 32 | quint32(code)];
-    }
-
-private:
-    static constexpr qint32 Slots = 32;
-    std::vector<qint64> m_slots;
-    std::unordered_map<quint64, qint64> m_others;
-};
-
-// The rows a file stages, gathered line by line before any table is touched. A
-// reduction or totalizer read again in the same file keeps only its last line.
-// The serial number and CRZ of a file's reductions and its totalizer codes are
-// held once each, and the rows refer to them by place: a file holds hundreds of
-// thousands of totalizers of a few thousand reductions and a few dozen codes.
+// What a file says, line by line, before anything staged changes: its reductions as
+// staged records (E12 lines), its totalizers (E13 lines) and the reductions and codes
+// it names, each by its place. A file holds hundreds of thousands of totalizers of a
+// few thousand reductions and a few dozen codes.
 class FileRows
 {
 public:
+    // An E12 line; a later one of the same reduction makes it no longer the latest.
+    struct ReductionLine
+    {
+        StagedReduction reduction;
+        qsizetype place; // of its reduction
+        bool latest = true;
+    };
+    // An E13 line of a code outside the table: told, never staged.
+    struct UnknownCode
+    {
+        qint32 place;
+        qint32 code;
+        Money value;
+        qsizetype line;
+    };
+
+    // size: the file's bytes, from which the room for its lines is reserved.
+    explicit FileRows(qint64 size)
+    {
+        // An E13 line takes 74 bytes with its break, and a day brings an E12 line with
+        // a dozen totalizers or so; a detail download's other lines are not read, so
+        // the room is kept to what twenty years of days need.
+        totalizers.reserve(std::size_t(std::clamp<qint64>(size / 74, 16, 1 << 18)));
+        totalizerPlaces.reserve(totalizers.capacity());
+        reductionLines.reserve(std::size_t(std::clamp<qint64>(size / 1000, 4, 1 << 14)));
+    }
+
     void read(qsizetype number, Record type, QStringView line)
     {
         switch (type) {
         case Record::E01:
-            m_brand = m_shared(field(line, E01::Brand));
+            m_brand = field(line, E01::Brand).toString();
             brand = m_brand;
             break;
         case Record::E10:
-            m_firstCoo = m_shared(field(line, E10::FirstCoo));
-            m_lastCoo = m_shared(field(line, E10::LastCoo));
+            m_firstCoo = counter(field(line, E10::FirstCoo), E10::FirstCoo);
+            m_lastCoo = counter(field(line, E10::LastCoo), E10::LastCoo);
             break;
-        case Record::E12: {
-            // A reduction dated on no day of the calendar is a bad line, as a bad value is.
-            for (const auto &[column, what] :
-                {std::pair{E12::Date, u"data"}, std::pair{E12::IssueDate, u"data de emissão"}}) {
-                if (!isCalendarDate(field(line, column)))
-                    throw FileContentError(badDateMessage(number, QStringView(what), field(line, column)));
-            }
-            // So is one whose gross sales are cut short or are no number: the runs of
-            // reductions take each day's grand total from them.
-            const QStringView grossSales = field(line, E12::GrossSales);
-            if (!impliedCents(grossSales, E12::GrossSales))
-                throw FileContentError(badGrossSalesMessage(number, grossSales));
-            ++reductionLines;
-            const QStringView crz = zeroFilled(field(line, E12::Crz), E12::Crz.length, m_crzBuffer);
-            const qsizetype at = reductionOf(field(line, E12::Serial), crz);
-            // A reduction read again keeps its last line; a line with other values is
-            // told, the same line again (a download joined twice) is not.
-            const qsizetype crzAt = E12::Crz.start - 1;
-            const size_t values = qHashMulti(
-                0, line.first(crzAt), QStringView(m_keys.at(at).second), line.sliced(crzAt + E12::Crz.length));
-            QStringList notices;
-            if (m_reductionRow[at] >= 0) {
-                StagedReduction &earlier = reductions[m_reductionRow[at]];
-                earlier.latest = false;
-                notices = earlier.notices;
-                if (earlier.values != values) {
-                    notices << repeatedReductionMessage(
-                        m_keys.at(at).second, m_keys.at(at).first, earlier.line, number);
-                }
-            }
-            m_reductionRow[at] = reductions.size();
-            reductions.append({
-                .reduction = at,
-                .marca = m_brand,
-                .modelo = m_shared(field(line, E12::Model)),
-                .coduser = m_shared(field(line, E12::User)),
-                .cro = m_shared(field(line, E12::Cro)),
-                .coo_inicial = m_firstCoo,
-                .coo_final = m_lastCoo,
-                .vendabruta = field(line, E12::GrossSales).toString(),
-                .dataemissao = FormataData(field(line, E12::IssueDate)),
-                .datahora = FormataData(field(line, E12::Date)),
-                .hora = field(line, E12::IssueTime).toString(),
-                .coo_reducao = field(line, E12::Coo).toString(),
-                .desconto_iss = m_shared(field(line, E12::IssqnDiscount)),
-                .mf_adicional = m_shared(field(line, E12::AdditionalMemory)),
-                .line = number,
-                .values = values,
-                .notices = std::move(notices),
-            });
+        case Record::E12:
+            readReduction(number, line);
             break;
-        }
-        case Record::E13: {
-            const QStringView value = field(line, E13::Value);
-            const std::optional<Money> valor = impliedCents(value, E13::Value);
-            if (!valor)
-                throw FileContentError(badValueMessage(number, value));
-            ++totalizerLines;
-            // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
-            const qint32 reduction = qint32(reductionOf(
-                field(line, E13::Serial), zeroFilled(field(line, E13::Crz), E13::Crz.length, m_crzBuffer)));
-            const qint32 code = qint32(codeOf(field(line, E13::Code)));
-            qint64 &row = m_latestTotalizer(reduction, code);
-            if (row > 0)
-                totalizers[std::size_t(row - 1)].latest = false;
-            totalizers.push_back({.reduction = reduction, .code = code, .valor = *valor, .line = number});
-            row = qint64(totalizers.size());
+        case Record::E13:
+            readTotalizer(number, line);
             break;
-        }
         }
     }
 
-    const ReductionKey &key(qsizetype reduction) const { return m_keys.at(reduction); }
-    const Code &code(qsizetype code) const { return m_codes.at(code); }
-    // Whether the file holds the E12 line of a reduction.
-    bool holdsLine(qsizetype reduction) const { return m_reductionRow.at(reduction) >= 0; }
-    qsizetype reductionCount() const { return m_keys.size(); }
-    qsizetype codeCount() const { return m_codes.size(); }
-
-    QList<StagedReduction> reductions;
+    // The reductions the file names, by E12 or E13 lines, by place; by place, the
+    // latest E12 line among reductionLines, or -1.
+    std::vector<ReductionId> ids;
+    std::vector<qsizetype> e12;
+    std::vector<ReductionLine> reductionLines;
+    // The E13 lines of codes of the table, in the order of the lines, and the place of
+    // each one's reduction.
     std::vector<StagedTotalizer> totalizers;
-    qsizetype reductionLines = 0;
+    std::vector<qint32> totalizerPlaces;
+    std::vector<UnknownCode> unknownCodes;
     qsizetype totalizerLines = 0;
+    // The codes, by place; those outside the table have no category.
+    QList<TotalizerCode> codes;
+    // Each reduction's totalizer lines stand together, and none of them came again.
+    bool grouped = true;
+    bool repeated = false;
     std::optional<QString> brand; // of the last E01 line
 
 private:
-    qsizetype reductionOf(QStringView serial, QStringView crz)
+    // The CRZ of a line; one that is no number makes the line a bad one.
+    static qint64 crzOf(qsizetype number, QStringView line, Column column, QStringView of)
     {
-        // The totalizers of a reduction stand together in a file.
-        if (m_lastKey >= 0 && m_keys.at(m_lastKey).first == serial && m_keys.at(m_lastKey).second == crz)
-            return m_lastKey;
-        ReductionKey key{m_shared(serial), m_shared(crz)};
-        auto found = m_keyPlaces.find(key);
-        if (found == m_keyPlaces.end()) {
-            found = m_keyPlaces.emplace(key, m_keys.size()).first;
-            m_keys.append(std::move(key));
-            m_reductionRow.append(-1);
-        }
-        return m_lastKey = found->second;
+        const QStringView text = field(line, column);
+        const std::optional<qint64> crz = RecordLayout::number(text, column);
+        if (!crz)
+            throw FileContentError(badCrzMessage(number, of, text));
+        return *crz;
     }
 
-    qsizetype codeOf(QStringView field)
+    static Coo counter(QStringView text, Column column)
     {
-        const auto found = m_codePlaces.find(QString::fromRawData(field.data(), field.size()));
-        if (found != m_codePlaces.cend())
-            return found->second;
-        m_codes.append({TotalizerCodes::trimmedCode(field).toString(),
-            TotalizerCodes::RetornaTotalizadorCorretoImportado(field), TotalizerCodes::RetornaAliquota(field)});
-        // Two fields that differ only in their blanks are one code.
-        for (qsizetype i = 0; i + 1 < m_codes.size(); ++i) {
-            if (m_codes.at(i).code == m_codes.last().code) {
-                m_codes.removeLast();
-                return m_codePlaces.emplace(field.toString(), i).first->second;
-            }
-        }
-        return m_codePlaces.emplace(field.toString(), m_codes.size() - 1).first->second;
+        const std::optional<qint64> value = number(text, column);
+        return value ? Coo(int(*value)) : std::nullopt;
     }
 
-    SharedTexts m_shared;
-    QString m_crzBuffer; // a CRZ padded with blanks, zero-filled
+    void readReduction(qsizetype number, QStringView line)
+    {
+        // A reduction dated on no day of the calendar, or on a day no fiscal printer
+        // wrote, is a bad line, as a bad value is.
+        std::array<QDate, 2> dates;
+        constexpr std::array<std::pair<Column, QStringView>, 2> DateColumns{
+            {{E12::Date, u"data"}, {E12::IssueDate, u"data de emissão"}}};
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            const auto &[column, what] = DateColumns[i];
+            dates[i] = date(field(line, column));
+            if (!dates[i].isValid())
+                throw FileContentError(badDateMessage(number, what, field(line, column)));
+            if (dates[i] < HeaderFields::firstReductionDate() || dates[i] > HeaderFields::lastReductionDate())
+                throw FileContentError(dateOutOfRangeMessage(number, what, dates[i]));
+        }
+        // So is one whose gross sales are cut short or are no number: the runs of
+        // reductions take each day's grand total from them.
+        const QStringView grossSales = field(line, E12::GrossSales);
+        const std::optional<Money> cents = impliedCents(grossSales, E12::GrossSales);
+        if (!cents)
+            throw FileContentError(badGrossSalesMessage(number, grossSales));
+        const qsizetype place = placeOf(field(line, E12::Serial), crzOf(number, line, E12::Crz, u"da redução"));
+        StagedReduction reduction{
+            .id = ids[std::size_t(place)],
+            .brand = m_brand,
+            .model = m_models(field(line, E12::Model)),
+            .user = m_users(field(line, E12::User)),
+            .cro = m_cros(field(line, E12::Cro)),
+            .date = dates[0],
+            .issueDate = dates[1],
+            .issueTime = field(line, E12::IssueTime).toString(),
+            .grossSales = *cents,
+            .firstCoo = m_firstCoo,
+            .lastCoo = m_lastCoo,
+            .coo = counter(field(line, E12::Coo), E12::Coo),
+            .facts = {.permiteDescontoIss = field(line, E12::IssqnDiscount) != u"N",
+                .mfAdicional = m_letters(field(line, E12::AdditionalMemory).trimmed())},
+            .line = number,
+            .notices = {},
+            .firstTotalizer = 0,
+            .totalizerCount = 0,
+        };
+        // A reduction read again keeps its last line; a line with other values is
+        // told, the same line again (a download joined twice) is not.
+        qsizetype &latest = e12[std::size_t(place)];
+        if (latest >= 0) {
+            ReductionLine &earlier = reductionLines[std::size_t(latest)];
+            earlier.latest = false;
+            reduction.notices = std::move(earlier.reduction.notices);
+            if (!sameValues(earlier.reduction, reduction))
+                reduction.notices << repeatedReductionMessage(reduction.id, earlier.reduction.line, number);
+        }
+        latest = qsizetype(reductionLines.size());
+        reductionLines.push_back({std::move(reduction), place});
+    }
+
+    void readTotalizer(qsizetype number, QStringView line)
+    {
+        const QStringView value = field(line, E13::Value);
+        const std::optional<Money> cents = impliedCents(value, E13::Value);
+        if (!cents)
+            throw FileContentError(badValueMessage(number, value));
+        const qint64 crz = crzOf(number, line, E13::Crz, u"do totalizador");
+        ++totalizerLines;
+        // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
+        const qint32 place = totalizerPlace(field(line, E13::Serial), crz);
+        const qint32 code = m_fieldCodes[std::size_t(fieldOf(field(line, E13::Code)))];
+        if (codes.at(code).category.isEmpty()) {
+            unknownCodes.push_back({place, code, *cents, number});
+            return;
+        }
+        qint32 &seenIn = m_codeSeenIn[std::size_t(code)];
+        if (seenIn == place)
+            repeated = true;
+        seenIn = place;
+        totalizers.push_back({code, *cents});
+        totalizerPlaces.push_back(place);
+    }
+
+    qsizetype placeOf(QStringView serial, qint64 crz)
+    {
+        ReductionId id{m_serials(serial), crz};
+        const auto [found, added] = m_places.try_emplace(id, qsizetype(ids.size()));
+        if (added) {
+            ids.push_back(std::move(id));
+            e12.push_back(-1);
+            m_hasTotalizers.push_back(false);
+        }
+        return found->second;
+    }
+
+    // The totalizers of a reduction stand together in a file, as a rule.
+    qint32 totalizerPlace(QStringView serial, qint64 crz)
+    {
+        if (m_lastPlace >= 0) {
+            const ReductionId &last = ids[std::size_t(m_lastPlace)];
+            if (last.crz == crz && last.serial == serial)
+                return m_lastPlace;
+        }
+        m_lastPlace = qint32(placeOf(serial, crz));
+        if (m_hasTotalizers[std::size_t(m_lastPlace)])
+            grouped = false;
+        m_hasTotalizers[std::size_t(m_lastPlace)] = true;
+        return m_lastPlace;
+    }
+
+    // The place of a code field as the line carries it. A printer writes each day's
+    // codes in the order of the day before, so the field that followed the last one
+    // then is tried first.
+    qint32 fieldOf(QStringView text)
+    {
+        if (m_lastField >= 0) {
+            const qint32 next = m_nextField[std::size_t(m_lastField)];
+            if (next >= 0 && m_fields.at(next) == text)
+                return m_lastField = next;
+        }
+        qint32 place;
+        const auto found = m_fieldPlaces.find(QString::fromRawData(text.data(), text.size()));
+        if (found != m_fieldPlaces.end()) {
+            place = found->second;
+        } else {
+            place = qint32(m_fields.size());
+            m_fields.append(text.toString());
+            m_nextField.push_back(-1);
+            m_fieldCodes.push_back(codeOf(text));
+            m_fieldPlaces.emplace(m_fields.constLast(), place);
+        }
+        if (m_lastField >= 0)
+            m_nextField[std::size_t(m_lastField)] = place;
+        return m_lastField = place;
+    }
+
+    // Two fields that differ only in their blanks are one code.
+    qint32 codeOf(QStringView text)
+    {
+        const QStringView trimmed = TotalizerCodes::trimmedCode(text);
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            if (codes.at(i).code == trimmed)
+                return qint32(i);
+        }
+        codes.append({trimmed.toString(), TotalizerCodes::RetornaTotalizadorCorretoImportado(text),
+            TotalizerCodes::rateOf(text)});
+        m_codeSeenIn.push_back(-1);
+        return qint32(codes.size() - 1);
+    }
+
+    RepeatedText m_serials;
+    RepeatedText m_models;
+    RepeatedText m_users;
+    RepeatedText m_cros;
+    RepeatedText m_letters;
     // The brand and COO range of the latest E01 and E10 lines read.
     QString m_brand;
-    QString m_firstCoo;
-    QString m_lastCoo;
+    Coo m_firstCoo;
+    Coo m_lastCoo;
 
-    QList<ReductionKey> m_keys;
-    std::unordered_map<ReductionKey, qsizetype, TextPairHash> m_keyPlaces;
-    qsizetype m_lastKey = -1;
-    QList<qsizetype> m_reductionRow; // by reduction: its latest row, or -1
-    QList<Code> m_codes;
-    std::unordered_map<QString, qsizetype, TextHash> m_codePlaces; // by code field as the line carries it
-    LatestTotalizers m_latestTotalizer;
+    std::unordered_map<ReductionId, qsizetype, IdHash> m_places;
+    std::vector<bool> m_hasTotalizers; // by place
+    qint32 m_lastPlace = -1; // of the last totalizer line
+    // The code fields as lines carry them, by place: their text, their code, and the
+    // field that followed each one last.
+    QList<QString> m_fields;
+    std::vector<qint32> m_fieldCodes;
+    std::vector<qint32> m_nextField;
+    std::unordered_map<QString, qint32, TextHash> m_fieldPlaces;
+    qint32 m_lastField = -1;
+    std::vector<qint32> m_codeSeenIn; // by code: the place of the last line of it
 };
 
-void requireOpen(const MemTable &table)
+// A reduction's totalizer lines: a stretch of FileRows::totalizers.
+struct Stretch
 {
-    if (!table.isOpen())
-        throw TableError(u"%1: a tabela está fechada."_s.arg(table.tableName()));
-}
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
 
-// Removes every staged reduction in keys; leaves the first row current.
-qsizetype removeStaged(MemTable &table, const std::unordered_set<ReductionKey, TextPairHash> &keys)
+// Leaves the file's totalizer lines standing together by reduction, in the order of
+// their lines, each reduction and code once (its last line), and gives the stretch
+// of each reduction by its place. A printer's file has them so already.
+std::vector<Stretch> byReduction(FileRows &file)
 {
-    qsizetype removed = 0;
-    if (!keys.empty() && table.recordCount() > 0) {
-        // From the last row up, so each removal is next to the previous one.
-        for (int row = table.recordCount() - 1; row >= 0; --row) {
-            if (keys.count({table.textAt(row, ReductionField::nfabricacao), table.textAt(row, ReductionField::crz)})) {
-                table.setCurrentRow(row);
-                table.deleteCurrent();
-                ++removed;
+    std::vector<StagedTotalizer> &lines = file.totalizers;
+    std::vector<qint32> &places = file.totalizerPlaces;
+    if (!file.grouped || file.repeated) {
+        // By place, keeping the order of the lines (a counting sort)...
+        std::vector<qsizetype> start(file.ids.size() + 1, 0);
+        for (const qint32 place : places)
+            ++start[std::size_t(place) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        std::vector<StagedTotalizer> sorted(lines.size());
+        std::vector<qint32> sortedPlaces(lines.size());
+        std::vector<qsizetype> next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t at = std::size_t(next[std::size_t(places[i])]++);
+            sorted[at] = lines[i];
+            sortedPlaces[at] = places[i];
+        }
+        // ...then each code's last line of each reduction.
+        std::vector<qint32> keptFor(std::size_t(file.codes.size()), -1); // by code: the place whose line is kept
+        std::vector<bool> kept(sorted.size(), false);
+        for (std::size_t place = 0; place + 1 < start.size(); ++place) {
+            for (qsizetype at = start[place + 1] - 1; at >= start[place]; --at) {
+                qint32 &keeper = keptFor[std::size_t(sorted[std::size_t(at)].code)];
+                if (keeper != qint32(place)) {
+                    keeper = qint32(place);
+                    kept[std::size_t(at)] = true;
+                }
+            }
+        }
+        lines.clear();
+        places.clear();
+        for (std::size_t at = 0; at < sorted.size(); ++at) {
+            if (kept[at]) {
+                lines.push_back(sorted[at]);
+                places.push_back(sortedPlaces[at]);
             }
         }
     }
-    table.first();
-    return removed;
+    std::vector<Stretch> stretches(file.ids.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Stretch &stretch = stretches[std::size_t(places[i])];
+        if (stretch.count++ == 0)
+            stretch.first = qsizetype(i);
+    }
+    return stretches;
+}
+
+// What the file says of the codes outside the table, by the place of each reduction
+// it names: each reduction and code once, on its last line.
+std::vector<QStringList> unknownCodes(const FileRows &file)
+{
+    std::vector<QStringList> told(file.ids.size());
+    const auto key
+        = [](const FileRows::UnknownCode &line) { return quint64(quint32(line.place)) << 32 | quint32(line.code); };
+    std::unordered_map<quint64, std::size_t> last;
+    for (std::size_t i = 0; i < file.unknownCodes.size(); ++i)
+        last[key(file.unknownCodes[i])] = i;
+    for (std::size_t i = 0; i < file.unknownCodes.size(); ++i) {
+        const FileRows::UnknownCode &line = file.unknownCodes[i];
+        if (last[key(line)] == i)
+            told[std::size_t(line.place)] << unknownCodeMessage(line.line, file.codes.at(line.code).code, line.value);
+    }
+    return told;
+}
+
+// The staged file once a file is staged over what earlier imports staged: the file's
+// reductions first, in the reverse order of their lines, each with its totalizer
+// lines; then the earlier ones whose line the file does not hold, where an E13 line
+// of the file gives the totalizer of its code its new value in place, or is added.
+// The totalizer lines of a reduction neither in the file nor staged have nowhere to
+// go. Every reduction staged from the file says what the file says of it.
+StagedFile stagedOver(
+    const StagedFile &earlier, FileRows &file, const std::optional<QString> &textEnd, ImportSummary &summary)
+{
+    const std::vector<Stretch> stretches = byReduction(file);
+    const std::vector<QStringList> unknown = unknownCodes(file);
+
+    // The codes: the file's, then those of earlier files that it does not name.
+    QList<TotalizerCode> codes = file.codes;
+    std::vector<int> codeOfEarlier;
+    for (const TotalizerCode &code : earlier.codes()) {
+        const auto same = std::find_if(
+            codes.cbegin(), codes.cend(), [&](const TotalizerCode &candidate) { return candidate.code == code.code; });
+        codeOfEarlier.push_back(int(same - codes.cbegin()));
+        if (same == codes.cend())
+            codes.append(code);
+    }
+
+    // The place in the file of each earlier reduction it names.
+    std::vector<qint32> placeOfEarlier(std::size_t(earlier.reductionCount()), -1);
+    // The file's lines stand as they were read when every one of them belongs to a
+    // reduction whose line the file holds.
+    bool asRead = true;
+    for (std::size_t place = 0; place < file.ids.size(); ++place) {
+        if (file.e12[place] < 0 && stretches[place].count > 0)
+            asRead = false;
+        if (earlier.reductionCount() == 0)
+            continue;
+        if (const std::optional<qsizetype> row = earlier.rowOf(file.ids[place]))
+            placeOfEarlier[std::size_t(*row)] = qint32(place);
+    }
+
+    QList<StagedReduction> reductions;
+    reductions.reserve(qsizetype(file.reductionLines.size()) + earlier.reductionCount());
+    std::vector<StagedTotalizer> totalizers;
+    if (asRead) {
+        totalizers = std::move(file.totalizers);
+    } else {
+        totalizers.reserve(file.totalizers.size() + earlier.totalizers().size());
+    }
+    for (auto line = file.reductionLines.rbegin(); line != file.reductionLines.rend(); ++line) {
+        if (!line->latest)
+            continue;
+        StagedReduction &reduction = line->reduction;
+        const Stretch &stretch = stretches[std::size_t(line->place)];
+        if (textEnd)
+            reduction.notices.prepend(*textEnd);
+        reduction.notices += unknown[std::size_t(line->place)];
+        if (asRead) {
+            reduction.firstTotalizer = stretch.first;
+        } else {
+            reduction.firstTotalizer = qsizetype(totalizers.size());
+            const auto lines = file.totalizers.cbegin() + stretch.first;
+            totalizers.insert(totalizers.end(), lines, lines + stretch.count);
+        }
+        reduction.totalizerCount = stretch.count;
+        summary.totalizers += stretch.count;
+        reductions.append(std::move(reduction));
+        ++summary.reductions;
+    }
+
+    for (qsizetype row = 0; row < earlier.reductionCount(); ++row) {
+        const qint32 place = placeOfEarlier[std::size_t(row)];
+        if (place >= 0 && file.e12[std::size_t(place)] >= 0) {
+            ++summary.replacedReductions;
+            continue;
+        }
+        StagedReduction reduction = earlier.reduction(row);
+        const auto first = qsizetype(totalizers.size());
+        for (const StagedTotalizer &totalizer : earlier.totalizersOf(reduction))
+            totalizers.push_back({codeOfEarlier[std::size_t(totalizer.code)], totalizer.value});
+        if (place >= 0) {
+            const Stretch &stretch = stretches[std::size_t(place)];
+            for (qsizetype at = stretch.first; at < stretch.first + stretch.count; ++at) {
+                const StagedTotalizer &line = file.totalizers[std::size_t(at)];
+                const auto same = std::find_if(totalizers.begin() + first, totalizers.end(),
+                    [&](const StagedTotalizer &staged) { return staged.code == line.code; });
+                if (same != totalizers.end())
+                    same->value = line.value;
+                else
+                    totalizers.push_back(line);
+                ++summary.totalizers;
+            }
+            reduction.notices += unknown[std::size_t(place)];
+        }
+        reduction.firstTotalizer = first;
+        reduction.totalizerCount = qsizetype(totalizers.size()) - first;
+        reductions.append(std::move(reduction));
+    }
+    return StagedFile(
+        std::move(reductions), std::move(totalizers), std::move(codes), file.brand ? file.brand : earlier.brand());
 }
 
 #ifdef Q_OS_UNIX
@@ -375,12 +595,10 @@ QString deviceName(const QIODevice &device)
 
 ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options)
 {
-    MemTable &cds_import_E12 = staged.cds_import_E12;
-    MemTable &cdsTemp = staged.cdsTemp;
-    FileRows file;
+    const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
+    FileRows file(size);
     LineReader reader([&file](qsizetype number, Record type, QStringView line) { file.read(number, type, line); });
 
-    const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
     QByteArray block;
     block.resize(std::max<qsizetype>(1, options.blockSize));
     qint64 read = 0;
@@ -417,164 +635,17 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
         return cancelled();
     reader.finish();
 
-    requireOpen(cds_import_E12);
-    requireOpen(cdsTemp);
-
-    // What the file does to the totalizers staged before: those of a reduction whose
-    // line it holds go; one it names by code alone gets its new value in place.
-    ReductionIndex &index = staged.totalizerIndex();
-    std::unordered_set<ReductionKey, TextPairHash> replacedKeys;
-    QList<int> removed;
-    for (qsizetype place = 0; place < file.reductionCount(); ++place) {
-        if (file.holdsLine(place)) {
-            const ReductionKey &key = file.key(place);
-            replacedKeys.insert(key);
-            removed += index.rows(key.first, key.second);
-        }
-    }
-    std::sort(removed.begin(), removed.end(), std::greater<>());
-    QList<std::pair<int, Money>> replaced;
-    qsizetype added = 0;
-    // The codes outside the table, told by reduction (by its place in the file).
-    std::vector<QStringList> unknownCodes(std::size_t(file.reductionCount()));
-    for (StagedTotalizer &row : file.totalizers) {
-        if (!row.latest)
-            continue;
-        const Code &code = file.code(row.code);
-        if (code.category.isEmpty())
-            unknownCodes[std::size_t(row.reduction)] << unknownCodeMessage(row.line, code.code, row.valor);
-        if (!file.holdsLine(row.reduction)) {
-            const ReductionKey &key = file.key(row.reduction);
-            for (const int stagedRow : index.rows(key.first, key.second)) {
-                if (cdsTemp.textAt(stagedRow, TotalizerField::codigo) == file.code(row.code).code) {
-                    replaced.append({stagedRow, row.valor});
-                    row.replacing = true;
-                }
-            }
-        }
-        if (!row.replacing)
-            ++added;
-    }
-
     ImportSummary summary;
     summary.lineCount = reader.lineCount();
-    if (file.reductionLines == 0 && file.totalizerLines == 0) {
+    if (file.reductionLines.empty() && file.totalizerLines == 0) {
         // Nothing of a reduction: the file is not taken at all.
         summary.holdsReductions = false;
         return summary;
     }
     if (reader.linesAfterTextEnd() > 0)
         summary.textEnd = textEndMessage(reader.textEndLine(), reader.linesAfterTextEnd());
-
-    // What the file says of each of its reductions: that it was cut short, that a
-    // reduction's line came again with other values, that a code is outside the table.
-    const auto noticesOf = [&](const StagedReduction &row) {
-        QStringList told;
-        if (summary.textEnd)
-            told << *summary.textEnd;
-        return (told + row.notices + unknownCodes[std::size_t(row.reduction)]).join(u'\n');
-    };
-    {
-        const TableBatch reductionsBatch(cds_import_E12);
-        const TableBatch totalizersBatch(cdsTemp);
-        // Unknown codes among totalizer lines without their reduction's line are
-        // told where that reduction is staged: written before any staged row moves,
-        // and inside the batch, so the grid sees no change of its own for them.
-        for (qsizetype place = 0; place < file.reductionCount(); ++place) {
-            const QStringList &unknown = unknownCodes[std::size_t(place)];
-            if (unknown.isEmpty() || file.holdsLine(place))
-                continue;
-            const ReductionKey &key = file.key(place);
-            if (const std::optional<int> row = staged.rowOf({key.first, key.second})) {
-                const QStringList told = staged.notices(*row) + unknown;
-                cds_import_E12.setTextAt(*row, ReductionField::avisos, told.join(u'\n'));
-            }
-        }
-
-        for (const auto &[row, valor] : std::as_const(replaced)) {
-            cdsTemp.setCurrentRow(row);
-            cdsTemp.setMoney(TotalizerField::valor, valor);
-        }
-        for (const int row : std::as_const(removed)) {
-            cdsTemp.setCurrentRow(row);
-            cdsTemp.deleteCurrent();
-        }
-        cdsTemp.first();
-        // Each text of the file is shared by the table once, after the rows that go
-        // are gone (an emptied table lets its texts go too).
-        using Stored = MemTable::Stored;
-        struct CodeTexts
-        {
-            Stored category;
-            Stored rate;
-            Stored code;
-        };
-        std::vector<std::optional<CodeTexts>> codeTexts(std::size_t(file.codeCount()));
-        std::vector<std::optional<std::pair<Stored, Stored>>> keyTexts(std::size_t(file.reductionCount()));
-        cdsTemp.reserve(cdsTemp.recordCount() + added);
-        std::array<Stored, TotalizerFields.size()> values;
-        const auto at = [&values](TotalizerField f) -> Stored & { return values[std::size_t(f)]; };
-        for (const StagedTotalizer &row : file.totalizers) {
-            if (!row.latest || row.replacing)
-                continue;
-            std::optional<CodeTexts> &codeText = codeTexts[std::size_t(row.code)];
-            if (!codeText) {
-                const Code &code = file.code(row.code);
-                codeText = CodeTexts{cdsTemp.shared(TotalizerField::Totalizador, code.category),
-                    cdsTemp.shared(TotalizerField::Aliquota, code.rate), cdsTemp.shared(TotalizerField::codigo, code.code)};
-            }
-            auto &keyText = keyTexts[std::size_t(row.reduction)];
-            if (!keyText) {
-                const ReductionKey &key = file.key(row.reduction);
-                keyText = {cdsTemp.shared(TotalizerField::nfabricacao, key.first),
-                    cdsTemp.shared(TotalizerField::crz, key.second)};
-            }
-            at(TotalizerField::Totalizador) = codeText->category;
-            at(TotalizerField::Aliquota) = codeText->rate;
-            at(TotalizerField::valor) = MemTable::amount(row.valor);
-            at(TotalizerField::nfabricacao) = keyText->first;
-            at(TotalizerField::crz) = keyText->second;
-            at(TotalizerField::codigo) = codeText->code;
-            cdsTemp.insertRow(values);
-        }
-        summary.totalizers = added + replaced.size();
-
-        summary.replacedReductions = removeStaged(cds_import_E12, replacedKeys);
-        cds_import_E12.reserve(cds_import_E12.recordCount() + file.reductions.size());
-        std::array<Stored, ReductionFields.size()> reduction;
-        for (const StagedReduction &row : std::as_const(file.reductions)) {
-            if (!row.latest)
-                continue;
-            const ReductionKey &key = file.key(row.reduction);
-            const auto set = [&](ReductionField field, const QString &text) {
-                reduction[std::size_t(field)] = cds_import_E12.shared(field, text);
-            };
-            set(ReductionField::marca, row.marca);
-            set(ReductionField::modelo, row.modelo);
-            set(ReductionField::coduser, row.coduser);
-            set(ReductionField::cro, row.cro);
-            set(ReductionField::crz, key.second);
-            set(ReductionField::gt_final, QString());
-            set(ReductionField::coo_inicial, row.coo_inicial);
-            set(ReductionField::coo_final, row.coo_final);
-            set(ReductionField::vendabruta, row.vendabruta);
-            set(ReductionField::nfabricacao, key.first);
-            set(ReductionField::numero_ecf, QString());
-            set(ReductionField::dataemissao, row.dataemissao);
-            set(ReductionField::datahora, row.datahora);
-            set(ReductionField::hora, row.hora);
-            set(ReductionField::coo_reducao, row.coo_reducao);
-            set(ReductionField::desconto_iss, row.desconto_iss);
-            set(ReductionField::mf_adicional, row.mf_adicional);
-            set(ReductionField::avisos, noticesOf(row));
-            set(ReductionField::linha, QString::number(row.line));
-            cds_import_E12.insertRow(reduction);
-            ++summary.reductions;
-        }
-    }
+    staged = stagedOver(staged, file, summary.textEnd, summary);
     summary.brand = file.brand;
-    // The first choice after an import should not pay for the indexes.
-    staged.refreshIndexes();
     return summary;
 }
 
@@ -582,6 +653,36 @@ ImportSummary importFile(const QString &path, StagedFile &staged, const ReadOpti
 {
     return importFile(path, QFile::encodeName(path), staged, options);
 }
+
+#ifdef Q_OS_WIN
+namespace {
+
+// Opens a file to read as a C runtime descriptor, shared with writers and readers as
+// Qt shares the files it opens; -1 with the reason in GetLastError().
+int openForReading(const QString &path)
+{
+    // The long form of the name, as Qt makes it, for paths beyond MAX_PATH; a device's
+    // name (\\.\...) is kept.
+    QString name = QDir::toNativeSeparators(path);
+    if (!name.startsWith(u"\\\\.\\"_s)) {
+        name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        name = name.startsWith(u"\\\\"_s) ? u"\\\\?\\UNC\\"_s + name.mid(2) : u"\\\\?\\"_s + name;
+    }
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    // Binary: the bytes as the file holds them, CR and Ctrl+Z included.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return descriptor;
+}
+
+} // namespace
+#endif
 
 ImportSummary importFile(
     const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options)
@@ -600,49 +701,51 @@ ImportSummary importFile(
     QFile file;
     // Named for the messages of a failed read.
     file.setFileName(path);
+    // The file is opened by the system's own call, whose failure gives the reason in
+    // our words; only the calls differ between the systems.
 #ifdef Q_OS_UNIX
     struct stat status;
-    if (::stat(nativePath.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(EISDIR)));
-        if (!S_ISREG(status.st_mode))
-            throw notAFile();
-    }
+    const bool exists = ::stat(nativePath.constData(), &status) == 0;
+    const bool folder = exists && S_ISDIR(status.st_mode);
+    const bool regular = exists && S_ISREG(status.st_mode);
+#else
+    Q_UNUSED(nativePath);
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    const bool folder = info.isDir();
+    const bool regular = info.isFile();
+#endif
+    if (folder)
+        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(EISDIR)));
+    if (exists && !regular)
+        throw notAFile();
+#ifdef Q_OS_UNIX
     // Opened without waiting, should a pipe have come under the name since.
     const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#else
+    const int descriptor = openForReading(path);
+#endif
     if (descriptor < 0)
-        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::fromErrno(errno)));
+        throw cannotOpen(SystemReason::sentenceEnd(SystemReason::ofLastCall()));
+#ifdef Q_OS_UNIX
     // A file of the system's own (/proc, /sys) may wait forever for data that never
     // comes (/proc/kmsg) or change as it is read.
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ofTheSystem(descriptor)) {
         ::close(descriptor);
         throw notAFile();
     }
+#endif
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+#ifdef Q_OS_UNIX
         ::close(descriptor);
+#else
+        _close(descriptor);
+#endif
         throw cannotOpen(file.errorString());
     }
-#else
-    Q_UNUSED(nativePath);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
-        throw notAFile();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw cannotOpen(file.errorString());
-#endif
     if (file.isSequential())
         throw notAFile();
     return stage(file, staged, options);
-}
-
-ImportSummary importCommand(StagedFile &staged, const std::function<QString()> &chooseFile, const ReadOptions &options)
-{
-    staged.cds_import_E12.close();
-    staged.cds_import_E12.open();
-    const QString path = chooseFile();
-    if (path.isEmpty())
-        return {};
-    return importFile(path, staged, options);
 }
 
 ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged)

@@ -11,8 +11,8 @@ class QIODevice;
 class StagedFile;
 
 // Reading a fiscal memory text file: its E12 lines (one per Z reduction) and E13
-// lines (the partial totalizers of each reduction) become rows of the staged file's
-// tables, cds_import_E12 and cdsTemp, from which a reduction is taken.
+// lines (the partial totalizers of each reduction) become the staged file's
+// reductions and their totalizers, from which a reduction is taken.
 namespace FiscalMemoryReader {
 
 // The file is read this much at a time: few enough reads for a file of hundreds of
@@ -36,9 +36,9 @@ struct ReadOptions
 struct ImportSummary
 {
     qsizetype lineCount = 0;
-    qsizetype reductions = 0; // rows added to cds_import_E12
-    qsizetype totalizers = 0; // rows of cdsTemp added or replaced
-    qsizetype replacedReductions = 0; // rows of earlier imports that a reduction read again replaced
+    qsizetype reductions = 0; // reductions staged from the file
+    qsizetype totalizers = 0; // totalizers staged from it, or given a new value
+    qsizetype replacedReductions = 0; // reductions of earlier imports that a reduction read again replaced
     bool cancelled = false;
     // False for a file without a single reduction or totalizer line (an empty file,
     // one that is not a fiscal memory file); nothing of it is taken.
@@ -57,27 +57,27 @@ struct ImportSummary
 inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma redução Z (nenhuma linha E12).";
 
 // Stages a file read from a device open for reading, in blocks. Every line is
-// checked before anything is staged: an E13 value that is not 13 digits, an E12 date
-// that is no day of the calendar, or E12 gross sales that are not 14 digits throw
-// FileContentError naming the line and the text found, and a cancel returns a
-// summary marked cancelled; either way the tables stay as they were. A file without
-// reduction and totalizer lines stages nothing.
+// checked before anything is staged: an E13 value that is not 13 digits, a CRZ that
+// is no number, an E12 date that is no day of the calendar or lies outside 1990 to
+// 2099, or E12 gross sales that are not 14 digits throw FileContentError naming the
+// line and the text found, and a cancel returns a summary marked cancelled; either
+// way the staged file stays as it was. A file without reduction and totalizer lines
+// stages nothing.
 //
-// A reduction is its serial number and CRZ (compared as a number: "   123" is
-// staged as "000123"), a totalizer the serial number, CRZ and code; the last line
-// read wins, within the file and over earlier imports:
-// - a reduction whose E12 line the file holds replaces that reduction's row and
-//   all its totalizer rows staged before;
-// - an E13 line whose reduction has no E12 line in the file replaces, in place,
-//   the staged totalizer with its code, if any, and is added otherwise.
-// Rows added go each before the current row of its table, so they stand in the
-// reverse order of their lines ahead of the rows kept, with the first row current.
-// An attached grid sees one reset per table.
+// A reduction is its serial number and CRZ (a number: "   123" and "000123" are one
+// reduction), a totalizer the serial number, CRZ and code; the last line read wins,
+// within the file and over earlier imports:
+// - a reduction whose E12 line the file holds replaces that reduction and all its
+//   totalizers staged before;
+// - an E13 line whose reduction has no E12 line in the file gives the staged
+//   totalizer of its code its new value in place, and is added to the staged
+//   reduction otherwise; without a staged reduction it has nowhere to go.
+// The file's reductions stand in the reverse order of their lines ahead of those
+// kept; each one's totalizers in the order of their lines.
 //
-// What the file says of a reduction is staged with it (StagedFile::notices): a NUL
-// that ended the text before the file's last line, an E12 line read again with
-// other values, a totalizer code outside the table (whose row is staged without a
-// category, and which nothing sums).
+// What the file says of a reduction is staged with it (StagedReduction::notices): a
+// NUL that ended the text before the file's last line, an E12 line read again with
+// other values, a totalizer code outside the table (which is not staged).
 ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options = {});
 
 // Stages the file at path. Throws SystemError naming the file and the system's
@@ -91,13 +91,6 @@ ImportSummary importFile(const QString &path, StagedFile &staged, const ReadOpti
 // used.
 ImportSummary importFile(
     const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options = {});
-
-// The import command. cds_import_E12 is closed and opened again, which makes its
-// first row current, before the file is chosen, also when the choice is cancelled.
-// chooseFile returns the chosen path, or an empty text when the operator cancels;
-// a cancel reads nothing and reports no lines.
-ImportSummary importCommand(
-    StagedFile &staged, const std::function<QString()> &chooseFile, const ReadOptions &options = {});
 
 // Stages the whole file at path for a command that reads it without the window:
 // throws FileContentError when it holds no reduction.

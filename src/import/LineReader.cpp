@@ -1,5 +1,7 @@
 #include "import/LineReader.h"
 
+#include "core/Errors.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+
+using namespace Qt::StringLiterals;
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
@@ -55,57 +59,46 @@ std::optional<Record> recordType(char16_t a, char16_t b, char16_t c)
     }
 }
 
-// What a block of an 8-bit file holds for its cut: the first NUL or CR that is not
-// followed by an LF in the block (the end when there is none), before which every
-// line ends in LF or CR LF; and whether any byte before it is outside ASCII (always,
-// when it stops early). Vectorised where the processor allows: it is the one pass
-// over every byte besides the search for each line's LF.
-struct BlockScan
-{
-    const char *stop;
-    bool nonAscii;
-};
-
-BlockScan scanTail(const char *from, const char *const end, bool nonAscii)
+// The first NUL or CR that is not followed by an LF in a block of an 8-bit file,
+// the end when there is none: before it every line ends in LF or CR LF. It is the
+// one pass over every byte besides the search for each line's LF, so it is made
+// with the processor's vectors where they are there. Each byte is looked at with
+// the one after it, which must be in the block: the last byte is always looked at
+// one at a time.
+const char *scanPlain(const char *from, const char *const end)
 {
     for (; from != end; ++from) {
-        const uchar c = uchar(*from);
-        if (c == 0 || (c == '\r' && (from + 1 == end || from[1] != '\n')))
-            return {from, true};
-        nonAscii = nonAscii || c >= 0x80;
+        if (*from == '\0' || (*from == '\r' && (from + 1 == end || from[1] != '\n')))
+            return from;
     }
-    return {end, nonAscii};
+    return end;
 }
 
 #ifdef LINEREADER_SSE2
-BlockScan scanSse2(const char *from, const char *const end)
+const char *scanSse2(const char *from, const char *const end)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    __m128i high = zero;
-    // Each byte is looked at with the one after it, which must be in the block.
     while (end - from > 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 1));
         const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
         const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), loneCr)));
         if (stops != 0)
-            return {from + std::countr_zero(stops), true};
-        high = _mm_or_si128(high, bytes);
+            return from + std::countr_zero(stops);
         from += 16;
     }
-    return scanTail(from, end, _mm_movemask_epi8(high) != 0);
+    return scanPlain(from, end);
 }
 #endif
 
 #ifdef LINEREADER_AVX2
-__attribute__((target("avx2"))) BlockScan scanAvx2(const char *from, const char *const end)
+__attribute__((target("avx2"))) const char *scanAvx2(const char *from, const char *const end)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
-    __m256i high = zero;
     // Two vectors a turn, one test for both; the turn with a stop is looked at again
     // a vector at a time.
     while (end - from > 64) {
@@ -117,9 +110,9 @@ __attribute__((target("avx2"))) BlockScan scanAvx2(const char *from, const char 
             _mm256_andnot_si256(_mm256_cmpeq_epi8(firstNext, lf), _mm256_cmpeq_epi8(first, cr)),
             _mm256_andnot_si256(_mm256_cmpeq_epi8(secondNext, lf), _mm256_cmpeq_epi8(second, cr)));
         const __m256i nuls = _mm256_cmpeq_epi8(_mm256_min_epu8(first, second), zero);
-        if (!_mm256_testz_si256(_mm256_or_si256(crs, nuls), _mm256_or_si256(crs, nuls)))
+        const __m256i stops = _mm256_or_si256(crs, nuls);
+        if (!_mm256_testz_si256(stops, stops))
             break;
-        high = _mm256_or_si256(high, _mm256_or_si256(first, second));
         from += 64;
     }
     while (end - from > 32) {
@@ -128,26 +121,26 @@ __attribute__((target("avx2"))) BlockScan scanAvx2(const char *from, const char 
         const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(bytes, cr));
         const unsigned stops = unsigned(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, zero), loneCr)));
         if (stops != 0)
-            return {from + std::countr_zero(stops), true};
-        high = _mm256_or_si256(high, bytes);
+            return from + std::countr_zero(stops);
         from += 32;
     }
-    return scanTail(from, end, _mm256_movemask_epi8(high) != 0);
+    return scanPlain(from, end);
 }
 #endif
 
-BlockScan scanBlock(const char *from, const char *end)
+using ScanFunction = const char *(*)(const char *, const char *);
+
+ScanFunction scanFunction(LineReader::Scan scan)
 {
 #ifdef LINEREADER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return scanAvx2(from, end);
+    if (scan == LineReader::Scan::Avx2)
+        return scanAvx2;
 #endif
 #ifdef LINEREADER_SSE2
-    return scanSse2(from, end);
-#else
-    return scanTail(from, end, false);
+    if (scan == LineReader::Scan::Sse2)
+        return scanSse2;
 #endif
+    return scanPlain;
 }
 
 // The next CR, LF or NUL at or after a place in a block: the end of a line, or of
@@ -223,6 +216,47 @@ template <typename Unit, typename Bytes, typename Units> auto &keptStart(Bytes &
         return units;
 }
 
+// The bytes of the UTF-8 sequence a byte leads, 0 for a byte that leads none.
+int utf8SequenceLength(uchar lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether the bytes from at on complete a well-formed sequence of length bytes led
+// by lead. After some leads the next byte's range is narrower: no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool completesUtf8(uchar lead, int length, const uchar *at, const uchar *end)
+{
+    if (end - at < length - 1)
+        return false;
+    const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    return at[0] >= low && at[0] <= high
+        && std::all_of(at + 1, at + length - 1, [](uchar c) { return c >= 0x80 && c <= 0xBF; });
+}
+
+QString mixedLineMessage(qsizetype line)
+{
+    return u"Linha %1 do arquivo: caracteres em UTF-8 e bytes que não são UTF-8 na mesma linha. O arquivo "
+           u"mistura codificações e não pode ser lido."_s.arg(line);
+}
+
+QString mixedFileMessage(qsizetype line, qsizetype shownBy, bool shownUtf8)
+{
+    return (shownUtf8 ? u"Linha %1 do arquivo: bytes que não são UTF-8, num arquivo cuja linha %2 está em UTF-8. O "
+                        u"arquivo mistura codificações e não pode ser lido."_s
+                      : u"Linha %1 do arquivo: caracteres em UTF-8, num arquivo cuja linha %2 tem bytes que não "
+                        u"são UTF-8. O arquivo mistura codificações e não pode ser lido."_s)
+        .arg(line)
+        .arg(shownBy);
+}
+
 } // namespace
 
 QString LineReader::fromWindows1252(QByteArrayView bytes)
@@ -234,9 +268,30 @@ QString LineReader::fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-LineReader::LineReader(Sink sink)
+QList<LineReader::Scan> LineReader::scans()
+{
+    QList<Scan> scans{Scan::Plain};
+#ifdef LINEREADER_SSE2
+    scans << Scan::Sse2;
+#endif
+#ifdef LINEREADER_AVX2
+    // Asked before any constructor has run too, as a list of scans built at start may.
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    }();
+    if (avx2)
+        scans << Scan::Avx2;
+#endif
+    return scans;
+}
+
+LineReader::LineReader(Sink sink, Scan scan)
     : m_sink(std::move(sink))
-{ }
+{
+    const QList<Scan> runnable = scans();
+    m_scan = scanFunction(runnable.contains(scan) ? scan : runnable.constLast());
+}
 
 void LineReader::feed(QByteArrayView bytes)
 {
@@ -301,14 +356,7 @@ void LineReader::consume(QByteArrayView bytes)
 {
     if (!isUtf16()) {
         const char *const end = bytes.data() + bytes.size();
-        const BlockScan scan = m_ended ? BlockScan{bytes.data(), true} : scanBlock(bytes.data(), end);
-        // A block of ASCII alone, not in the middle of a character, shows nothing of UTF-8.
-        if (m_encoding == Encoding::Unmarked && (scan.nonAscii || m_utf8Need > 0)) {
-            checkUtf8(reinterpret_cast<const uchar *>(bytes.data()), reinterpret_cast<const uchar *>(end));
-            if (!m_utf8Valid)
-                sendDeferred(Encoding::Windows1252);
-        }
-        cut(bytes.data(), end, scan.stop);
+        cut(bytes.data(), end, m_ended ? bytes.data() : m_scan(bytes.data(), end));
         return;
     }
 
@@ -443,8 +491,7 @@ template <typename Unit> void LineReader::take(const Unit *from, const Unit *con
         m_type = *type;
         m_state = LineState::Read;
     }
-    const bool mayBeUtf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Unmarked;
-    const qsizetype room = (mayBeUtf8 ? 4 * ReadWidth : ReadWidth) - head.size();
+    const qsizetype room = (std::is_same_v<Unit, char> ? HeadBytes : ReadWidth) - head.size();
     head.append(from, std::min<qsizetype>(room, end - from));
 }
 
@@ -457,9 +504,8 @@ void LineReader::endLine()
         case Encoding::Unmarked:
             readUnmarked(bytes);
             break;
-        case Encoding::Windows1252:
         case Encoding::Utf8:
-            send(m_lines, m_type, bytes, m_encoding);
+            send(bytes, Bytes::Utf8);
             break;
         default:
             m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
@@ -473,109 +519,84 @@ void LineReader::endLine()
     m_headUnits.clear();
 }
 
-// A line of a file without a mark. Until its bytes have shown the encoding, a line
-// of ASCII alone reads the same in both; from the first other line on, every line is
-// kept, in its order, until the encoding is known.
+// A line of a file without a mark, read in the encoding its own columns read are
+// in; every line read must agree with the first that showed one.
 void LineReader::readUnmarked(QByteArrayView bytes)
 {
-    if (!m_utf8Valid) {
-        send(m_lines, m_type, bytes, Encoding::Windows1252);
-        return;
+    const Bytes shown = columnsRead(bytes);
+    if (shown == Bytes::Mixed)
+        throw FileContentError(mixedLineMessage(m_lines));
+    if (shown != Bytes::Ascii) {
+        if (m_shown == Bytes::Ascii) {
+            m_shown = shown;
+            m_shownBy = m_lines;
+        } else if (shown != m_shown) {
+            throw FileContentError(mixedFileMessage(m_lines, m_shownBy, m_shown == Bytes::Utf8));
+        }
     }
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
-    if (ascii && m_deferred.isEmpty()) {
-        send(m_lines, m_type, bytes, Encoding::Windows1252);
-        return;
-    }
-    m_deferred.append({m_lines, m_type, bytes.toByteArray()});
+    send(bytes, shown);
 }
 
-void LineReader::sendDeferred(Encoding encoding)
+// The first ReadWidth characters as UTF-8 reads them, each byte that is not part of
+// a well-formed sequence (overlong forms, surrogates and what lies above U+10FFFF
+// are not) counted as one: as many as Windows-1252 reads, or more.
+LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
 {
-    for (const DeferredLine &line : std::as_const(m_deferred))
-        send(line.number, line.type, line.bytes, encoding);
-    m_deferred.clear();
+    const auto *const begin = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const end = begin + bytes.size();
+    // Nearly every line read is ASCII alone: looked at a word at a time.
+    const uchar *const read = begin + std::min(bytes.size(), ReadWidth);
+    quint64 any = 0;
+    const uchar *at = begin;
+    for (; read - at >= qsizetype(sizeof any); at += sizeof any)
+        any |= qFromUnaligned<quint64>(at);
+    for (; at != read; ++at)
+        any |= *at;
+    if ((any & 0x8080'8080'8080'8080) == 0)
+        return Bytes::Ascii;
+
+    bool utf8 = false;
+    bool other = false;
+    at = begin;
+    for (qsizetype characters = 0; at != end && characters < ReadWidth; ++characters) {
+        const uchar lead = *at++;
+        if (lead < 0x80)
+            continue;
+        const int length = utf8SequenceLength(lead);
+        if (length > 0 && completesUtf8(lead, length, at, end)) {
+            utf8 = true;
+            at += length - 1;
+        } else {
+            // What follows a lead that breaks off is looked at again, on its own.
+            other = true;
+        }
+    }
+    if (other)
+        return utf8 ? Bytes::Mixed : Bytes::Windows1252;
+    return utf8 ? Bytes::Utf8 : Bytes::Ascii;
 }
 
-void LineReader::send(qsizetype number, Record type, QByteArrayView bytes, Encoding encoding)
+void LineReader::send(QByteArrayView bytes, Bytes in)
 {
-    if (encoding == Encoding::Utf8) {
+    if (in == Bytes::Utf8) {
         m_text = m_utf8.decode(bytes);
         m_text.truncate(ReadWidth);
+    } else if (in == Bytes::Ascii) {
+        // Reads the same in every encoding; Qt widens Latin-1 many bytes at a time,
+        // into the text's storage.
+        m_text = QLatin1StringView(bytes.first(std::min(bytes.size(), ReadWidth)));
     } else {
         bytes = bytes.first(std::min(bytes.size(), ReadWidth));
         m_text.resize(bytes.size());
         std::transform(bytes.cbegin(), bytes.cend(), reinterpret_cast<char16_t *>(m_text.data()),
             [](char byte) { return windows1252(uchar(byte)); });
     }
-    m_sink(number, type, m_text);
-}
-
-// Follows the bytes of a file without a mark as UTF-8 would read them, up to the
-// NUL that ends the text: whether they hold any character outside ASCII, and
-// whether every sequence is well formed (no overlong form, no surrogate, nothing
-// above U+10FFFF).
-void LineReader::checkUtf8(const uchar *from, const uchar *const end)
-{
-    while (from != end && m_utf8Valid && !m_textEndSeen) {
-        if (m_utf8Need > 0) {
-            const uchar c = *from++;
-            if (c < m_utf8Low || c > m_utf8High) {
-                m_utf8Valid = false;
-                return;
-            }
-            --m_utf8Need;
-            m_utf8Low = 0x80;
-            m_utf8High = 0xBF;
-            continue;
-        }
-        // Runs of ASCII without a NUL, nearly the whole of a file, are passed over 64
-        // bytes at a time: a word with a byte of the high bit set or a zero byte
-        // stops the run.
-        constexpr quint64 Ones = 0x0101010101010101;
-        constexpr quint64 HighBits = 0x8080808080808080;
-        const auto stops = [](quint64 word) { return (word | ((word - Ones) & ~word)) & HighBits; };
-        constexpr qsizetype Word = sizeof(quint64);
-        while (end - from >= 8 * Word) {
-            quint64 any = 0;
-            for (qsizetype k = 0; k < 8; ++k)
-                any |= stops(qFromUnaligned<quint64>(from + k * Word));
-            if (any)
-                break;
-            from += 8 * Word;
-        }
-        while (end - from >= Word && !stops(qFromUnaligned<quint64>(from)))
-            from += Word;
-        if (from == end)
-            return;
-        const uchar c = *from++;
-        if (c == 0) {
-            m_textEndSeen = true;
-            return;
-        }
-        if (c < 0x80)
-            continue;
-        m_nonAscii = true;
-        if (c >= 0xC2 && c <= 0xDF)
-            m_utf8Need = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            m_utf8Need = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            m_utf8Need = 3;
-        else
-            m_utf8Valid = false;
-        m_utf8Low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        m_utf8High = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-    }
+    m_sink(m_lines, m_type, m_text);
 }
 
 void LineReader::endText()
 {
     if (m_lineStarted)
         endLine();
-    if (m_encoding == Encoding::Unmarked) {
-        const bool utf8 = m_utf8Valid && m_nonAscii && m_utf8Need == 0;
-        sendDeferred(utf8 ? Encoding::Utf8 : Encoding::Windows1252);
-    }
     m_ended = true;
 }

@@ -18,9 +18,15 @@
 // Other lines are passed over without being decoded or kept.
 //
 // A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding (tested in
-// this order; the mark is not part of the text). A file without a mark is UTF-8 when
-// its text holds characters outside ASCII and every one of them is well-formed
-// UTF-8, and Windows-1252 otherwise.
+// this order; the mark is not part of the text). In a file without a mark the
+// lines read tell the encoding, each by the columns read (its first ReadWidth
+// characters): a line with characters outside ASCII, each of them well-formed
+// UTF-8, is UTF-8, and a line with bytes that are not is Windows-1252, one byte a
+// character. Bytes anywhere else, in lines of other types or past the columns read,
+// change nothing. Lines read in both encodings, or a line of UTF-8 characters and
+// other bytes, have no one reading: feed() or finish() throws FileContentError
+// naming the line that shows it and the one that showed the other encoding, after
+// the lines before it were handed on.
 // The text ends at its first NUL. Lines are cut at CR LF, lone CR and lone LF; a
 // last line without a break is a line, a break at the very end adds no empty line.
 // The lines after the one a NUL ends are counted, not read, so that a file cut
@@ -37,7 +43,15 @@ public:
     // number: the line's place in the file, from 1; text: valid during the call.
     using Sink = std::function<void(qsizetype number, Record type, QStringView text)>;
 
-    explicit LineReader(Sink sink);
+    // How a block of an 8-bit file is looked over for its first NUL or CR without
+    // an LF, before which each line costs one search for its LF: 16 or 32 bytes at
+    // a time, or one.
+    enum class Scan { Plain, Sse2, Avx2 };
+    // The scans this processor runs, the plainest first; the last is the fastest.
+    static QList<Scan> scans();
+
+    // A scan the processor does not run is replaced by the fastest it does.
+    explicit LineReader(Sink sink, Scan scan = scans().constLast());
 
     void feed(QByteArrayView bytes);
     // The end of the file.
@@ -54,8 +68,11 @@ public:
     static QString fromWindows1252(QByteArrayView bytes);
 
 private:
-    enum class Encoding { Undecided, Unmarked, Windows1252, Utf8, Utf16LE, Utf16BE };
+    // Undecided until the first bytes show whether a mark is there.
+    enum class Encoding { Undecided, Unmarked, Utf8, Utf16LE, Utf16BE };
     enum class LineState { Untyped, Read, Skipped };
+    // What the columns read of a line of a file without a mark are in.
+    enum class Bytes { Ascii, Utf8, Windows1252, Mixed };
 
     void chooseEncoding();
     void consume(QByteArrayView bytes);
@@ -66,12 +83,13 @@ private:
     void endLine();
     void endText();
     void readUnmarked(QByteArrayView bytes);
-    void send(qsizetype number, Record type, QByteArrayView bytes, Encoding encoding);
-    void sendDeferred(Encoding encoding);
-    void checkUtf8(const uchar *from, const uchar *end);
+    static Bytes columnsRead(QByteArrayView bytes);
+    // in: Ascii, Utf8 or Windows1252.
+    void send(QByteArrayView bytes, Bytes in);
     bool isUtf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
 
     Sink m_sink;
+    const char *(*m_scan)(const char *from, const char *end);
     Encoding m_encoding = Encoding::Undecided;
     QByteArray m_start; // the first bytes, until they show whether a mark is there
     QStringDecoder m_utf8;
@@ -92,23 +110,15 @@ private:
     LineState m_state = LineState::Untyped;
     Record m_type = Record::E01;
     // The start of the current line: bytes (Windows-1252, UTF-8) or UTF-16 units.
-    QVarLengthArray<char, 4 * ReadWidth> m_headBytes;
+    // An 8-bit line keeps the bytes of ReadWidth characters of UTF-8, which hold as
+    // many of Windows-1252 or more.
+    static constexpr qsizetype HeadBytes = 4 * ReadWidth;
+    QVarLengthArray<char, HeadBytes> m_headBytes;
     QVarLengthArray<char16_t, ReadWidth> m_headUnits;
     QString m_text;
 
-    // A file without a mark: what its bytes have shown of UTF-8 so far, and the
-    // lines kept until its encoding is known.
-    bool m_nonAscii = false;
-    bool m_textEndSeen = false; // the NUL after which nothing counts
-    bool m_utf8Valid = true;
-    int m_utf8Need = 0; // continuation bytes still due
-    uchar m_utf8Low = 0x80; // the range of the next continuation byte
-    uchar m_utf8High = 0xBF;
-    struct DeferredLine
-    {
-        qsizetype number;
-        Record type;
-        QByteArray bytes;
-    };
-    QList<DeferredLine> m_deferred;
+    // A file without a mark: the encoding its lines read so far are in (Ascii while
+    // none has shown one), and the first line that showed it.
+    Bytes m_shown = Bytes::Ascii;
+    qsizetype m_shownBy = 0;
 };

@@ -2,22 +2,32 @@
 
 #include <QDate>
 
-#include <algorithm>
-
 namespace RecordLayout {
+
+namespace {
+
+// The number that digits write; nothing for a text with anything else.
+std::optional<qint64> digitsValue(QStringView digits)
+{
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const unsigned digit = unsigned(c.unicode()) - u'0';
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
 
 std::optional<Money> impliedCents(QStringView digits, Column column)
 {
     static_assert(E12::GrossSales.length <= 18, "the cents fit in 64 bits");
     if (digits.size() != column.length)
         return std::nullopt;
-    qint64 cents = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        cents = cents * 10 + (c.unicode() - u'0');
-    }
-    return Money::fromCents(cents);
+    const std::optional<qint64> cents = digitsValue(digits);
+    return cents ? std::optional(Money::fromCents(*cents)) : std::nullopt;
 }
 
 QString unpadded(QString text)
@@ -27,28 +37,24 @@ QString unpadded(QString text)
     return text;
 }
 
-QStringView zeroFilled(QStringView field, qsizetype width, QString &buffer)
+std::optional<qint64> number(QStringView field, Column column)
 {
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (std::all_of(field.begin(), field.end(), isDigit))
-        return field;
+    if (field.size() != column.length || column.length > 18)
+        return std::nullopt;
+    if (const std::optional<qint64> value = digitsValue(field))
+        return value;
     const QStringView digits = field.trimmed();
-    if (digits.isEmpty() || digits.size() > width || !std::all_of(digits.begin(), digits.end(), isDigit))
-        return field;
-    buffer.fill(u'0', width - digits.size());
-    buffer.append(digits);
-    return buffer;
+    return digits.isEmpty() ? std::nullopt : digitsValue(digits);
 }
 
-bool isCalendarDate(QStringView yyyymmdd)
+QDate date(QStringView yyyymmdd)
 {
     if (yyyymmdd.size() != 8)
-        return false;
-    for (const QChar c : yyyymmdd) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return QDate(yyyymmdd.sliced(0, 4).toInt(), yyyymmdd.sliced(4, 2).toInt(), yyyymmdd.sliced(6, 2).toInt()).isValid();
+        return {};
+    const std::optional<qint64> digits = digitsValue(yyyymmdd);
+    if (!digits)
+        return {};
+    return QDate(int(*digits / 10000), int(*digits / 100 % 100), int(*digits % 100));
 }
 
 QString FormataData(QStringView v)

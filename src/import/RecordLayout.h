@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "import/LineReader.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 
@@ -63,13 +64,14 @@ std::optional<Money> impliedCents(QStringView digits, Column column);
 // A text of a fixed-width column without the blanks that pad it.
 QString unpadded(QString text);
 
-// A numeric field as the standard writes it, right-aligned and zero-filled. Digits
-// padded with blanks instead ("   123") are the same number, given zero-filled to
-// the field's width, in buffer; any other text is given as it stands.
-QStringView zeroFilled(QStringView field, qsizetype width, QString &buffer);
+// A numeric field as the standard writes it, right-aligned and zero-filled; digits
+// padded with blanks instead ("   123") are the same number. Nothing for any other
+// text, and for a field the line cuts short.
+std::optional<qint64> number(QStringView field, Column column);
 
-// Eight digits, year, month and day, of a day of the calendar.
-bool isCalendarDate(QStringView yyyymmdd);
+// Eight digits, year, month and day, of a day of the calendar; an invalid date for
+// any other text.
+QDate date(QStringView yyyymmdd);
 
 // "20180726" gives "2018-07-26"; shorter input gives shorter pieces, the empty text "--".
 QString FormataData(QStringView v);

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/ReductionHeader.h"
 #include "core/Totalizers.h"
+#include "import/StagedFile.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,17 +11,10 @@
 #include <array>
 #include <optional>
 
-class MemTable;
-class StagedFile;
-struct ReductionId;
-
 // Taking one of the staged reductions: its header values and its totalizers, as a
-// value that the window shows and the command line exports. Nothing here moves a
-// table's cursor; a reduction is asked for by its identity.
+// value that the window shows and the command line exports. A reduction is asked
+// for by its identity.
 namespace ReductionChoice {
-
-// Empties a table and leaves it open.
-void ClientDataSet(MemTable &table);
 
 // A staged reduction as taken.
 struct TakenReduction
@@ -28,14 +22,14 @@ struct TakenReduction
     // A fresh header with the values the file gives (TakenFields, and the file's
     // facts that no box holds); the grand total and the ECF number are not in the
     // file. The gross sales are those of the totalizers, as an add sums them. The
-    // COOs are those of cooRange. A staged date that is no date is left invalid, so
-    // that it sets nothing.
+    // COOs are those of cooRange. Without a reduction the dates are left invalid, so
+    // that they set nothing.
     ReductionHeader header;
     // The totalizers, in the order of their lines in the file; those of a code
-    // outside the table are left out (and told among the warnings).
+    // outside the table are not staged (and are told among the warnings).
     QList<TotalizerRow> rows;
-    // The gross sales the printer recorded on the E12 line; nothing where its
-    // digits are not an amount.
+    // The gross sales the printer recorded on the E12 line; nothing without a
+    // reduction.
     std::optional<Money> recordedGrossSales;
     // What the operator should know about the reduction before exporting it: what
     // the file says of it, and gross sales of the totalizers that are not those
@@ -61,32 +55,25 @@ inline constexpr std::array<HeaderField, 13> TakenFields{
 };
 
 // A taken reduction's header values (TakenFields) and file facts put into a header;
-// a date that is no date leaves that date as it was.
+// an invalid date (no reduction taken) leaves that date as it was.
 void applyTo(const TakenReduction &taken, ReductionHeader &header);
 
 // A staged reduction's COOs. Where the file gives a range (its E10 line), it stands.
 // Otherwise the last COO is the reduction's own, its E12 line's, the day's last
 // document; and the first is the one after the reduction before's own, where the
-// file holds the previous CRZ of the same printer and user, and empty elsewhere.
+// file holds the previous CRZ of the same printer and user. Nothing where neither
+// gives one.
 struct CooRange
 {
-    QString first;
-    QString last;
+    Coo first;
+    Coo last;
 };
-CooRange cooRange(const StagedFile &staged, const ReductionId &id);
+CooRange cooRange(const StagedFile &staged, const StagedReduction &reduction);
 
 // The staged reduction of that identity taken. An identity that no staged
 // reduction has (an empty grid) gives empty texts, no totalizers and zero gross
-// sales. The time is "hh:mm:ss" from the six staged digits.
+// sales. The time is "hh:mm:ss" from the six staged characters, the counters six
+// digits.
 TakenReduction take(const StagedFile &staged, const ReductionId &id);
-
-// A staged reduction without taking it: how many totalizers it has and their gross
-// sales, counted and summed as the list would once it is taken.
-struct StagedTotals
-{
-    qsizetype totalizers = 0;
-    Money grossSales;
-};
-StagedTotals stagedTotals(const StagedFile &staged, const ReductionId &id);
 
 } // namespace ReductionChoice

@@ -1,48 +1,66 @@
 #include "import/StagedFile.h"
 
-#include "import/RecordLayout.h"
+#include <algorithm>
+#include <utility>
 
-using namespace Qt::StringLiterals;
-
-StagedFile::StagedFile()
-    : cds_import_E12(u"cds_import_E12"_s, fieldDefs(ReductionFields))
-    , cdsTemp(u"cdsTemp"_s, fieldDefs(TotalizerFields))
-    , m_reductions(cds_import_E12, int(ReductionField::nfabricacao), int(ReductionField::crz))
-    , m_totalizers(cdsTemp, int(TotalizerField::nfabricacao), int(TotalizerField::crz))
-    , m_grossSales(cds_import_E12)
+StagedFile::StagedFile(QList<StagedReduction> reductions, std::vector<StagedTotalizer> totalizers,
+    QList<TotalizerCode> codes, std::optional<QString> brand)
+    : m_reductions(std::move(reductions))
+    , m_totalizers(std::move(totalizers))
+    , m_codes(std::move(codes))
+    , m_brand(std::move(brand))
 {
-    cds_import_E12.open();
-    cdsTemp.open();
+    // Each printer's places, by CRZ. A file lists a printer's reductions together,
+    // so the printer of the row before is tried first.
+    Printer *printer = nullptr;
+    const QString *serial = nullptr;
+    for (qsizetype row = 0; row < m_reductions.size(); ++row) {
+        const StagedReduction &reduction = m_reductions.at(row);
+        if (!serial || *serial != reduction.id.serial) {
+            serial = &reduction.id.serial;
+            printer = &m_printers[*serial];
+        }
+        printer->rows.push_back(row);
+    }
+    for (auto &[key, reductionsOf] : m_printers) {
+        std::vector<qsizetype> &rows = reductionsOf.rows;
+        const auto crzOf = [this](qsizetype row) { return m_reductions.at(row).id.crz; };
+        // The grid lists each file's reductions in the reverse order of its lines.
+        std::reverse(rows.begin(), rows.end());
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) { return crzOf(a) < crzOf(b); });
+        reductionsOf.crzs.reserve(rows.size());
+        reductionsOf.grossSalesBefore.reserve(rows.size() + 1);
+        reductionsOf.grossSalesBefore.push_back(WideCents());
+        for (std::size_t place = 0; place < rows.size(); ++place) {
+            const StagedReduction &reduction = m_reductions.at(rows[place]);
+            reductionsOf.crzs.push_back(reduction.id.crz);
+            reductionsOf.grossSalesBefore.push_back(
+                reductionsOf.grossSalesBefore.back() + WideCents(reduction.grossSales));
+            if (place > 0 && reduction.user != m_reductions.at(rows[place - 1]).user)
+                reductionsOf.userChanges.push_back(qsizetype(place));
+        }
+    }
 }
 
-ReductionId StagedFile::identity(int row) const
+const StagedFile::Printer *StagedFile::printer(const QString &serial) const
 {
-    return {reductionText(row, ReductionField::nfabricacao), reductionText(row, ReductionField::crz)};
+    const auto found = m_printers.find(serial);
+    return found != m_printers.end() ? &found->second : nullptr;
 }
 
-QStringList StagedFile::notices(int row) const
+std::optional<qsizetype> StagedFile::rowOf(const ReductionId &id) const
 {
-    return reductionText(row, ReductionField::avisos).split(u'\n', Qt::SkipEmptyParts);
+    const Printer *reductions = printer(id.serial);
+    if (!reductions)
+        return std::nullopt;
+    const auto found = std::lower_bound(reductions->crzs.begin(), reductions->crzs.end(), id.crz);
+    if (found == reductions->crzs.end() || *found != id.crz)
+        return std::nullopt;
+    return reductions->rows[std::size_t(found - reductions->crzs.begin())];
 }
 
-QString StagedFile::serialNumber(int row) const
+const StagedReduction *StagedFile::find(const ReductionId &id) const
 {
-    return RecordLayout::unpadded(reductionText(row, ReductionField::nfabricacao));
-}
-
-std::optional<int> StagedFile::rowOf(const ReductionId &id) const
-{
-    return m_reductions.firstRow(id.serial, id.crz);
-}
-
-void StagedFile::refreshIndexes() const
-{
-    m_reductions.refresh();
-    m_totalizers.refresh();
-    m_grossSales.refresh();
-}
-
-QList<int> StagedFile::totalizerRows(const ReductionId &id) const
-{
-    return m_totalizers.rows(id.serial, id.crz);
+    const std::optional<qsizetype> row = rowOf(id);
+    return row ? &m_reductions.at(*row) : nullptr;
 }

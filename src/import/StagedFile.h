@@ -1,119 +1,174 @@
 #pragma once
 
-#include "core/MemTable.h"
-#include "core/Totalizers.h"
-#include "import/GrossSalesRuns.h"
-#include "import/ReductionIndex.h"
+#include "core/Money.h"
+#include "core/Rate.h"
+#include "core/ReductionHeader.h"
+#include "import/Hashing.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include <compare>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
-// A staged reduction's identity: the serial number as the file writes it, and the
-// CRZ in its six zero-filled digits (a CRZ the file pads with blanks, "   123", is
-// the same reduction as "000123").
+// A staged reduction's identity: the serial number as the file writes it (its column
+// padded with blanks), and the CRZ's number, so that a CRZ the file pads with blanks,
+// "   123", is the same reduction as "000123".
 struct ReductionId
 {
     QString serial;
-    QString crz;
+    qint64 crz = 0;
 
     bool operator==(const ReductionId &) const = default;
 };
 
-// The fields of cds_import_E12, one row per staged reduction, in table order. After
-// the fields a grid shows come those that only a choice reads: the COO of the Z
-// reduction itself (E12), whether its discounts apply to ISSQN items ("S" or "N"),
-// the letter of the additional fiscal memory, and what the file says of the
-// reduction, one sentence a line.
-enum class ReductionField {
-    marca,
-    modelo,
-    coduser,
-    cro,
-    crz,
-    gt_final,
-    coo_inicial,
-    coo_final,
-    vendabruta,
-    nfabricacao,
-    numero_ecf,
-    dataemissao,
-    datahora,
-    hora,
-    coo_reducao,
-    desconto_iss,
-    mf_adicional,
-    avisos,
-    linha,
+// A COO, the printer's counter of documents: six digits, where the file gives them.
+using Coo = std::optional<int>;
+
+// A kind of partial totalizer as the file names it: its code, trimmed ("01T1800",
+// "F1"; two codes can share a category and still be two totalizers), and the
+// category and rate the table of codes gives it.
+struct TotalizerCode
+{
+    QString code;
+    QString category;
+    Rate rate;
 };
-inline constexpr std::array<FieldDeclaration, 19> ReductionFields{{
-    {u"marca", FieldKind::AnsiText, 25}, {u"modelo", FieldKind::WideText, 30}, {u"coduser", FieldKind::WideText, 10},
-    {u"cro", FieldKind::WideText, 10}, {u"crz", FieldKind::WideText, 10}, {u"gt_final", FieldKind::WideText, 20},
-    {u"coo_inicial", FieldKind::WideText, 10}, {u"coo_final", FieldKind::WideText, 10},
-    {u"vendabruta", FieldKind::WideText, 20}, {u"nfabricacao", FieldKind::WideText, 70},
-    {u"numero_ecf", FieldKind::WideText, 2}, {u"dataemissao", FieldKind::WideText, 20},
-    {u"datahora", FieldKind::WideText, 20}, {u"hora", FieldKind::WideText, 10},
-    {u"coo_reducao", FieldKind::WideText, 6}, {u"desconto_iss", FieldKind::WideText, 1},
-    {u"mf_adicional", FieldKind::WideText, 1}, {u"avisos", FieldKind::WideText, 1 << 20},
-    {u"linha", FieldKind::WideText, 20}, // the number of its E12 line in the file
-}};
 
-// The fields of cdsTemp, one row per staged totalizer: a row of the list that
-// names its reduction and keeps its code, trimmed, since two codes can share a
-// category ("F1" and "F2") and still be two totalizers. A code outside the table of
-// codes has no category.
-enum class TotalizerField { Totalizador, Aliquota, valor, nfabricacao, crz, codigo };
-inline constexpr std::array<FieldDeclaration, 6> TotalizerFields{{
-    {u"Totalizador", FieldKind::AnsiText, Totalizers::CategorySize},
-    {u"Aliquota", FieldKind::AnsiText, 5},
-    {u"valor", FieldKind::Money, 0},
-    {u"nfabricacao", FieldKind::WideText, 70},
-    {u"crz", FieldKind::WideText, 10},
-    {u"codigo", FieldKind::WideText, 7},
-}};
+// One partial totalizer of a staged reduction: its code, by its place among the
+// staged file's codes, and its value. Only codes of the table are staged.
+struct StagedTotalizer
+{
+    int code = 0;
+    Money value;
+};
 
-// The reductions of the fiscal memory files imported, staged for choosing one: one
-// row per reduction in cds_import_E12 and one per partial totalizer in cdsTemp,
-// with the index of each reduction's totalizers. Only the file reader adds and
-// removes rows; everything else reads them by a reduction's identity.
+// One Z reduction as its E12 line gives it, with what the lines before it and the
+// file say of it.
+struct StagedReduction
+{
+    ReductionId id;
+    QString brand; // of the latest E01 line before its own; empty without one
+    QString model;
+    QString user; // the user number as written
+    QString cro;
+    QDate date; // of the day the reduction closes
+    QDate issueDate;
+    // "hhmmss" as written, not read as a time: the export's check of the time judges
+    // it as it judges a typed one.
+    QString issueTime;
+    Money grossSales; // as the printer recorded them
+    // The range of the latest E10 line before its own, where one gives it.
+    Coo firstCoo;
+    Coo lastCoo;
+    Coo coo; // its own, the day's last document
+    FileFacts facts;
+    qsizetype line = 0; // the number of its E12 line in its file
+    QStringList notices; // what its file says of it, in the order it says it
+    // Its totalizers among the staged file's, in the order of their lines.
+    qsizetype firstTotalizer = 0;
+    qsizetype totalizerCount = 0;
+};
+
+// A sum of cents wider than Money: a printer's gross sales over all its CRZs (up to
+// 999999 days of fourteen digits each) can pass what 64 bits hold. Two's complement
+// in 128 bits.
+class WideCents
+{
+public:
+    constexpr WideCents() = default;
+    constexpr explicit WideCents(Money amount)
+        : m_high(amount.isNegative() ? -1 : 0)
+        , m_low(quint64(amount.cents()))
+    { }
+
+    friend constexpr WideCents operator+(WideCents a, WideCents b)
+    {
+        const quint64 low = a.m_low + b.m_low;
+        return WideCents(a.m_high + b.m_high + (low < a.m_low ? 1 : 0), low);
+    }
+    friend constexpr WideCents operator-(WideCents a, WideCents b)
+    {
+        return WideCents(a.m_high - b.m_high - (a.m_low < b.m_low ? 1 : 0), a.m_low - b.m_low);
+    }
+    // Members compared in order, the high half signed: the order of the values.
+    friend constexpr auto operator<=>(WideCents, WideCents) = default;
+    friend constexpr bool operator==(WideCents, WideCents) = default;
+
+    // The sum as an amount, for a sum that fits one.
+    constexpr Money money() const { return Money::fromCents(qint64(m_low)); }
+
+private:
+    constexpr WideCents(qint64 high, quint64 low)
+        : m_high(high)
+        , m_low(low)
+    { }
+
+    qint64 m_high = 0;
+    quint64 m_low = 0;
+};
+
+// The reductions of the fiscal memory files imported, staged for choosing one: the
+// reductions in the order the grid shows them (each file's in the reverse order of
+// its lines, ahead of those staged before), each with its totalizers. Built whole
+// when a file is staged, with the index by identity and each printer's running sums
+// of gross sales; read-only after that.
 class StagedFile
 {
 public:
-    StagedFile();
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
+    // The staged reductions of one printer in the order of their CRZs, with the
+    // running sums of the gross sales their E12 lines record.
+    struct Printer
+    {
+        std::vector<qint64> crzs;
+        std::vector<qsizetype> rows; // each one's place among the staged reductions
+        // grossSalesBefore[k]: the gross sales of the first k.
+        std::vector<WideCents> grossSalesBefore;
+        // The places whose user number is not that of the place before.
+        std::vector<qsizetype> userChanges;
+    };
 
-    MemTable cds_import_E12;
-    MemTable cdsTemp;
+    StagedFile() = default;
+    // Reductions in the order the grid shows them, each naming its stretch of the
+    // totalizers, whose codes are places in codes; brand: the last E01 line's.
+    StagedFile(QList<StagedReduction> reductions, std::vector<StagedTotalizer> totalizers, QList<TotalizerCode> codes,
+        std::optional<QString> brand);
 
-    int reductionCount() const { return cds_import_E12.recordCount(); }
-    ReductionId identity(int row) const;
-    QString reductionText(int row, ReductionField field) const { return cds_import_E12.textAt(row, field); }
-    // What the file says of a staged reduction, in the order it says it.
-    QStringList notices(int row) const;
-    // The serial number as the operator writes it, without the blanks that pad the
-    // file's column.
-    QString serialNumber(int row) const;
+    const QList<StagedReduction> &reductions() const { return m_reductions; }
+    qsizetype reductionCount() const { return m_reductions.size(); }
+    const StagedReduction &reduction(qsizetype row) const { return m_reductions.at(row); }
 
-    // The row of a reduction; nothing when none is staged under that identity.
-    std::optional<int> rowOf(const ReductionId &id) const;
-    // The staged totalizers of a reduction, in table order.
-    QList<int> totalizerRows(const ReductionId &id) const;
+    // The place of a reduction among the staged ones, and the reduction; nothing
+    // when none is staged under that identity.
+    std::optional<qsizetype> rowOf(const ReductionId &id) const;
+    const StagedReduction *find(const ReductionId &id) const;
 
-    // The index of the staged totalizers, which the file reader keeps up to date.
-    ReductionIndex &totalizerIndex() const { return m_totalizers; }
-    // The staged reductions of each printer by CRZ, with the running sums of their
-    // gross sales.
-    GrossSalesRuns &grossSalesRuns() const { return m_grossSales; }
-    // Builds the indexes and the running sums now, so that the first choice after
-    // an import does not pay for them.
-    void refreshIndexes() const;
+    std::span<const StagedTotalizer> totalizersOf(const StagedReduction &reduction) const
+    {
+        return std::span(m_totalizers)
+            .subspan(std::size_t(reduction.firstTotalizer), std::size_t(reduction.totalizerCount));
+    }
+    const QList<TotalizerCode> &codes() const { return m_codes; }
+    const TotalizerCode &code(const StagedTotalizer &totalizer) const { return m_codes.at(totalizer.code); }
+    // The staged totalizers, of every reduction.
+    const std::vector<StagedTotalizer> &totalizers() const { return m_totalizers; }
+
+    // The reductions of a serial number as the file writes it; nothing when none is
+    // staged.
+    const Printer *printer(const QString &serial) const;
+
+    // The brand of the last E01 line that an import read; nothing before the first.
+    const std::optional<QString> &brand() const { return m_brand; }
 
 private:
-    mutable ReductionIndex m_reductions;
-    mutable ReductionIndex m_totalizers;
-    mutable GrossSalesRuns m_grossSales;
+    QList<StagedReduction> m_reductions;
+    std::vector<StagedTotalizer> m_totalizers;
+    QList<TotalizerCode> m_codes;
+    std::optional<QString> m_brand;
+    std::unordered_map<QString, Printer, TextHash> m_printers;
 };

@@ -1,5 +1,7 @@
 #include "import/TotalizerCodes.h"
 
+#include "core/TextForms.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -93,16 +95,17 @@ QString RetornaTotalizadorCorretoImportado(QStringView v)
     return {};
 }
 
-QString RetornaAliquota(QStringView v)
+Rate rateOf(QStringView v)
 {
     v = trimmedCode(v);
     if (!taxLetter(v))
-        return staticText(u"0,00");
-    const QStringView digits = v.last(4);
-    QString rate;
-    rate.reserve(5);
-    rate.append(digits.first(2)).append(u',').append(digits.last(2));
-    return rate;
+        return Rate();
+    return Rate::fromHundredths(v.last(4).toInt(), 2);
+}
+
+QString RetornaAliquota(QStringView v)
+{
+    return TextForms::rateText(rateOf(v));
 }
 
 } // namespace TotalizerCodes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Rate.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -19,8 +21,13 @@ QStringView trimmedCode(QStringView v);
 // table.
 QString RetornaTotalizadorCorretoImportado(QStringView v);
 
-// The rate of a taxed code, its four digits with a decimal comma ("01T1800" and
-// "T1800" give "18,00"); "0,00" for every other code.
+// The rate of a taxed code, its four digits in hundredths, written with two
+// integral digits ("01T1800" and "T1800" give 18,00, "S0500" 05,00); no rate for
+// every other code.
+Rate rateOf(QStringView v);
+
+// The rate of a code as the list shows it ("18,00", "05,00"); "0,00" for a code
+// without one.
 QString RetornaAliquota(QStringView v);
 
 } // namespace TotalizerCodes

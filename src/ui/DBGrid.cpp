@@ -1,7 +1,5 @@
 #include "ui/DBGrid.h"
 
-#include "core/MemTable.h"
-#include "core/MemTableModel.h"
 #include "ui/CutText.h"
 
 #include <QComboBox>
@@ -114,26 +112,31 @@ void TDBGrid::setReadOnly(bool readOnly)
             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
-void TDBGrid::setDataSource(MemTableModel *model, const QList<int> &widths)
+void TDBGrid::setDataSource(QAbstractItemModel *model, const QList<int> &widths)
 {
-    m_model = model;
+    // Told before the view and its selection hear of a change, which moves the
+    // current row where Qt puts it.
+    const auto changing = [this] { m_modelChanging = true; };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, changing);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, changing);
     setModel(model);
-    // A column is never narrower than its title.
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const int width = widths.value(column);
-        setColumnWidth(
-            column, std::max(width > 0 ? width : defaultWidth(column), horizontalHeader()->sectionSizeHint(column)));
-    }
-    connect(model->table(), &MemTable::currentRowChanged, this, &TDBGrid::followTable);
-    m_rowIndicator->mark(model->table()->currentRow());
-    connect(model->table(), &MemTable::currentRowChanged, m_rowIndicator, &RowIndicator::mark);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { followTable(m_model->table()->currentRow()); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TDBGrid::followModel);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::followModel);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &TDBGrid::followModel);
+    connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::followModel);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TDBGrid::followModel);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
-    connect(model, &MemTableModel::editRefused, this, [this] {
-        if (m_committing)
-            m_refused = true;
-    });
-    followTable(model->table()->currentRow());
+    for (int column = 0; column < model->columnCount(); ++column)
+        setColumnWidth(column, std::max(widths.value(column), horizontalHeader()->sectionSizeHint(column)));
+    m_rowIndicator->mark(currentRow());
+}
+
+int TDBGrid::digitsWide(int digits) const
+{
+    return digits * fontMetrics().horizontalAdvance(u'0') + 4;
 }
 
 void TDBGrid::setColumnChoices(int column, const QStringList &choices)
@@ -141,23 +144,16 @@ void TDBGrid::setColumnChoices(int column, const QStringList &choices)
     setItemDelegateForColumn(column, new ChoiceDelegate(choices, this));
 }
 
-// As wide as the field's characters (ten for a number).
-int TDBGrid::defaultWidth(int column) const
+void TDBGrid::setCurrentRow(int row)
 {
-    const MemTable *table = m_model->table();
-    const int field = m_model->columns().at(column).field;
-    int characters = 10;
-    if (field >= 0 && field < table->fieldCount() && table->fieldDefs().at(field).kind != FieldKind::Money)
-        characters = table->fieldDefs().at(field).size;
-    return characters * fontMetrics().horizontalAdvance(u'0') + 4;
-}
-
-void TDBGrid::followTable(int row)
-{
-    if (row < 0 || currentIndex().row() == row)
+    if (!model() || row == currentRow())
         return;
+    if (row < 0 || row >= model()->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
     const int column = std::max(0, currentIndex().column());
-    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::ClearAndSelect);
 }
 
 int TDBGrid::markedRow() const
@@ -165,10 +161,24 @@ int TDBGrid::markedRow() const
     return m_rowIndicator->markedRow();
 }
 
-void TDBGrid::currentCellChanged(const QModelIndex &current)
+void TDBGrid::currentCellChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (current.isValid() && current.row() != m_model->table()->currentRow())
-        m_model->table()->setCurrentRow(current.row());
+    m_rowIndicator->mark(current.row());
+    if (!m_modelChanging && current.row() != previous.row())
+        Q_EMIT currentRowChanged(current.row());
+}
+
+// The model's change is over: the mark goes where the current row went.
+void TDBGrid::followModel()
+{
+    m_modelChanging = false;
+    m_rowIndicator->mark(currentRow());
+}
+
+void TDBGrid::commitRefused()
+{
+    if (m_committing)
+        m_refused = true;
 }
 
 bool TDBGrid::viewportEvent(QEvent *event)
@@ -192,11 +202,11 @@ bool TDBGrid::viewportEvent(QEvent *event)
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && m_model && !m_readOnly
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && model() && !m_readOnly
         && state() != QAbstractItemView::EditingState) {
-        const int row = m_model->table()->currentRow();
+        const int row = currentRow();
         if (row >= 0 && m_confirm(DeleteQuestion.toString()))
-            m_model->removeRows(row, 1);
+            model()->removeRows(row, 1);
         return;
     }
     // Qt moves the focus on Tab without Ctrl only.

@@ -4,17 +4,15 @@
 
 #include <functional>
 
-class MemTableModel;
-
-// A grid over an in-memory table: the table's current row is the grid's current
-// row both ways, the row indicator marks it, cells are edited in place, and
-// Ctrl+Delete deletes the current row once the operator confirms. The arrow keys
-// move between its cells; Tab and Shift+Tab (also with Ctrl, and from an open cell
-// editor) move on to the window's next or previous control, so the keyboard is
-// never held inside the grid. A cell too narrow for its text shows the whole text
-// as its tooltip. A read-only grid shows its table and lets the current row be
-// moved, and nothing more: no cell opens, no row is deleted, and typing does not
-// look for a row.
+// A grid over a table model: its current row is the view's current row, which the
+// row indicator marks and the grid reports when the operator (or setCurrentRow)
+// moves it; cells are edited in place, and Ctrl+Delete removes the current row
+// once the operator confirms. The arrow keys move between its cells; Tab and
+// Shift+Tab (also with Ctrl, and from an open cell editor) move on to the window's
+// next or previous control, so the keyboard is never held inside the grid. A cell
+// too narrow for its text shows the whole text as its tooltip. A read-only grid
+// shows its model and lets the current row be moved, and nothing more: no cell
+// opens, no row is removed, and typing does not look for a row.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -24,23 +22,43 @@ public:
 
     explicit TDBGrid(QWidget *parent = nullptr);
 
-    // Shows the model's table; widths are per column, 0 for the default width.
-    void setDataSource(MemTableModel *model, const QList<int> &widths);
+    // Shows the model; widths are per column, 0 for the width of the column's title
+    // (the model's size hint for it, where it gives one). A column is never narrower
+    // than its title.
+    void setDataSource(QAbstractItemModel *model, const QList<int> &widths);
+    QAbstractItemModel *dataSource() const { return model(); }
+    // The width of a column that holds this many digits.
+    int digitsWide(int digits) const;
     // A column whose cells are edited by choosing one of these texts from a list.
     void setColumnChoices(int column, const QStringList &choices);
-    MemTableModel *dataSource() const { return m_model; }
     void setReadOnly(bool readOnly);
 
-    // Asks the operator before a row is deleted; a message box unless replaced.
+    // Asks the operator before a row is removed; a message box unless replaced.
     void setConfirmation(std::function<bool(const QString &question)> confirm) { m_confirm = std::move(confirm); }
 
-    // Stores the value of an open cell editor and closes it. False when the table
+    // The view's current row, which the row indicator marks; -1 for none.
+    int currentRow() const { return currentIndex().row(); }
+    int markedRow() const;
+
+    // Stores the value of an open cell editor and closes it. False when the model
     // refused the value: its error has been reported, and the editor stays open with
     // the typed text and the focus.
     bool commitEdit();
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
-    // The row the row indicator marks: the table's current row.
-    int markedRow() const;
+
+public Q_SLOTS:
+    // Makes the row current, keeping the current column; a row the model does not
+    // have leaves no row current.
+    void setCurrentRow(int row);
+    // The model refused the value being stored from a cell editor: the editor stays
+    // open. The grid's owner connects the model's signal of a refusal to it.
+    void commitRefused();
+
+Q_SIGNALS:
+    // The current row moved to another row: by the operator, or by setCurrentRow. A
+    // row that moves because the model added or removed rows around it is not told:
+    // the model's owner knows where the current row goes then.
+    void currentRowChanged(int row);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -52,13 +70,14 @@ protected:
 private:
     class RowIndicator;
 
-    int defaultWidth(int column) const;
-    void followTable(int row);
-    void currentCellChanged(const QModelIndex &current);
+    void currentCellChanged(const QModelIndex &current, const QModelIndex &previous);
+    void followModel();
 
-    MemTableModel *m_model = nullptr;
     std::function<bool(const QString &)> m_confirm;
     bool m_readOnly = false;
+    // The model is adding, removing or rearranging rows: the current row that Qt
+    // moves meanwhile is not the operator's choice.
+    bool m_modelChanging = false;
     // A commit in progress: the error box of a refused value takes the focus from
     // the editor, which must neither commit again nor close.
     bool m_committing = false;

@@ -16,9 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -85,12 +83,8 @@ QWidget *create(const Control &c, QWidget *parent)
         return button;
     }
     case Kind::Edit:
+    case Kind::DigitsEdit:
         return new TEdit(text, parent);
-    case Kind::DigitsEdit: {
-        auto *edit = new TEdit(text, parent);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edit));
-        return edit;
-    }
     case Kind::MaskEdit: {
         auto *edit = new TMaskEdit(parent);
         edit->setEditMask(u"!90:00:00;1;_"_s);
@@ -106,7 +100,6 @@ QWidget *create(const Control &c, QWidget *parent)
         return new TComboBox(parent);
     case Kind::DatePicker: {
         auto *picker = new TDateTimePicker(parent);
-        picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         picker->setCalendarPopup(true);
         return picker;
     }

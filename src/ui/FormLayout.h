@@ -21,7 +21,7 @@ enum class Kind {
     Label,
     ImageButton,
     Edit,
-    DigitsEdit, // accepts digits only
+    DigitsEdit, // a counter's box: the window gives it the rule of digits only
     MaskEdit,
     EditCombo, // a list that also accepts typed text
     ListCombo, // choosing from the list only
@@ -89,9 +89,9 @@ inline constexpr auto Controls = std::to_array<Control>({
     {u"Label1",     Kind::Label,       {},        25,  93,  65,  20, u"Data Hora:", FitText},
     {u"DateTimePicker1", Kind::DatePicker, {},    96,  89,  111, 28},
     {u"Label2",     Kind::Label,       {},        254, 89,  25,  20, u"Cro:", FitText},
-    {u"ed_Cro",     Kind::Edit,        {},        287, 89,  111, 28},
+    {u"ed_Cro",     Kind::DigitsEdit,  {},        287, 89,  111, 28},
     {u"Label17",    Kind::Label,       {},        454, 90,  24,  20, u"Crz:", FitText},
-    {u"ed_Crz",     Kind::Edit,        {},        488, 88,  83,  28},
+    {u"ed_Crz",     Kind::DigitsEdit,  {},        488, 88,  83,  28},
     // Row 3
     {u"Label7",     Kind::Label,       {},        5,   124, 85,  20, u"Data Emissão:", FitText},
     {u"DateTimePicker2", Kind::DatePicker, {},    96,  122, 111, 28},
@@ -104,14 +104,14 @@ inline constexpr auto Controls = std::to_array<Control>({
     {u"Label10",    Kind::Label,       {},        41,  161, 49,  20, u"Gt Final:", FitText},
     {u"ed_gtFinal", Kind::Edit,        {},        96,  155, 111, 28},
     {u"Label11",    Kind::Label,       {},        213, 162, 66,  20, u"Coo Inicial:", FitText},
-    {u"ed_cooInicial", Kind::Edit,     {},        287, 156, 111, 28},
+    {u"ed_cooInicial", Kind::DigitsEdit, {},     287, 156, 111, 28},
     {u"Label12",    Kind::Label,       {},        422, 159, 60,  20, u"Coo Final:", FitText},
-    {u"ed_CooFinal", Kind::Edit,       {},        488, 156, 83,  28},
+    {u"ed_CooFinal", Kind::DigitsEdit, {},       488, 156, 83,  28},
     // Row 5
     {u"Label18",    Kind::Label,       {},        2,   191, 89,  20, u"Nº Fabricação:", FitText},
     {u"ed_nFabricacao", Kind::Edit,    {},        96,  189, 111, 28},
     {u"Label19",    Kind::Label,       {},        233, 193, 45,  20, u"Nº ECF", FitText},
-    {u"ed_nECF",    Kind::Edit,        {},        287, 189, 111, 28},
+    {u"ed_nECF",    Kind::DigitsEdit,  {},        287, 189, 111, 28},
     // Row 6: the totalizer entry
     {u"Label13",    Kind::Label,       {},        18,  226, 64,  20, u"Tot Parcial:", FitText},
     {u"Cb_TotParcial", Kind::ListCombo, {},       96,  222, 176, 28},

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Reduction.h"
 #include "core/ReductionHeader.h"
 
 #include <QStringView>

@@ -1,8 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "core/Errors.h"
-#include "core/MemTable.h"
-#include "core/MemTableModel.h"
+#include "core/HeaderRules.h"
 #include "core/TextForms.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
@@ -17,14 +16,18 @@
 #include "ui/ComboBox.h"
 #include "ui/CutText.h"
 #include "ui/DBGrid.h"
+#include "ui/DateTimePicker.h"
 #include "ui/Edit.h"
 #include "ui/FileDrop.h"
+#include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
 #include "ui/KeyPreview.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/StagedReductionsModel.h"
 #include "ui/TitleBar.h"
+#include "ui/TotalizerListModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -105,10 +108,12 @@ void showText(QWidget *control, const QString &text)
     }
 }
 
-// A date the picker cannot show would be moved to its nearest end; it is left out.
+// A date the picker cannot hold was refused before it came here (refusedDates); an
+// invalid date is no date given, and the picker keeps its own.
 void showDate(QDateEdit *picker, const QDate &date)
 {
-    if (date >= picker->minimumDate() && date <= picker->maximumDate() && date != picker->date())
+    Q_ASSERT(!date.isValid() || (date >= picker->minimumDate() && date <= picker->maximumDate()));
+    if (date.isValid() && date != picker->date())
         picker->setDate(date);
 }
 
@@ -116,22 +121,6 @@ void showDate(QDateEdit *picker, const QDate &date)
 bool within(const QWidget *widget, const QWidget *control)
 {
     return widget && (widget == control || control->isAncestorOf(widget));
-}
-
-// The import grid reads like the rest of the window: the gross sales of a reduction
-// (the E12 line's digits, with two implied decimals) as the amount boxes show
-// amounts, and its dates as the date pickers show dates. A text that is neither is
-// shown as the file gave it.
-QString shownGrossSales(const QString &digits)
-{
-    const std::optional<Money> amount = RecordLayout::impliedCents(digits, RecordLayout::E12::GrossSales);
-    return amount ? TextForms::FormatAmount(*amount) : digits;
-}
-
-QString shownStagedDate(const QString &yyyyMMdd)
-{
-    const QDate date = QDate::fromString(yyyyMMdd, u"yyyy-MM-dd");
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : yyyyMMdd;
 }
 
 // Shows the whole text of a label that cuts it as its tooltip, measured when the
@@ -167,6 +156,10 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(u"Gera XML Redução Z"_s);
     setFont(formFont());
     setFixedSize(FormLayout::FormWidth, FormLayout::FormHeight);
+    QPalette greyed = palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        greyed.setColor(QPalette::Disabled, role, DisabledTextColour);
+    setPalette(greyed);
 
     m_controls = FormLayout::build(this);
     bindControls();
@@ -191,10 +184,11 @@ TForm1::~TForm1()
     // that is going away.
     for (QWidget *widget : std::as_const(m_controls))
         widget->blockSignals(true);
-    // The grids and their models go before the reduction whose tables they show.
+    // The grids and their models go before the reduction and the staged tables they
+    // show.
     delete DBGrid1;
     delete DBGrid2;
-    delete Ds_Aliq;
+    delete Cds_Aliq;
     delete Ds_import_mf;
 }
 
@@ -254,64 +248,53 @@ void TForm1::bindControls()
     Image1->setAttribute(Qt::WA_NoMousePropagation);
     Label16->setAttribute(Qt::WA_NoMousePropagation);
 
+    // The counters' boxes take digits only, by the rule that the command line's
+    // options follow, and say so of a text pasted or dropped into them.
+    for (const HeaderBinding::Header &binding : HeaderBinding::HeaderControls) {
+        const HeaderField field = binding.field;
+        if (!HeaderRules::isCounter(field))
+            continue;
+        auto *box = qobject_cast<TEdit *>(control(binding.control));
+        box->setInputRule([field](const QString &text) -> std::optional<QString> {
+            const std::optional<Refusal> refused = HeaderRules::refusedCounterText(field, text);
+            return refused ? std::optional(refused->message) : std::nullopt;
+        });
+        connect(box, &TEdit::inputRefused, this,
+            [this](const QString &message) { showStatus(message, StatusTone::Failure); });
+    }
+
+    // In a grid the chosen cell looks the same with the focus elsewhere.
+    new TFocusRing(DBGrid1);
+    new TFocusRing(DBGrid2);
+
     showStatus(QString(), StatusTone::Failure);
     // A path can make a sentence on the status line longer than the line; the whole
     // of it can be read where the line cuts it.
     Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
-// The tables live as long as the window and are open from the start.
+// The list of totalizers and the staged tables live as long as the window, and the
+// grids show them from the start.
 void TForm1::FormCreate()
 {
-    Cds_Aliq = &m_reduction.Cds_Aliq;
-    Cds = &m_reduction.Cds;
-    cds_import_E12 = &m_staged.cds_import_E12;
-    cdsTemp = &m_staged.cdsTemp;
-
-    using Totalizers::ListField;
-    Ds_Aliq = new MemTableModel(Cds_Aliq,
-        {MemTableModel::column(ListField::Totalizador, u"Totalizador"_s),
-            MemTableModel::column(ListField::Aliquota, u"Aliquota"_s),
-            MemTableModel::column(ListField::valor, u"Valor"_s, true)},
-        this);
-    Ds_Aliq->setObjectName(u"Ds_Aliq"_s);
-    DBGrid1->setDataSource(Ds_Aliq, {130, 0, 100});
-    connect(Ds_Aliq, &MemTableModel::editRefused, this, &TForm1::showError);
+    Cds_Aliq = new TotalizerListModel(m_reduction, this);
+    Cds_Aliq->setObjectName(u"Cds_Aliq"_s);
+    DBGrid1->setDataSource(Cds_Aliq, {130, DBGrid1->digitsWide(5), 100});
+    connect(Cds_Aliq, &TotalizerListModel::currentRowChanged, DBGrid1, &TDBGrid::setCurrentRow);
+    connect(DBGrid1, &TDBGrid::currentRowChanged, Cds_Aliq, &TotalizerListModel::setCurrentRow);
     // The list's cells keep its rules and its sums, as the entry boxes and the
     // delete button do.
-    Ds_Aliq->setEditRules({
-        [this](int row, int field) { return m_reduction.isListCellEditable(row, ListField(field)); },
-        [this](int row, int field, const QString &text) { return editListCell(row, field, text); },
-        [this](int row) -> std::optional<QString> {
-            const Outcome<Money> sum = m_reduction.deleteListRow(row);
-            if (!sum)
-                return sum.refusal().message;
-            showGrossSales(*sum);
-            return std::nullopt;
-        },
-    });
+    connect(Cds_Aliq, &TotalizerListModel::editRefused, this, &TForm1::showError);
+    connect(Cds_Aliq, &TotalizerListModel::editRefused, DBGrid1, &TDBGrid::commitRefused);
+    connect(Cds_Aliq, &TotalizerListModel::grossSalesSummed, this, &TForm1::showGrossSales);
     QStringList categories;
     for (const QStringView category : Totalizers::Categories)
         categories << category.toString();
-    DBGrid1->setColumnChoices(0, categories);
+    DBGrid1->setColumnChoices(TotalizerListModel::Totalizador, categories);
 
-    const auto column = [](ReductionField field, const QString &title, QString (*shown)(const QString &) = nullptr) {
-        return MemTableModel::column(field, title, false, shown);
-    };
-    Ds_import_mf = new MemTableModel(cds_import_E12,
-        {column(ReductionField::marca, u"Marca"_s), column(ReductionField::modelo, u"Modelo"_s),
-            column(ReductionField::nfabricacao, u"Nº Fabricação"_s), column(ReductionField::coduser, u"Cód Usuário"_s),
-            column(ReductionField::datahora, u"Data"_s, shownStagedDate), column(ReductionField::hora, u"hora"_s),
-            column(ReductionField::dataemissao, u"dataemissao"_s, shownStagedDate),
-            column(ReductionField::cro, u"Cro"_s), column(ReductionField::crz, u"Crz"_s),
-            column(ReductionField::gt_final, u"GT Final"_s), column(ReductionField::coo_inicial, u"Coo Inicial"_s),
-            column(ReductionField::coo_final, u"Coo Final"_s),
-            column(ReductionField::vendabruta, u"Venda Bruta"_s, shownGrossSales),
-            column(ReductionField::numero_ecf, u"Nº do ECF"_s)},
-        this);
-    Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
     // The reductions are shown as the file gives them, to be chosen, not edited.
-    Ds_import_mf->setEditRules({[](int, int) { return false; }, {}, {}});
+    Ds_import_mf = new StagedReductionsModel(this);
+    Ds_import_mf->setObjectName(u"Ds_import_mf"_s);
     DBGrid2->setReadOnly(true);
 }
 
@@ -321,9 +304,9 @@ void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 0, 0, 60, 60, 0, 0, 0, 100, 0});
-    for (const int hidden : {5, 6, 9}) // hora, dataemissao, gt_final
-        DBGrid2->setColumnHidden(hidden, true);
+    // The COO columns are as wide as ten digits, the ECF number's as two.
+    const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
+    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 60, 60, wide(10), wide(10), 100, wide(2)});
 }
 
 void TForm1::connectHandlers()
@@ -355,6 +338,8 @@ void TForm1::connectHandlers()
     connect(ed_VendaBruta, &QLineEdit::textChanged, this, &TForm1::ed_VendaBrutaChange);
     connect(medt_HoraEmissao, &QLineEdit::textChanged, this, &TForm1::medt_HoraEmissaoChange);
     connect(medt_HoraEmissao, &TMaskEdit::inputRefused, this, &TForm1::showError);
+    connect(DateTimePicker1, &TDateTimePicker::inputRefused, this, &TForm1::showError);
+    connect(DateTimePicker2, &TDateTimePicker::inputRefused, this, &TForm1::showError);
 
     connect(ed_aliq, &TEdit::exited, this, &TForm1::ed_aliqExit);
     connect(ed_gtFinal, &TEdit::exited, this, &TForm1::ed_gtFinalExit);
@@ -426,6 +411,8 @@ Outcome<ReductionHeader> TForm1::readHeader() const
 
 void TForm1::showHeader(const ReductionHeader &header)
 {
+    if (refuseDates(header))
+        return;
     for (const auto &binding : HeaderBinding::HeaderControls)
         showField(header, binding.field);
 }
@@ -448,11 +435,37 @@ void TForm1::showField(const ReductionHeader &header, HeaderField field)
     }
 }
 
+// A date no date box can hold is refused before anything of its reduction is shown,
+// so the boxes never hold one reduction with the date of another.
+bool TForm1::refuseDates(const ReductionHeader &header)
+{
+    const std::optional<Refusal> refused = HeaderRules::refusedDates(header);
+    if (refused)
+        showStatus(refused->message, StatusTone::Failure);
+    return refused.has_value();
+}
+
 Outcome<TotalizerEntry> TForm1::readEntry() const
 {
     using HeaderBinding::EntryField;
     const auto text = [this](EntryField field) { return textOf(control(HeaderBinding::controlOf(field))); };
     return TotalizerEntry::fromBoxes(text(EntryField::Category), text(EntryField::Rate), text(EntryField::Value));
+}
+
+// The cursor goes where the operator corrects what was refused: the value it names,
+// else the first highlighted one in the keyboard's order that can take it.
+void TForm1::focusOn(const Refusal &refusal)
+{
+    const QList<HeaderField> fields = refusal.focus ? QList<HeaderField>{*refusal.focus} : refusal.highlight;
+    for (const QStringView name : FormLayout::KeyboardOrder) {
+        QWidget *box = control(name);
+        const bool named = std::any_of(fields.begin(), fields.end(),
+            [name](HeaderField field) { return HeaderBinding::controlOf(field) == name; });
+        if (named && box->isEnabled() && box->isVisible()) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TForm1::highlight(const QList<HeaderField> &fields)
@@ -461,9 +474,11 @@ void TForm1::highlight(const QList<HeaderField> &fields)
         paint(control(HeaderBinding::controlOf(field)), HighlightColour);
 }
 
+// The highlight of a refused value is told to assistive technology too.
 void TForm1::paint(QWidget *widget, const QColor &colour)
 {
     setColour(widget, QPalette::Base, colour);
+    markInvalid(widget, colour == HighlightColour);
 }
 
 // A control given a colour that it has been given already keeps its palette: setting
@@ -480,8 +495,11 @@ void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &
     widget->setPalette(palette);
 }
 
+// The lines are kept as they are; the hidden memo shows them, each followed by
+// CR LF as the document has them.
 void TForm1::showTotalizerLines(const QStringList &lines)
 {
+    m_totalizerLines = lines;
     QString memo;
     for (const QString &line : lines)
         memo += line + u"\r\n"_s;
@@ -528,18 +546,17 @@ void TForm1::SetaValorNoCds_Aliq()
         showConversionError(entry.refusal().message);
         return;
     }
-    showAdded(m_reduction.SetaValorNoCds_Aliq({entry->category, ed_aliq->text(), entry->value}));
+    Cds_Aliq->insertGiven({entry->category, entry->rate, entry->value});
+    showAdded();
 }
 
-// After an add: the category keeps its choice and takes the focus, the rate and the
-// value start again from zero, and the gross sales show the new sum.
-void TForm1::showAdded(const Added &added)
+// After an add (whose gross sales the list has told): the category keeps its choice
+// and takes the focus, and the rate and the value start again from zero.
+void TForm1::showAdded()
 {
     Cb_TotParcial->setFocus(Qt::OtherFocusReason);
     showText(ed_aliq, u"0,00"_s);
     showText(ed_valor, u"0,00"_s);
-    if (added.grossSales)
-        showGrossSales(*added.grossSales);
     showStatus(QString(), StatusTone::Report);
 }
 
@@ -555,39 +572,9 @@ QString TForm1::TotalTot()
     return m_reduction.TotalGeral();
 }
 
-void TForm1::CalculaTotais()
+AdjustmentTotals TForm1::CalculaTotais() const
 {
-    m_reduction.CalculaTotais();
-}
-
-// A cell of the list edited in place: its text read as its entry box reads it,
-// then the list's rule for that cell.
-std::optional<QString> TForm1::editListCell(int row, int field, const QString &text)
-{
-    using Totalizers::ListField;
-    Outcome<Money> sum = Refusal{};
-    switch (ListField(field)) {
-    case ListField::Totalizador:
-        sum = m_reduction.setRowCategory(row, text);
-        break;
-    case ListField::Aliquota: {
-        const Outcome<Money> rate = TextForms::readAmount(text, TextForms::AmountSource::Box);
-        sum = rate ? m_reduction.setRowRate(row, *rate) : rate.refusal();
-        break;
-    }
-    case ListField::valor: {
-        const Outcome<std::optional<Money>> value = TextForms::readBoxAmount(text);
-        sum = value ? m_reduction.setRowValue(row, *value) : value.refusal();
-        break;
-    }
-    default:
-        sum = Refusal{u"Esta célula da lista não pode ser alterada."_s};
-        break;
-    }
-    if (!sum)
-        return sum.refusal().message;
-    showGrossSales(*sum);
-    return std::nullopt;
+    return m_reduction.CalculaTotais();
 }
 
 void TForm1::GeraXml()
@@ -602,11 +589,12 @@ void TForm1::GeraXml()
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction, header, where);
+    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction.rows(), header, where);
     showTotalizerLines(outcome.totalizadores);
     if (outcome.refusal) {
         highlight(outcome.refusal->highlight);
         showStatus(outcome.refusal->message, StatusTone::Failure);
+        focusOn(*outcome.refusal);
         return;
     }
     // Said on the window itself: the folder may not open where no file manager is.
@@ -620,7 +608,7 @@ void TForm1::GeraXml()
 
 void TForm1::GeraTotalizadores()
 {
-    showTotalizerLines(XmlExport::GeraTotalizadores(*Cds));
+    showTotalizerLines(XmlExport::GeraTotalizadores(m_reduction.rows()));
 }
 
 QString TForm1::RetornaTotalizadorCorreto(const QString &v) const
@@ -643,47 +631,54 @@ QString TForm1::RetornaAliquota(const QString &v) const
     return TotalizerCodes::RetornaAliquota(v);
 }
 
-void TForm1::ClientDataSet(MemTable &table)
+// Empties the list of totalizers.
+void TForm1::ClientDataSet(TotalizerListModel &table)
 {
-    ReductionChoice::ClientDataSet(table);
+    table.replaceRows({});
 }
 
 // The reduction in the current row of the import grid, taken into the window. An
 // empty grid takes a reduction that no row has: the list and the fields empty.
 void TForm1::ObtemTotalizadores()
 {
-    const int row = cds_import_E12->currentRow();
-    const ReductionId id = row >= 0 ? m_staged.identity(row) : ReductionId();
-    ReductionChoice::TakenReduction taken = ReductionChoice::take(m_staged, id);
-    carryOver(taken, id);
-    m_reduction.replaceRows(taken.rows);
+    const int row = DBGrid2->currentRow();
+    const bool staged = row >= 0 && row < cds_import_E12.reductionCount();
+    const ReductionId id = staged ? cds_import_E12.reduction(row).id : ReductionId();
+    ReductionChoice::TakenReduction taken = ReductionChoice::take(cds_import_E12, id);
+    if (refuseDates(taken.header))
+        return;
+    const std::optional<QString> notCarried = carryOver(taken, id);
+    Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
-    showTaken(taken);
-    m_chosen = id;
+    showTaken(taken, notCarried);
+    m_chosen = staged ? std::optional(id) : std::nullopt;
 }
 
 // What the operator gave for the reduction chosen before, where it holds for the one
 // chosen now. A grand total belongs to one day: the chosen day's is derived from the
 // one in its box by the days between them, and where it cannot be (nothing chosen
 // before, no amount in the box, a CRZ missing between the two, another user or
-// another printer) the box is emptied for the operator to fill. The ECF number
+// another printer, a total below zero or past 15 digits) the box is emptied for the
+// operator to fill; returned is why, where a grand total was given. The ECF number
 // belongs to the printer, and stays while the reductions chosen are of the same one.
-void TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
+std::optional<QString> TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
 {
     taken.header.gtFinal.reset();
     if (!m_chosen)
-        return;
-    const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
-    if (typed && *typed) {
-        const Outcome<Money> derived = ConsecutiveReductions::grandTotalFrom(m_staged, *m_chosen, **typed, id);
-        if (derived)
-            taken.header.gtFinal = *derived;
-    }
+        return std::nullopt;
     if (m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
         taken.header.nEcf = ed_nECF->text();
+    const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
+    if (!typed || !*typed)
+        return std::nullopt;
+    const auto totals = ConsecutiveReductions::grandTotals(cds_import_E12, *m_chosen, **typed, id);
+    if (!totals)
+        return u"O Gt Final ficou em branco. %1"_s.arg(totals.refusal().message);
+    taken.header.gtFinal = totals->of(id.crz);
+    return std::nullopt;
 }
 
-void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
+void TForm1::showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried)
 {
     for (const HeaderField field : ReductionChoice::TakenFields) {
         if (field == HeaderField::VendaBruta)
@@ -695,12 +690,15 @@ void TForm1::showTaken(const ReductionChoice::TakenReduction &taken)
     // The operator learns when the printer recorded other gross sales than the
     // chosen reduction's totalizers add up to; a sentence about another reduction
     // chosen before does not stay.
-    const QString warning = taken.warnings.join(u' ');
-    if (!warning.isEmpty())
-        showStatus(warning, StatusTone::Failure);
-    else if (!m_choiceWarning.isEmpty() && Label21->text() == m_choiceWarning)
+    QStringList warnings = taken.warnings;
+    if (notCarried)
+        warnings << *notCarried;
+    if (!warnings.isEmpty()) {
+        showStatus(warnings.join(u' '), StatusTone::Failure);
+        m_statusTellsChoice = true;
+    } else if (m_statusTellsChoice) {
         showStatus(QString(), StatusTone::Report);
-    m_choiceWarning = warning;
+    }
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -743,6 +741,8 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
     setColour(Label21, QPalette::WindowText,
         tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
+    setAlert(Label21, tone == StatusTone::Failure && !sentence.isEmpty());
+    m_statusTellsChoice = false;
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it
@@ -833,9 +833,9 @@ void TForm1::PNGButton2Click()
             showConversionError(entry.refusal().message);
             return;
         }
-        const Outcome<Added> added = m_reduction.addRow(*entry);
+        const Outcome<Added> added = Cds_Aliq->addRow(*entry);
         if (added)
-            showAdded(*added);
+            showAdded();
         else
             showStatus(added.refusal().message, StatusTone::Failure);
     });
@@ -846,18 +846,16 @@ void TForm1::PNGButton3Click()
     guarded([this] {
         if (!DBGrid1->commitEdit())
             return;
-        const Outcome<Money> sum = m_reduction.deleteRow();
-        if (sum)
-            showGrossSales(*sum);
-        else
+        if (const Outcome<Money> sum = Cds_Aliq->deleteCurrentRow(); !sum)
             showError(sum.refusal().message);
     });
 }
 
+// A date still being typed ends first, as leaving its box would end it.
 void TForm1::PNGButton4Click()
 {
     guarded([this] {
-        if (DBGrid1->commitEdit())
+        if (DBGrid1->commitEdit() && DateTimePicker1->finishTyping() && DateTimePicker2->finishTyping())
             GeraXml();
     });
 }
@@ -876,6 +874,12 @@ void TForm1::importFile(const QString &path)
 void TForm1::runImport(const std::function<QString()> &chooseFile)
 {
     guarded([this, &chooseFile] {
+        // The grid's first row is current before the file is chosen, also when the
+        // choice is cancelled.
+        DBGrid2->setCurrentRow(0);
+        const QString path = chooseFile();
+        if (path.isEmpty())
+            return;
         // Made once the file is chosen, so that its half second counts from the
         // start of the reading.
         std::unique_ptr<QProgressDialog> progress;
@@ -896,15 +900,17 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
             return progress->wasCanceled() ? FiscalMemoryReader::Progress::Cancel
                                            : FiscalMemoryReader::Progress::Continue;
         };
-        const auto summary = FiscalMemoryReader::importCommand(m_staged, chooseFile, options);
+        const auto summary = FiscalMemoryReader::importFile(path, cds_import_E12, options);
         if (!summary.holdsReductions) {
             showStatus(FiscalMemoryReader::NoReductionMessage.toString(), StatusTone::Failure);
             return;
         }
-        if (summary.brand)
-            showText(Edit1, *summary.brand);
+        if (summary.cancelled)
+            return;
+        Ds_import_mf->setReductions(cds_import_E12.reductions());
         if (summary.showsChooser())
             showChooser();
+        DBGrid2->setCurrentRow(0);
     });
 }
 
@@ -1040,7 +1046,7 @@ void TForm1::DBGrid2CellClick()
 
 void TForm1::DBGrid2KeyDown(QKeyEvent *event)
 {
-    m_chooserKey = {event->key(), cds_import_E12->currentRow()};
+    m_chooserKey = {event->key(), DBGrid2->currentRow()};
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == 0;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
         event->accept();
@@ -1056,7 +1062,7 @@ void TForm1::DBGrid2KeyUp(QKeyEvent *event)
         Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
     const ChooserKey pressed = std::exchange(m_chooserKey, {});
     const bool rowKey = std::find(RowKeys.begin(), RowKeys.end(), event->key()) != RowKeys.end();
-    if (rowKey && event->key() == pressed.key && cds_import_E12->currentRow() != pressed.row)
+    if (rowKey && event->key() == pressed.key && DBGrid2->currentRow() != pressed.row)
         guarded([this] { ObtemTotalizadores(); });
 }
 

@@ -4,6 +4,7 @@
 #include "core/ReductionHeader.h"
 #include "core/Refusal.h"
 #include "import/StagedFile.h"
+#include "ui/DateTimePicker.h"
 
 #include <QColor>
 #include <QHash>
@@ -12,9 +13,8 @@
 
 #include <functional>
 
-class MemTable;
-class MemTableModel;
-class QDateEdit;
+class StagedReductionsModel;
+class TotalizerListModel;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -47,8 +47,11 @@ class TForm1 : public QWidget
 public:
     // The light red of a required field left empty.
     static inline const QColor HighlightColour{255, 221, 221};
-    // The red of a failure on the status line.
-    static inline const QColor FailureColour{255, 0, 0};
+    // The red of a failure on the status line: dark enough to read on the bottom
+    // bar's grey (4.5:1 at least).
+    static inline const QColor FailureColour{104, 0, 0};
+    // The text of a disabled box: greyed, and still readable on its grey.
+    static inline const QColor DisabledTextColour{56, 56, 56};
 
     // How a sentence on the status line reads: a failure in red, a report of what
     // was done in the window's normal text colour.
@@ -85,10 +88,10 @@ public:
     TComboBox *Cb_Marca;
     TComboBox *Cb_Modelo;
     TEdit *ed_codUser;
-    QDateEdit *DateTimePicker1;
+    TDateTimePicker *DateTimePicker1;
     TEdit *ed_Cro;
     TEdit *ed_Crz;
-    QDateEdit *DateTimePicker2;
+    TDateTimePicker *DateTimePicker2;
     TMaskEdit *medt_HoraEmissao;
     TEdit *ed_VendaBruta;
     TPNGButton *PNGButton6;
@@ -110,18 +113,18 @@ public:
     QPlainTextEdit *Memo1;
     TEdit *Edit1;
 
-    // The tables: the reduction's totalizer list and its copy taken at each export,
-    // and the staged import; and the models the grids show them through.
-    MemTable *Cds_Aliq = nullptr;
-    MemTable *Cds = nullptr;
-    MemTable *cds_import_E12 = nullptr;
-    MemTable *cdsTemp = nullptr;
-    MemTableModel *Ds_Aliq = nullptr;
-    MemTableModel *Ds_import_mf = nullptr;
+    // The reduction's list of totalizers as DBGrid1 shows it; every change of the
+    // list goes through it.
+    TotalizerListModel *Cds_Aliq = nullptr;
+    // The reductions of the fiscal memory files imported, which only the import
+    // command changes, and the model the grid of reductions shows them through.
+    StagedFile cds_import_E12;
+    StagedReductionsModel *Ds_import_mf = nullptr;
 
-    Reduction &reduction() { return m_reduction; }
-    StagedFile &staged() { return m_staged; }
+    const Reduction &reduction() const { return m_reduction; }
     QString TotalGeral() const { return m_reduction.TotalGeral(); }
+    // The totalizer lines of the document the export built last (which Memo1 holds).
+    const QStringList &totalizerLines() const { return m_totalizerLines; }
 
     // The header values as the controls hold them now; an amount box whose text is
     // no amount refuses with the conversion sentence.
@@ -138,14 +141,14 @@ public:
     QString TiraPontoeColocaVirgula(const QString &valor) const;
     void SetaValorNoCds_Aliq();
     QString TotalTot();
-    void CalculaTotais();
+    AdjustmentTotals CalculaTotais() const;
     void GeraXml();
     void GeraTotalizadores();
     QString RetornaTotalizadorCorreto(const QString &v) const;
     QString FormataData(const QString &v) const;
     QString RetornaTotalizadorCorretoImportado(const QString &v) const;
     QString RetornaAliquota(const QString &v) const;
-    void ClientDataSet(MemTable &table);
+    void ClientDataSet(TotalizerListModel &table);
     void ObtemTotalizadores();
 
     // How errors are shown (an error box unless replaced) and where the export
@@ -207,14 +210,15 @@ private:
     void showChooser();
     void prepareChooser();
     QRect availableArea() const;
-    void showAdded(const Added &added);
+    void showAdded();
     void showGrossSales(Money sum);
-    void carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
-    void showTaken(const ReductionChoice::TakenReduction &taken);
+    std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
+    void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
     void showField(const ReductionHeader &header, HeaderField field);
-    std::optional<QString> editListCell(int row, int field, const QString &text);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
+    bool refuseDates(const ReductionHeader &header);
+    void focusOn(const Refusal &refusal);
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
@@ -224,14 +228,14 @@ private:
     QWidget *control(QStringView name) const;
 
     Reduction m_reduction;
-    StagedFile m_staged;
+    QStringList m_totalizerLines;
     QHash<QString, QWidget *> m_controls;
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
     ExportEnvironment m_exportEnvironment;
-    // What the last choice of an imported reduction told on the status line.
-    QString m_choiceWarning;
+    // The status line tells what the last choice of an imported reduction warned of.
+    bool m_statusTellsChoice = false;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF

@@ -36,8 +36,8 @@ start_window_manager
 start_program "$program" "$2"
 wait_for_window_size 931x742 "the import did not enlarge the window"
 
-click 150 355                                       # DBGrid2: the first reduction, CRZ 124
-click 150 169; key ctrl+a; type_text '12,50,3'      # ed_gtFinal
+click_cell DBGrid2 0 0 # the first reduction, CRZ 124
+click_on ed_gtFinal; key ctrl+a; type_text '12,50,3'
 key Tab
 for _ in $(seq 30); do
     [ "$(visible_windows)" -ge 2 ] && break
@@ -51,9 +51,9 @@ for _ in $(seq 30); do
 done
 sleep 0.3
 type_text '2000000'                                 # into the Gt Final again, over its text
-click 340 203; key ctrl+a; type_text '001'          # ed_nECF
+click_on ed_nECF; key ctrl+a; type_text '001'
 
-click 870 92; type_text '999,00'                    # DBGrid1: the first row's value, in its cell
+click_cell DBGrid1 0 2; type_text '999,00' # the first row's value, in its cell
 key Tab                                             # stores it; the focus goes on into DBGrid2
 for _ in $(seq 20); do key Tab; done
 for _ in $(seq 20); do key shift+Tab; done
@@ -65,7 +65,7 @@ expect_in "$crz124" '<GrandeTotal>2000000.00</GrandeTotal>' '<NumeroEcf>001</Num
 rm "$crz124"
 echo "PASS: the corrected value, the Gt Final typed after its message and the ECF number went out, after Tab and Shift+Tab around the window"
 
-click 150 69                                        # Cb_Marca
+click_on Cb_Marca
 key shift+Tab                                       # round into DBGrid2
 key Down                                            # the day before, CRZ 123
 shot chooser-down
@@ -75,11 +75,11 @@ expect_in "$crz123" '<Crz>000123</Crz>' '<GrandeTotal>765308.65</GrandeTotal>' '
     '<VendaBruta>202.74</VendaBruta>'
 echo "PASS: Down chose the day before, with its grand total derived and the ECF number kept"
 
-click 150 355                                       # DBGrid2: the first reduction again
+click_cell DBGrid2 0 0 # the first reduction again
 key ctrl+s
 wait_for_file "$crz124"
 cmp "$crz124" <(sed 's|<GrandeTotal>1234567.89</GrandeTotal>|<GrandeTotal>2000000.00</GrandeTotal>|' "$3") ||
     fail "the reduction chosen again by a click differs: $(cat "$crz124")"
-click 915 19                                        # PNGButton1: close
+click_on PNGButton1 # close
 expect_exit_code 0
 echo "PASS: a click chose the first reduction again, its grand total derived on and its totalizers as the file gives them"

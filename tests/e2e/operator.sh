@@ -1,6 +1,7 @@
 # Shell functions that drive the real program on a virtual X display as an operator
 # would: click where a control stands and type. Sourced by the end-to-end test and
-# by scripts/screenshot.
+# by scripts/screenshot. Controls are found by name, in the map that E2E_CONTROLS
+# (tests/e2e/controls.cpp) prints from the window's own layout.
 
 e2e_work=$(mktemp -d)
 xvfb_pid=
@@ -88,6 +89,8 @@ start_program() {
     win_y=100
     xdotool search --sync --onlyvisible --name '^Gera XML Redu' >/dev/null || fail "no window"
     sleep 0.5
+    # A fiscal memory file named to the program shows the grid of reductions.
+    if [ -f "${2:-}" ]; then load_controls "$2"; else load_controls; fi
 }
 
 # The program's main window; its message boxes carry the same title.
@@ -107,9 +110,12 @@ wait_for_window_size() {
     fail "$2: window of $(window_size "$(main_window)"), not $1"
 }
 
-# Presses on the title bar's own surface and drags by (dx, dy) in two steps.
+# Presses on the title bar's own surface (its middle, between the title and the
+# close button) and drags by (dx, dy) in two steps.
 drag_title_bar() {
-    local x=$((win_x + 600)) y=$((win_y + 20))
+    local x y
+    # shellcheck disable=SC2046 # point_of gives two words
+    read -r x y <<<"$(on_screen $(point_of Panel1))"
     xdotool mousemove $x $y sleep 0.2 mousedown 1 sleep 0.3 \
         mousemove $((x + $1 / 2)) $((y + $2 / 2)) sleep 0.2 \
         mousemove $((x + $1)) $((y + $2)) sleep 0.3 mouseup 1
@@ -150,39 +156,102 @@ wait_for_file() {
 # "x y" on the screen of a point of the window's client area.
 on_screen() { awk -v s="$scale" -v wx="$win_x" -v wy="$win_y" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", wx + x * s + 0.5, wy + y * s + 0.5 }'; }
 
-# Controls are placed in the window's client area.
-# shellcheck disable=SC2046 # on_screen gives two words
-click() { xdotool mousemove $(on_screen "$1" "$2") click 1; sleep 0.15; }
-type_text() { xdotool type --delay 30 "$1"; sleep 0.1; }
-# Turns the mouse wheel down by three notches with the pointer resting at x, y.
+# The map of the window's controls; given a fiscal memory file, of the window that
+# its import enlarged.
+load_controls() {
+    [ -n "${E2E_CONTROLS:-}" ] || fail "E2E_CONTROLS names no map of the controls"
+    env -u DISPLAY QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1 "$E2E_CONTROLS" "$@" >"$e2e_work/controls" \
+        2>"$e2e_work/controls.log" || fail "no map of the controls: $(cat "$e2e_work/controls.log")"
+}
+
+# The window's height in Qt's pixels, from which the bottom bar is placed.
+client_height() {
+    local size
+    size=$(window_size "$(main_window)")
+    awk -v h="${size#*x}" -v s="$scale" 'BEGIN { printf "%d", h / s + 0.5 }'
+}
+
+# "left top width height" in the client area of a control, or of "<grid>:<column>"
+# (the column's title) and "<grid>:row" (its height).
+control_at() {
+    local found left top width height edge
+    found=$(awk -v n="$1" '$1 == n { print $2, $3, $4, $5, $6 }' "$e2e_work/controls")
+    [ -n "$found" ] || fail "no control $1 in the map"
+    read -r left top width height edge <<<"$found"
+    [ "$edge" = bottom ] && top=$((top + $(client_height)))
+    echo "$left $top $width $height"
+}
+
+# "x y" in the client area of a point of a control: its centre, or dx and dy from its
+# left and top edges (negative: from its right and bottom edges).
+point_of() {
+    local left top width height x y
+    read -r left top width height <<<"$(control_at "$1")"
+    x=$((left + width / 2))
+    y=$((top + height / 2))
+    if [ -n "${2:-}" ]; then
+        if [ "$2" -lt 0 ]; then x=$((left + width + $2)); else x=$((left + $2)); fi
+    fi
+    if [ -n "${3:-}" ]; then
+        if [ "$3" -lt 0 ]; then y=$((top + height + $3)); else y=$((top + $3)); fi
+    fi
+    echo "$x $y"
+}
+
+# "x y" in the client area of the middle of a grid's cell: cell_of <grid> <row> <column>,
+# both from 0.
+cell_of() {
+    local left top width height row
+    read -r left top width height <<<"$(control_at "$1:$3")"
+    read -r _ _ _ row <<<"$(control_at "$1:row")"
+    echo "$((left + width / 2)) $((top + height + $2 * row + row / 2))"
+}
+
+# "x,y" on the screen of a control's bottom-left corner, where its pop-up opens.
+below() {
+    local left top width height
+    read -r left top width height <<<"$(control_at "$1")"
+    on_screen "$left" "$((top + height))" | tr ' ' ,
+}
+
+# shellcheck disable=SC2046 # on_screen, point_of and cell_of give two words
+click() {
+    [ -n "${2:-}" ] || fail "no point to click"
+    xdotool mousemove $(on_screen "$1" "$2") click 1
+    sleep 0.15
+}
+# Clicks a control by name: its centre, or a point of it as point_of takes one.
 # shellcheck disable=SC2046
-wheel() { xdotool mousemove $(on_screen "$1" "$2") sleep 0.1 click --repeat 3 --delay 50 5; sleep 0.15; }
+click_on() { click $(point_of "$@"); }
+# shellcheck disable=SC2046
+click_cell() { click $(cell_of "$@"); }
+type_text() { xdotool type --delay 30 "$1"; sleep 0.1; }
 key() { xdotool key --delay 50 "$@"; sleep 0.1; }
 
 type_header() {
-    click 150 69;  type_text 'Daruma'                # Cb_Marca: completes and fills the models
-    click 340 71;  type_text 'MACH '                 # Cb_Modelo
-    click 528 68;  type_text '1'                     # ed_codUser
-    click 340 103; type_text '3'                     # ed_Cro
-    click 528 102; type_text '0123'                  # ed_Crz
-    click 340 137; key Home; type_text '140500'      # medt_HoraEmissao
-    click 150 169; type_text '1234567,89'            # ed_gtFinal
-    click 340 170; type_text '004400'                # ed_cooInicial
-    click 528 170; type_text '004521'                # ed_CooFinal
-    click 150 203; type_text 'DR0911BR000000275968'  # ed_nFabricacao
-    click 340 203; type_text '001'                   # ed_nECF
+    click_on Cb_Marca;         type_text 'Daruma'   # completes and fills the models
+    click_on Cb_Modelo;        type_text 'MACH '
+    click_on ed_codUser;       type_text '1'
+    click_on ed_Cro;           type_text '3'
+    click_on ed_Crz;           type_text '0123'
+    click_on medt_HoraEmissao; key Home; type_text '140500'
+    click_on ed_gtFinal;       type_text '1234567,89'
+    click_on ed_cooInicial;    type_text '004400'
+    click_on ed_CooFinal;      type_text '004521'
+    click_on ed_nFabricacao;   type_text 'DR0911BR000000275968'
+    click_on ed_nECF;          type_text '001'
 }
 
 # add_row <downs in the category list> <rate, or empty> <value>: adds with Ctrl+Enter.
 add_row() {
-    click 528 235; key ctrl+a; type_text "$3"        # ed_valor
-    click 150 236                                    # Cb_TotParcial opens its list
+    click_on ed_valor; key ctrl+a; type_text "$3"
+    click_on Cb_TotParcial # opens its list
     key Escape Home
     for _ in $(seq "$1"); do key Down; done
     if [ -n "$2" ]; then
-        click 390 236; key ctrl+a; type_text "$2"    # ed_aliq, enabled for a taxed category
+        click_on ed_aliq; key ctrl+a; type_text "$2" # enabled for a taxed category
     fi
-    click 528 235
+    click_on ed_valor
     key ctrl+Return
 }
 

@@ -54,7 +54,7 @@ for size in 1024x768 1366x768 1920x1080; do
         start_w=$win_w
         start_h=$win_h
         shot "$size-$factor-start"
-        click 915 19        # PNGButton1: close
+        click_on PNGButton1 # close
         expect_exit_code 0
 
         start_program "$program" "$memory"
@@ -65,18 +65,17 @@ for size in 1024x768 1366x768 1920x1080; do
         sleep 0.5
         expect_inside "$what, enlarged by the import"
         [ "$win_h" -gt "$start_h" ] || fail "$what: the import did not enlarge the window"
-        height=$(awk -v h="$win_h" -v s="$scale" 'BEGIN { printf "%d", h / s + 0.5 }')
 
-        click 150 355                                       # DBGrid2: the first reduction
-        click 150 169; key ctrl+a; type_text '1234567,89'   # ed_gtFinal
-        click 340 203; key ctrl+a; type_text '001'          # ed_nECF
-        click 912 $((height - 21))                          # PNGButton4, in the bottom bar
+        click_cell DBGrid2 0 0 # the first reduction
+        click_on ed_gtFinal; key ctrl+a; type_text '1234567,89'
+        click_on ed_nECF; key ctrl+a; type_text '001'
+        click_on PNGButton4 # in the bottom bar
         wait_for_file "$e2e_work/$name"
         cmp "$e2e_work/$name" "$expected" || fail "$what: the written file differs"
         sleep 0.3
         shot "$size-$factor-import"
         rm "$e2e_work/$name"
-        click 915 19
+        click_on PNGButton1
         expect_exit_code 0
         echo "PASS: $what: the window (${start_w}x${start_h}, then ${win_w}x${win_h} at $win_x,$win_y after the import," \
             "at scale $scale) lies inside the free area ${free_w}x${free_h}; its disk button exported"

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display without a window manager, types a
 # reduction where an operator would click and type, adds the rows with Ctrl+Enter,
-# turns the mouse wheel over the lists and dates while the focus is elsewhere (which
-# must change nothing), exports, compares the written file with the expected bytes,
-# drags the window by its title bar (moved by the program itself, as no window
-# manager will), and closes the program with its close button. E2E_LANG sets the
-# language it runs in.
+# exports, compares the written file with the expected bytes, drags the window by
+# its title bar (moved by the program itself, as no window manager will), and closes
+# the program with its close button. E2E_LANG sets the language it runs in.
 #
 # usage: type_and_export.sh [--in-place] <program> <expected.xml>
 # The program runs from a copy in a scratch folder, or with --in-place where it
@@ -34,15 +32,7 @@ start_display
 start_program "$run"
 type_reduction
 
-# The focus in Nº ECF; the pointer only rests on the brand, the model, the dates and
-# the category. A changed brand would empty the model and stop the export; a
-# changed date would name another file.
-click 340 203
-for at in '150 69' '340 71' '150 103' '150 136' '150 236'; do
-    wheel $at
-done
-
-click 912 316   # PNGButton4: export
+click_on PNGButton4 # export
 name='Atualizado_Quillbrook_DadosReducaoZ_26072018DR0911BR000000275968_0123.xml'
 wait_for_file "$output/$name"
 cmp "$output/$name" "$expected" || {
@@ -53,6 +43,6 @@ cmp "$output/$name" "$expected" || {
 drag_title_bar 20 10
 [ "$(window_position "$(main_window)")" = "370,110" ] || fail "dragged to $(window_position "$(main_window)")"
 
-click 915 19    # PNGButton1: close
+click_on PNGButton1 # close
 expect_exit_code 0
 echo "PASS: typed reduction exported (LANG=${E2E_LANG:-pt_BR.UTF-8}), window dragged, program closed with exit code 0"

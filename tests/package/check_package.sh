@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Unpacks the portable package into a scratch folder, checks its desktop entry,
 # creates the menu entry, then starts the program there and exports one reduction
-# into that folder.
+# into that folder, clicking its controls where the map of a build of the same
+# sources (e2e_controls) places them.
 #
-# usage: check_package.sh <package.tar.gz>
+# usage: check_package.sh <package.tar.gz> <e2e_controls>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 package=$1
+export E2E_CONTROLS=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/MemTable.h"
 #include "core/Reduction.h"
 #include "core/ReductionHeader.h"
 #include "core/TextForms.h"
@@ -59,13 +58,24 @@ struct ReductionFixture
     QStringList labels() const
     {
         QStringList result;
-        for (int row = 0; row < rows.recordCount(); ++row)
-            result << rows.textAt(row, Totalizers::ListField::Totalizador);
+        for (const TotalizerRow &row : reduction.rows())
+            result << row.category;
         return result;
     }
 
     Reduction reduction;
-    MemTable &rows{reduction.Cds_Aliq};
-    MemTable &cds{reduction.Cds};
     ReductionHeader header = filledHeader();
 };
+
+// The rows of a list as the grid shows them, "category|rate|value", the value in
+// the form the grid edits it ("1234,5").
+inline QStringList listRows(const QList<TotalizerRow> &rows)
+{
+    QStringList shown;
+    for (const TotalizerRow &row : rows) {
+        shown << QStringList{row.category, TextForms::rateText(row.rate),
+            row.value ? TextForms::generalNumberText(*row.value) : QString()}
+                     .join(u'|');
+    }
+    return shown;
+}

@@ -74,10 +74,18 @@ def ead(seed="assinatura", signature=None):
     return "EAD" + signature
 
 
+def e15(coo, item, description):
+    """An item of a document: its description at columns 80-179 (lines of this type are not read)."""
+    return ("E15" + x(SERIAL, 20) + " " + x(MODEL, 20) + n(1, 2) + n(coo, 6) + n(coo, 6) + n(item, 3)
+            + x("7891234567895", 14) + x(description, 100) + n(1000, 7) + x("UN", 3))
+
+
 def write(name, lines, encoding="cp1252", bom=b"", end="\r\n", final_break=True):
-    text = end.join(lines) + (end if final_break else "")
+    """lines: texts, written in encoding, or bytes, written as they stand."""
+    encoded = [line if isinstance(line, bytes) else line.encode(encoding) for line in lines]
+    separator = end.encode(encoding)
     with open(os.path.join(HERE, name), "wb") as f:
-        f.write(bom + text.encode(encoding))
+        f.write(bom + separator.join(encoded) + (separator if final_break else b""))
 
 
 # Two reductions with every kind of totalizer code; the first has non-fiscal
@@ -181,6 +189,33 @@ write("utf16be-bom.txt", ACCENTED, encoding="utf-16-be", bom=b"\xfe\xff")
 # Without a mark: UTF-8 told by its bytes; UTF-16 ends at its first NUL, with no line.
 write("utf8-no-bom.txt", ACCENTED, encoding="utf-8")
 write("utf16le-no-bom.txt", ACCENTED, encoding="utf-16-le")
+# UTF-8 without a mark, with bytes that are not UTF-8 (Windows-1252 letters): in the
+# description of an item, which is not read; beside UTF-8 letters in the brand; in
+# the model of a reduction, whose UTF-8 letter lies before the columns of the dates,
+# which would shift if it were read as two characters.
+UTF8_MODEL = "ECF-IF QB4000 VERSÃO"
+
+
+def in_two_encodings(line, windows_1252_part=None):
+    """line in UTF-8 but for windows_1252_part (all of it by default), in Windows-1252."""
+    if windows_1252_part is None:
+        return line.encode("cp1252")
+    before, after = line.split(windows_1252_part, 1)
+    return before.encode("utf-8") + windows_1252_part.encode("cp1252") + after.encode("utf-8")
+
+
+def stray_bytes(brand=None, model=None, item=None):
+    """The lines of the file, each part named written in Windows-1252."""
+    lines = [e01(brand="AUTOMAÇÃO BRASÍLIA"),
+             e12(300, 1, 1, "20181010", "20181010", "101010", 99, model=UTF8_MODEL.replace("4000", model or "4000")),
+             e13(300, "NS1", 99, model=UTF8_MODEL), e15(2, 1, "FEIJÃO CARIOCA 1 KG"), ead()]
+    parts = [brand, model, None, item, None]
+    return [in_two_encodings(line, part) if part else line.encode("utf-8") for line, part in zip(lines, parts)]
+
+
+write("stray-byte-in-item.txt", stray_bytes(item="FEIJÃO"))
+write("stray-byte-in-brand.txt", stray_bytes(brand="BRASÍLIA"))
+write("stray-byte-in-model.txt", stray_bytes(model="400Ç"))
 # Files that hold no reduction: the printer's identification alone.
 write("identification-only.txt", [e01(), e02(), ead()])
 
@@ -197,7 +232,8 @@ write("value-too-short.txt", bad_value("12345"))
 write("value-missing.txt", bad_value(""))
 
 
-# Reduction dates that are no day of the calendar, each on line 4.
+# Reduction dates that are no day of the calendar, or none a fiscal printer wrote,
+# each on line 4.
 def bad_date(date, issue_date):
     line = ("E12" + x(SERIAL, 20) + " " + x(MODEL, 20) + n(1, 2) + n(600, 6) + n(1, 6) + n(1, 6)
             + date + issue_date)
@@ -210,6 +246,7 @@ write("date-30-february.txt", bad_date("20180230", "20180230"))
 write("date-zeros.txt", bad_date("00000000", "20181111"))
 write("issue-date-blanks.txt", bad_date("20181111", "        "))
 write("date-missing.txt", bad_date("", ""))
+write("date-before-1990.txt", bad_date("19891231", "19900101"))
 
 # A download cut short between the totalizer lines: the reduction's gross sales of
 # 300,00 but two of its three totalizers, each of 100,00.

@@ -1,27 +1,15 @@
 #!/usr/bin/env python3
-"""Compiles every source of src, tests and bench for Windows, as far as this machine can.
+"""Finds the assignments whose value is used as a truth value in every source of src,
+tests and bench, which stop MSVC's /W4 /WX build (C4706) while GCC's -Wparentheses
+is silenced by a second pair of parentheses.
 
-usage: compile_for_windows.py <build dir> <source dir> [jobs]
+usage: assignments_in_conditions.py <build dir> <source dir> [jobs]
 
-The build dir is the project configured for Windows with MinGW-w64 and the Qt
-stand-in (scripts/check-windows): its compile_commands.json gives each file the
-definitions, include folders and warnings of the Windows build. Here each file is
-compiled without code generation (-fsyntax-only), with Qt's headers, warnings as
-errors, and the warnings that stop MSVC's /W4 /WX build where GCC has them:
-
-  -Wshadow                      a declaration that hides another (C4456, C4457,
-                                C4458, C4459)
-  -Wconversion                  a conversion that can lose data (C4244, C4267)
-  -D__MINGW_MSVC_COMPAT_WARNINGS  mingw-w64 marks the C runtime functions that
-                                Microsoft's headers deprecate (C4996: freopen,
-                                getenv, strcpy, the POSIX names, ...)
-
-Then every file goes through a clang-query matcher for assignments whose value is
-used as a truth value (C4706): GCC's -Wparentheses is silenced by a second pair of
-parentheses, MSVC is not.
-
-The files are found by globbing, so a new file is compiled even before a target
-holds it; such a file takes the flags of a file beside it.
+The build dir is the project configured for Windows with MinGW-w64 (scripts/check-
+windows): its compile_commands.json gives each file the definitions and include
+folders of the Windows build, with which clang-query reads it. The files are found
+by globbing, so a new file is read even before a target holds it; such a file takes
+the flags of a file beside it.
 """
 
 import concurrent.futures
@@ -33,9 +21,11 @@ import shlex
 import subprocess
 import sys
 
-MSVC_WARNINGS = ["-Wshadow", "-Wconversion", "-D__MINGW_MSVC_COMPAT_WARNINGS"]
 SOURCE_FOLDERS = ["src", "tests", "bench"]
 TARGET_TRIPLE = "x86_64-w64-mingw32"
+# Sources that talk to a Linux service alone and are never built for Windows: the
+# AT-SPI check needs Qt's D-Bus module, which Qt for Windows is built without.
+LINUX_ONLY = {"tests/tst_atspi.cpp"}
 
 # An assignment whose value decides a branch: the condition of if, while, do, for and
 # ?:, or an operand of !, && and ||. Parentheses and implicit conversions around it do
@@ -74,7 +64,7 @@ def globbed_sources(source_dir):
     files = []
     for folder in SOURCE_FOLDERS:
         files += sorted((source_dir / folder).rglob("*.cpp"))
-    return [path.resolve() for path in files]
+    return [path.resolve() for path in files if path.relative_to(source_dir).as_posix() not in LINUX_ONLY]
 
 
 def nearest_flags(path, commands, source_dir):
@@ -101,7 +91,7 @@ def work_list(build_dir, source_dir):
                 jobs.append((path, None, None, None))
                 continue
             notes.append(f"{path.relative_to(source_dir)}: in no target of the Windows build; "
-                         "compiled with the flags of a file beside it")
+                         "read with the flags of a file beside it")
             entries = [entry]
         seen = set()
         for compiler, directory, flags in entries:
@@ -109,36 +99,12 @@ def work_list(build_dir, source_dir):
             if key not in seen:
                 seen.add(key)
                 jobs.append((path, compiler, directory, flags))
-    # What moc and rcc wrote for the Windows build: the meta-object code of every class
-    # with Q_OBJECT, compiled against the same headers.
-    for path, entries in sorted(commands.items()):
-        if build_dir.resolve() in path.parents:
-            compiler, directory, flags = entries[0]
-            jobs.append((path, compiler, directory, flags))
     return jobs, notes
 
 
 def run(command, cwd):
     result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return result.returncode, result.stdout
-
-
-def compile_all(jobs, workers):
-    failures = []
-
-    def one(job):
-        path, compiler, directory, flags = job
-        if compiler is None:
-            return path, 1, "no flags\n"
-        code, output = run([compiler, *flags, *MSVC_WARNINGS, "-fsyntax-only", str(path)], directory)
-        return path, code, output
-
-    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        for path, code, output in pool.map(one, jobs):
-            if code != 0:
-                failures.append(path)
-                sys.stdout.write(output)
-    return failures
 
 
 def standard_library_dirs(compiler):
@@ -197,18 +163,12 @@ def main():
     jobs, notes = work_list(build_dir, source_dir)
     for note in notes:
         print(f"note: {note}")
-    sources = len({path for path, *_ in jobs if build_dir not in path.parents})
-    generated = len([path for path, *_ in jobs if build_dir in path.parents])
-    print(f"-- {sources} sources and {generated} files of moc and rcc, compiled for Windows (MinGW-w64, "
-          f"{' '.join(MSVC_WARNINGS)})")
-    failures = compile_all(jobs, workers)
-    print("-- assignments used as conditions (clang-query)")
+    missing = [path for path, compiler, *_ in jobs if compiler is None]
     assignments = assignments_in_conditions(jobs, build_dir, workers, source_dir)
-    if failures or assignments:
-        print(f"FAIL: {len(failures)} files do not compile for Windows; "
-              f"{len(assignments)} assignments used as conditions")
+    if missing or assignments:
+        print(f"FAIL: {len(missing)} files without flags; {len(assignments)} assignments used as conditions")
         return 1
-    print(f"PASS: {len(jobs)} compilations for Windows, no assignment used as a condition")
+    print(f"PASS: {len({path for path, *_ in jobs})} sources read by clang-query, no assignment used as a condition")
     return 0
 
 

@@ -1,0 +1,3 @@
+#include "tst_atspi.h"
+
+QTEST_GUILESS_MAIN(TestAtSpi)
