@@ -36,6 +36,9 @@ using WholeFile::Step;
 
 namespace {
 
+// A writer killed outright (SIGKILL, TerminateProcess) rather than stopped by a signal.
+constexpr int Killed = 0;
+
 const QDateTime LongAgo = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
 QString contentsOf(const QByteArray &bytes)
@@ -235,13 +238,14 @@ bool unnamedFilesIn(const QString &folder)
     ::close(descriptor);
     return true;
 }
+#endif
 
 // The test writer (tests/wholefile_writer.cpp) in a process of its own.
 struct Writer
 {
     QProcess process;
 
-    // Starts it on the folder's run, as the user nobody when `asNobody`.
+    // Starts it on the folder's run, as the user nobody when `asNobody` (Unix).
     void start(const RunFolder &folder, const QStringList &options, bool asNobody = false)
     {
         QStringList arguments = QStringList{folder.path} + options + folder.names;
@@ -254,33 +258,28 @@ struct Writer
         }
         process.start(program, arguments);
     }
-    // Waits until it stopped itself where it was told to: it said so, and the
-    // system shows it stopped, so that a signal to go on is not lost before.
+    // Waits until it stands where it was told to stop, waiting for a line.
     bool stopped()
     {
         while (!process.canReadLine()) {
             if (!process.waitForReadyRead(30000))
                 return false;
         }
-        if (process.readLine() != "parado\n")
-            return false;
-        const QString stat = u"/proc/%1/stat"_s.arg(process.processId());
-        for (int wait = 0; wait < 3000; ++wait) {
-            // "pid (name) state ...": the state follows the name's closing parenthesis.
-            const QByteArray fields = readBytes(stat);
-            if (fields.mid(fields.lastIndexOf(')') + 2, 1) == "T")
-                return true;
-            QTest::qSleep(10);
-        }
-        return false;
+        return process.readLine().trimmed() == "parado";
     }
-    void resume() { ::kill(pid_t(process.processId()), SIGCONT); }
-    // A signal that a stopped writer meets as it goes on.
+    void resume()
+    {
+        process.write("\n");
+        process.waitForBytesWritten(30000);
+    }
+#ifdef Q_OS_UNIX
+    // A signal that the stopped writer meets before it goes on.
     void signalAndResume(int signal)
     {
         ::kill(pid_t(process.processId()), signal);
         resume();
     }
+#endif
     void killNow()
     {
         process.kill();
@@ -293,7 +292,6 @@ struct Writer
     }
     QString error() { return QString::fromUtf8(process.readAllStandardError()).trimmed(); }
 };
-#endif
 
 } // namespace
 
@@ -458,52 +456,65 @@ private Q_SLOTS:
             folder.makePriors();
             plantLookAlikes(folder.path);
             const QStringList before = listing(folder.path);
-#ifdef Q_OS_UNIX
             if (afterKilled) {
                 Writer writer;
                 writer.start(folder, {u"--stop"_s, u"replaced:2"_s});
                 QVERIFY(writer.stopped());
                 writer.killNow();
             }
-#else
-            if (afterKilled)
-                continue;
-#endif
             WholeFile::write(folder.path, u"outro.xml"_s, "novo");
             QCOMPARE(without(listing(folder.path), {u"outro.xml"_s}), before);
         }
     }
 
-#ifdef Q_OS_UNIX
     // A writer killed (SIGKILL) or stopped (SIGTERM, SIGINT, SIGHUP) at any point of
     // its run leaves each name with its old file or its new one, whole. A stop waits
     // for the names: the run puts them back, says so and ends with 128 and the
     // signal, or, once every name had its new file, finishes. After a kill the next
     // run in the folder puts the names back, or finishes a run that was whole, and
     // leaves nothing of it; no file that the run did not make is touched.
+    // (Windows: killed only, and its files always have names.)
     void stoppedWriterLeavesEachNameWhole_data()
     {
         QTest::addColumn<QString>("stop");
-        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("signal"); // Killed: killed outright
         QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("whole"); // every name had its new file by then
-        const std::pair<const char *, bool> points[]
-            = {{"written:0", false}, {"written:4", false}, {"replacing:0", false}, {"replaced:0", false},
-                {"replaced:2", false}, {"replaced:4", false}, {"discarding:0", true},
-                { "discarding:4",
-                    true }};
-        for (const auto &[point, whole] : points) {
-            for (const int signal : {SIGKILL, SIGTERM}) {
-                for (const bool named : {false, true}) {
-                    QTest::addRow(
-                        "%s at %s%s", signal == SIGKILL ? "SIGKILL" : "SIGTERM", point, named ? ", named" : "")
-                        << QString::fromLatin1(point) << signal << named << whole;
+        struct Point
+        {
+            const char *stop;
+            bool whole;
+        };
+        const Point points[] = {
+            {"written:0", false},
+            {"written:4", false},
+            {"replacing:0", false},
+            {"replaced:0", false},
+            {"replaced:2", false},
+            {"replaced:4", false},
+            {"discarding:0", true},
+            {"discarding:4", true},
+        };
+#ifdef Q_OS_UNIX
+        const std::pair<int, const char *> stops[] = {{Killed, "SIGKILL"}, { SIGTERM, "SIGTERM" }};
+        const bool namings[] = {false, true};
+#else
+        const std::pair<int, const char *> stops[] = {{Killed, "killed"}};
+        const bool namings[] = {true};
+#endif
+        for (const Point &point : points) {
+            for (const auto &[signal, name] : stops) {
+                for (const bool named : namings) {
+                    QTest::addRow("%s at %s%s", name, point.stop, named ? ", named" : "")
+                        << QString::fromLatin1(point.stop) << signal << named << point.whole;
                 }
             }
         }
+#ifdef Q_OS_UNIX
         QTest::newRow("SIGINT at replaced:2") << u"replaced:2"_s << int(SIGINT) << false << false;
         QTest::newRow("SIGHUP at replaced:2") << u"replaced:2"_s << int(SIGHUP) << false << false;
         QTest::newRow("SIGINT at discarding:1") << u"discarding:1"_s << int(SIGINT) << false << true;
+#endif
     }
     void stoppedWriterLeavesEachNameWhole()
     {
@@ -512,8 +523,10 @@ private Q_SLOTS:
         QFETCH(bool, named);
         QFETCH(bool, whole);
         RunFolder folder;
+#ifdef Q_OS_UNIX
         if (!named && !unnamedFilesIn(folder.path))
             QSKIP("this file system has no files without a name");
+#endif
         folder.makePriors();
         plantLookAlikes(folder.path);
         const QStringList before = listing(folder.path);
@@ -522,13 +535,15 @@ private Q_SLOTS:
         Writer writer;
         writer.start(folder, QStringList{u"--stop"_s, stop} + namedOption(named));
         QVERIFY(writer.stopped());
-        if (signal == SIGKILL) {
+        if (signal == Killed) {
             writer.killNow();
             for (qsizetype i = 0; i < folder.names.size(); ++i)
                 QVERIFY2(folder.oldOrNew(i, before), qPrintable(folder.names.at(i)));
             WholeFile::write(folder.path, u"depois.xml"_s, "depois");
         } else {
+#ifdef Q_OS_UNIX
             writer.signalAndResume(signal);
+#endif
             QCOMPARE(writer.exitCode(), 128 + signal);
             QCOMPARE(writer.error(),
                 whole ? QString()
@@ -544,9 +559,11 @@ private Q_SLOTS:
             QCOMPARE(without(after, folder.names), without(before, folder.names));
             for (qsizetype i = 0; i < folder.names.size(); ++i)
                 QVERIFY2(folder.holdsNew(i), qPrintable(folder.names.at(i)));
+#ifdef Q_OS_UNIX
             // The old r3 went, and its other link stays.
             QCOMPARE(readBytes(QDir(folder.elsewhere).filePath(u"outro link"_s)),
                 QByteArray("anterior 3, com outro link\n"));
+#endif
         } else {
             QCOMPARE(after, before);
             QCOMPARE(listing(folder.elsewhere), elsewhere);
@@ -576,7 +593,9 @@ private Q_SLOTS:
         RunFolder folder;
         folder.makePriors();
         QVERIFY(QFile::remove(folder.file(3)));
+#ifdef Q_OS_UNIX
         QVERIFY(QFile::remove(QDir(folder.elsewhere).filePath(u"outro link"_s)));
+#endif
         plantLookAlikes(folder.path);
         const QStringList before = listing(folder.path);
 
@@ -596,6 +615,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(QDir(folder.elsewhere).filePath(u"alvo"_s)), QByteArray("alvo\n"));
     }
 
+#ifdef Q_OS_UNIX
     // A name that another program wrote while a run stood between its steps keeps
     // that program's file when the run fails and puts its names back, and is told; so
     // it does when the run was killed and a later run puts it right. The other names

@@ -6,10 +6,11 @@
 //
 // Writes the names given into the folder, file i holding writerBytes(name, i, tag).
 // With --named the files go through named temporary files. With --stop it prints
-// "parado" and stops itself (SIGSTOP) at that point of the run. It holds stops as the
-// command line does: a failure's sentence goes to the error output, with exit code 1;
-// a run that a stop ended says so and exits with 128 and the signal's number, as does
-// one that a stop came to after it was whole. A wrong call exits with 2.
+// "parado" at that point of the run and waits there for a line on its input. It
+// holds stops as the command line does: a failure's sentence goes to the error
+// output, with exit code 1; a run that a stop ended says so and exits with 128 and
+// the signal's number, as does one that a stop came to after it was whole. A wrong
+// call exits with 2.
 
 #include "core/Errors.h"
 #include "core/Interruption.h"
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -61,9 +63,9 @@ int main(int argc, char *argv[])
             return;
         std::fputs("parado\n", stdout);
         std::fflush(stdout);
-#ifdef SIGSTOP
-        std::raise(SIGSTOP);
-#endif
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            std::exit(2);
     };
 
     QList<WholeFile::File> files;
