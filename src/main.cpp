@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "core/Interruption.h"
 #include "core/TextForms.h"
 #include "ui/Artwork.h"
 #include "ui/TForm1.h"
@@ -11,12 +12,16 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
 #ifdef Q_OS_WIN
 #include <cstdio>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -74,13 +79,38 @@ private:
 };
 #endif
 
+#ifdef Q_OS_UNIX
+// A standard stream that the caller closed (">&-") is held by /dev/null, open for
+// reading only: no file the program opens takes its number, and writing to it fails
+// as writing to a closed one does.
+void holdClosedStandardStreams()
+{
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != stream) {
+            ::dup2(held, stream);
+            ::close(held);
+        }
+    }
+}
+#endif
+
 // The commands that need no window run on the core application alone, which loads
 // no windowing plugin, so they work where no display is.
 int runWithoutWindow(int argc, char *argv[])
 {
 #ifdef Q_OS_WIN
     const ParentConsole console;
+#else
+    // A reader that closed the output (| head) makes writing it fail, which is told,
+    // instead of ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // A stop while files are written waits for them, and the command says what
+    // became of them.
+    Interruption::install(Interruption::AfterHeld::Report);
     // A Unix file name is bytes, and one that is not text in the locale's encoding
     // would not survive the arguments' decoding; the command line finds the file by
     // its bytes. The core application leaves argv as it was.
@@ -104,6 +134,9 @@ int main(int argc, char *argv[])
     // like a full disk, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef Q_OS_UNIX
+    holdClosedStandardStreams();
+#endif
     // The same number and date forms on every machine, set before anything reads them.
     TextForms::useProgramLocale();
     if (CommandLine::runsWithoutWindow(argc, argv))
@@ -114,6 +147,8 @@ int main(int argc, char *argv[])
         return CommandLine::Failed;
     }
 
+    // A stop while the window writes files waits for them, then ends the program.
+    Interruption::install(Interruption::AfterHeld::End);
     const std::unique_ptr<QApplication> app = WindowScale::startApplication(argc, argv);
     nameApplication();
     installToolkitTranslations(*app);

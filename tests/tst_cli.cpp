@@ -4,6 +4,8 @@
 #include "support/TestData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -12,6 +14,8 @@
 #include <functional>
 
 #ifdef Q_OS_UNIX
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -102,7 +106,9 @@ bool writeYears(const QString &path, int reductions)
     for (int i = 0; i < reductions; ++i) {
         const QByteArray crz = QByteArray::number(i + 1).rightJustified(6, '0');
         const QByteArray date = QDate(2000, 1, 1).addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
-        file.write("E12" + serial + model + "01" + crz + "000040000001" + date + date + "183000"
+        // Each day's COO after the day before's, so that a run of them exports.
+        const QByteArray coo = QByteArray::number(40 * (i + 1)).rightJustified(6, '0');
+        file.write("E12" + serial + model + "01" + crz + coo + "000001" + date + date + "183000"
             + QByteArray::number(1000000 + i).rightJustified(14, '0') + "N\r\n");
         for (int c = 0; c < 20; ++c) {
             file.write("E13" + serial + model + "01" + crz + QByteArray("01T1800").leftJustified(7, ' ')
@@ -127,6 +133,30 @@ QString amountFormSentence(const QString &option, const QString &typed)
            u"de três dígitos, sem sinal nem expoente, até 15 dígitos)."_s.arg(
                option, TextForms::conversionErrorMessage(typed));
 }
+#ifdef Q_OS_UNIX
+// Sets up the standard output of the program's process: "full" /dev/full, "pipe" a
+// pipe whose reader is gone, "closed" none.
+std::function<void()> outputFor(const QString &output)
+{
+    if (output == u"full") {
+        return [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+        };
+    }
+    if (output == u"pipe") {
+        return [] {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                ::close(ends[0]);
+                ::dup2(ends[1], STDOUT_FILENO);
+            }
+        };
+    }
+    return [] { ::close(STDOUT_FILENO); };
+}
+#endif
+
 const QString NoDisplaySentence = u"Não há tela para abrir a janela (nem DISPLAY nem WAYLAND_DISPLAY); sem ela, use "
                                   u"--listar ARQUIVO ou --exportar ARQUIVO, como mostra --help."_s;
 
@@ -560,42 +590,85 @@ private Q_SLOTS:
         QCOMPARE(readDocument(QDir(folder.path()).filePath(ExportedCrz124)), golden("export-imported-crz124.xml"));
     }
 
-    // A pipe is refused, not waited for.
-    void pipeIsRefused()
+    // What is not a file of data is refused, not waited for: a pipe, and the files
+    // through which the kernel shows itself, one of which waits for messages forever
+    // once it has told the last (/proc/kmsg).
+    void notAFileIsRefused_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a pipe") << QString();
+        QTest::newRow("/proc/kmsg") << u"/proc/kmsg"_s;
+        QTest::newRow("/proc/self/status") << u"/proc/self/status"_s;
+        QTest::newRow("a file of /sys") << u"/sys/kernel/mm/transparent_hugepage/enabled"_s;
+    }
+    void notAFileIsRefused()
+    {
+        QFETCH(QString, path);
         QTemporaryDir folder;
-        const QString path = folder.filePath(u"canal"_s);
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (path.isEmpty()) {
+            path = folder.filePath(u"canal"_s);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (!QFileInfo::exists(path)) {
+            QSKIP("this system has no such file");
+        }
         const Run result = run({u"--listar"_s, path});
         QCOMPARE(QString::fromUtf8(result.err),
             u"O arquivo \"%1\" não pode ser lido: não é um arquivo comum.\n"_s.arg(path));
         QCOMPARE(result.exitCode, 2);
     }
 
-    // A listing that does not all arrive is a failure, not a short success.
+    // A listing that does not all arrive is a failure, not a short success, told in
+    // the program's words, whatever language the C library speaks, and in the same
+    // words for a listing of two lines and one of thousands: a full disk, a reader
+    // that closed the pipe (| head), an output that was closed (>&-).
+    void listingThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("reductions"); // 0: the file of two
+        QTest::addColumn<QString>("reason");
+        for (const int reductions : {0, 3000}) {
+            const QByteArray size = reductions == 0 ? "two lines" : "thousands of lines";
+            QTest::addRow("full disk, %s", size.constData())
+                << u"full"_s << reductions << u"não há espaço livre no disco"_s;
+            QTest::addRow("closed pipe, %s", size.constData())
+                << u"pipe"_s << reductions << u"quem recebia a saída a fechou"_s;
+            QTest::addRow("closed output, %s", size.constData())
+                << u"closed"_s << reductions << u"o arquivo ou a saída não está aberto para isso"_s;
+        }
+    }
     void listingThatCannotBeWritten()
     {
-        const Run result = run({u"--listar"_s, fixture("two-reductions.txt")}, {u"LC_ALL=C"_s, u"LANG=C"_s}, [] {
-            const int full = ::open("/dev/full", O_WRONLY);
-            ::dup2(full, STDOUT_FILENO);
-        });
-        // In the program's words, whatever language the C library speaks.
-        QCOMPARE(QString::fromUtf8(result.err),
-            u"Não foi possível escrever a saída do comando: não há espaço livre no disco.\n"_s);
+        QFETCH(QString, output);
+        QFETCH(int, reductions);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QString file = fixture("two-reductions.txt");
+        if (reductions > 0) {
+            file = folder.filePath(u"anos.txt"_s);
+            QVERIFY(writeYears(file, reductions));
+        }
+        const Run result = run({u"--listar"_s, file}, {u"LC_ALL=C"_s, u"LANG=C"_s}, outputFor(output));
+        QCOMPARE(QString::fromUtf8(result.err), u"Não foi possível escrever a saída do comando: %1.\n"_s.arg(reason));
         QCOMPARE(result.exitCode, 2);
     }
 
     // The files of an export are written, and only the list of them cannot be: the
     // sentence says they were, and which.
+    void writtenFilesSaidWhenTheListCannotBe_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << u"full"_s << u"não há espaço livre no disco"_s;
+        QTest::newRow("closed pipe") << u"pipe"_s << u"quem recebia a saída a fechou"_s;
+    }
     void writtenFilesSaidWhenTheListCannotBe()
     {
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
         QTemporaryDir folder;
         const Run result = run({u"--exportar"_s, fixture("consecutive-reductions.txt"), u"--crz"_s, u"123-124"_s,
                                    u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()},
-            {}, [] {
-                const int full = ::open("/dev/full", O_WRONLY);
-                ::dup2(full, STDOUT_FILENO);
-            });
+            {}, outputFor(output));
         QCOMPARE(result.exitCode, 2);
         const QStringList written = filesIn(folder.path());
         QCOMPARE(written.size(), 2);
@@ -603,10 +676,9 @@ private Q_SLOTS:
         QStringList lines = QString::fromUtf8(result.err).split(u'\n', Qt::SkipEmptyParts);
         while (!lines.isEmpty() && lines.constFirst().startsWith(u"CRZ "))
             lines.removeFirst();
-        QVERIFY2(lines.value(0).startsWith(u"Os arquivos foram gravados, mas não foi possível escrever a lista deles "
-                                           u"na saída: "_s)
-                && lines.value(0).endsWith(u"Foram gravados:"_s),
-            result.err.constData());
+        QCOMPARE(lines.value(0),
+            u"Os arquivos foram gravados, mas não foi possível escrever a lista deles na saída: %1. Foram "
+            u"gravados:"_s.arg(reason));
         QCOMPARE(lines.mid(1),
             (QStringList{QDir::toNativeSeparators(QDir(folder.path()).filePath(written.at(0))),
                 QDir::toNativeSeparators(QDir(folder.path()).filePath(written.at(1)))}));
@@ -631,6 +703,150 @@ private Q_SLOTS:
         QCOMPARE(result.err, QByteArray());
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, readBytes(testDataPath(u"command-line/two-reductions.tsv"_s)));
+    }
+
+    // A value that is not UTF-8 text is refused, naming the option and showing the
+    // bytes, instead of going into the document as U+FFFD. QProcess would encode the
+    // value as text, so a shell builds it from its bytes.
+    void valueNotUtf8_data()
+    {
+        QTest::addColumn<QString>("given"); // shell words, $B the byte 0xE9
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--ecf") << u"--ecf \"caf$B\""_s
+                               << u"O valor de --ecf (\"caf\\xE9\") não é texto em UTF-8; escreva-o como texto."_s;
+        QTest::newRow("--ecf=") << u"--ecf=\"$B\""_s
+                                << u"O valor de --ecf (\"\\xE9\") não é texto em UTF-8; escreva-o como texto."_s;
+        QTest::newRow("--coo-inicial")
+            << u"--ecf 1 --coo-inicial \"1$B\""_s
+            << u"O valor de --coo-inicial (\"1\\xE9\") não é texto em UTF-8; escreva-o como texto."_s;
+        QTest::newRow("--pasta")
+            << u"--ecf 1 --pasta \"/tmp/$B\""_s
+            << u"O valor de --pasta (\"/tmp/\\xE9\") não é texto em UTF-8; escreva-o como texto."_s;
+    }
+    void valueNotUtf8()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, message);
+        const Run result = run(
+            {u"-c"_s,
+                u"B=$(printf '\\351'); eval exec \"\\\"$0\\\"\" --exportar \"\\\"$1\\\"\" --crz 124 --gt-final 1 "_s
+                    + given,
+                qEnvironmentVariable("REDUCAOZ_PROGRAM"), fixture("two-reductions.txt")},
+            {}, {}, u"/bin/sh"_s);
+        QCOMPARE(QString::fromUtf8(result.err), message + u'\n');
+        QCOMPARE(result.exitCode, 2);
+    }
+
+    // A --pasta that exists but whose path is longer than the system takes is said to
+    // be so, not to be missing.
+    void folderPathTooLong()
+    {
+        QTemporaryDir scratch;
+        const QByteArray part(200, 'p');
+        QString path = scratch.path();
+        int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(folder >= 0);
+        int depth = 0;
+        for (; path.size() <= PATH_MAX; ++depth) {
+            QCOMPARE(::mkdirat(folder, part.constData(), 0700), 0);
+            const int inner = ::openat(folder, part.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+            path += u'/' + QString::fromLatin1(part);
+        }
+        ::close(folder);
+        // The folders, removed from the deepest up through a descriptor each, since
+        // their paths are too long for a removal by path.
+        const auto removeFolders = qScopeGuard([&] {
+            for (int level = depth; level > 0; --level) {
+                int parent = ::open(QFile::encodeName(scratch.path()).constData(), O_RDONLY | O_DIRECTORY);
+                for (int step = 1; step < level; ++step) {
+                    const int inner = ::openat(parent, part.constData(), O_RDONLY | O_DIRECTORY);
+                    ::close(parent);
+                    parent = inner;
+                }
+                ::unlinkat(parent, part.constData(), AT_REMOVEDIR);
+                ::close(parent);
+            }
+        });
+        const Run result = run({u"--exportar"_s, fixture("two-reductions.txt"), u"--crz"_s, u"124"_s, u"--gt-final"_s,
+            u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, path});
+        QCOMPARE(QString::fromUtf8(result.err),
+            u"A pasta \"%1\" de --pasta não pode ser usada: o nome ou o caminho é longo demais.\n"_s.arg(path));
+        QCOMPARE(result.exitCode, 2);
+    }
+
+    // A stop (SIGTERM, SIGINT, SIGHUP) while an export writes its files waits for
+    // them: the program puts back every name it replaced and says so, or, when every
+    // name had its new file by then, says that they were written; either way it ends
+    // with 128 and the signal's number, and no name is left half replaced.
+    void stopDuringAnExport_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("when"); // the run's record is there, or the first temporary name
+        QTest::newRow("SIGTERM while writing") << int(SIGTERM) << u".registro"_s;
+        QTest::newRow("SIGTERM while replacing") << int(SIGTERM) << u".tmp"_s;
+        QTest::newRow("SIGINT while writing") << int(SIGINT) << u".registro"_s;
+        QTest::newRow("SIGHUP while writing") << int(SIGHUP) << u".registro"_s;
+    }
+    void stopDuringAnExport()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, when);
+        QTemporaryDir scratch;
+        const QString file = scratch.filePath(u"anos.txt"_s);
+        QVERIFY(writeYears(file, 400));
+        const QString folder = scratch.filePath(u"pasta"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList arguments{u"--exportar"_s, file, u"--todas"_s, u"--ecf"_s, u"1"_s, u"--coo-inicial"_s, u"1"_s,
+            u"--pasta"_s, folder, u"--gt-final"_s};
+        QCOMPARE(run(arguments + QStringList{u"100.000.000,00"_s}).exitCode, 0);
+        const QStringList names = filesIn(folder);
+        QCOMPARE(names.size(), 400);
+        QHash<QString, QByteArray> before;
+        for (const QString &name : names)
+            before.insert(name, readBytes(QDir(folder).filePath(name)));
+
+        // The warnings of 400 reductions fill a pipe that no one reads meanwhile.
+        const QString errors = scratch.filePath(u"erros.txt"_s);
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(errors);
+        process.start(qEnvironmentVariable("REDUCAOZ_PROGRAM"), arguments + QStringList{u"200.000.000,00"_s});
+        QVERIFY(process.waitForStarted());
+        const auto seen = [&] {
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                if (name.endsWith(when))
+                    return true;
+            }
+            return false;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen() && process.state() == QProcess::Running && waited.elapsed() < 60000)
+            QTest::qSleep(1);
+        QVERIFY(seen());
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+        QStringList err = QString::fromUtf8(readBytes(errors)).split(u'\n', Qt::SkipEmptyParts);
+        err.removeIf([](const QString &line) { return line.startsWith(u"CRZ "_s); });
+        const QString name = signal == SIGTERM ? u"SIGTERM"_s : signal == SIGINT ? u"SIGINT"_s : u"SIGHUP"_s;
+        const bool putBack = err.value(0).startsWith(u"A gravação"_s);
+        // Four hundred files synced to disk one by one take far longer than the stop
+        // takes to arrive: a stop while they are written always finds the run short of whole.
+        QVERIFY(putBack || when != u".registro");
+        QCOMPARE(err,
+            QStringList{putBack
+                    ? u"A gravação na pasta \"%1\" foi interrompida (%2): nenhum arquivo foi gravado, e os "
+                      u"que já existiam ficaram como estavam."_s.arg(QDir::toNativeSeparators(folder), name)
+                    : u"O programa recebeu %1 depois de gravar os arquivos, que ficaram gravados."_s.arg(name)});
+        QCOMPARE(filesIn(folder), names);
+        for (const QString &written : names) {
+            const QByteArray bytes = readBytes(QDir(folder).filePath(written));
+            QVERIFY2(putBack ? bytes == before.value(written) : bytes != before.value(written), qPrintable(written));
+        }
     }
 
     // A run's write that fails (here at its largest file, the file-size limit

@@ -104,16 +104,21 @@ private Q_SLOTS:
 
     // The command line without --pasta does the same and tells it on its error output
     // once the file is written; where the documents folder takes no files either, it
-    // says that, and never that the file was written.
+    // says that, and never that the file was written. Without HOME no one knows the
+    // documents folder (Qt would name "//Documents"): the program's folder stays, its
+    // write fails, and the sentence says both.
     void commandLineWritesWhereItCan_data()
     {
         QTest::addColumn<bool>("documentsWritable");
-        QTest::newRow("documents folder writable") << true;
-        QTest::newRow("documents folder without write permission") << false;
+        QTest::addColumn<bool>("withHome");
+        QTest::newRow("documents folder writable") << true << true;
+        QTest::newRow("documents folder without write permission") << false << true;
+        QTest::newRow("without HOME") << true << false;
     }
     void commandLineWritesWhereItCan()
     {
         QFETCH(bool, documentsWritable);
+        QFETCH(bool, withHome);
         const QString home = scratch.filePath(u"home/Documents"_s);
         QDir(home).removeRecursively();
         if (!documentsWritable) {
@@ -130,6 +135,11 @@ private Q_SLOTS:
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.insert(u"HOME"_s, scratch.filePath(u"home"_s));
         environment.insert(u"XDG_CONFIG_HOME"_s, scratch.filePath(u"home/.config"_s));
+        if (!withHome) {
+            environment.remove(u"HOME"_s);
+            environment.remove(u"XDG_CONFIG_HOME"_s);
+            environment.remove(u"XDG_DOCUMENTS_DIR"_s);
+        }
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(copy,
@@ -138,6 +148,16 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(60000));
         const QString written = scratch.filePath(u"home/Documents/"_s) + CommandLineName;
         const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (!withHome) {
+            QCOMPARE(process.exitCode(), 2);
+            QCOMPARE(err,
+                u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": permissão negada. A pasta de documentos "
+                u"não "
+                u"pôde ficar no lugar dela: a variável HOME não está definida.\n"_s.arg(
+                    CommandLineName, QDir::toNativeSeparators(program)));
+            QVERIFY(!QFile::exists(written));
+            return;
+        }
         if (!documentsWritable) {
             QCOMPARE(process.exitCode(), 2);
             QCOMPARE(process.readAllStandardOutput(), QByteArray());

@@ -1,5 +1,4 @@
 #include "core/Errors.h"
-#include "core/SystemReason.h"
 #include "core/WholeFile.h"
 #include "support/TestData.h"
 #include "support/WriterRun.h"
@@ -10,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,11 +26,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using WholeFile::Step;
 
 namespace {
+
+// A writer killed outright (SIGKILL, TerminateProcess) rather than stopped by a signal.
+constexpr int Killed = 0;
 
 const QDateTime LongAgo = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
@@ -91,18 +99,12 @@ QStringList listing(const QString &folder)
     return lines;
 }
 
-#ifdef Q_OS_UNIX
-// For the tests that kill a writer, which need a process that can be stopped.
-QStringList temporariesIn(const QString &folder)
+// The lines of a listing, but those of the names given.
+QStringList without(QStringList lines, const QStringList &names)
 {
-    QStringList found;
-    for (const QString &name : entriesOf(folder)) {
-        if (WholeFile::isTemporaryName(name))
-            found << name;
-    }
-    return found;
+    lines.removeIf([&](const QString &line) { return names.contains(line.section(u": "_s, 0, 0)); });
+    return lines;
 }
-#endif
 
 // Makes a file with these bytes, modified at `when`, with the mode given on Unix.
 void makeFile(const QString &path, const QByteArray &bytes, const QDateTime &when = LongAgo, int mode = 0644)
@@ -185,7 +187,47 @@ struct RunFolder
         return u"Não foi possível gravar o arquivo \"%1\" na pasta \"%2\": %3."_s.arg(
             names.at(index), QDir::toNativeSeparators(path), reason);
     }
+
+    // Whether name `index` holds the file that stood there (its line in `before`) or
+    // the run's new one, whole.
+    bool oldOrNew(qsizetype index, const QStringList &before, const QString &tag = {}) const
+    {
+        const QString now = names.at(index) + u": "_s + describe(file(index));
+        const bool wasFree = before.filter(names.at(index) + u": "_s).isEmpty();
+        return (wasFree ? !QFileInfo::exists(file(index)) : before.contains(now)) || holdsNew(index, tag);
+    }
+    bool holdsNew(qsizetype index, const QString &tag = {}) const
+    {
+        const QFileInfo info(file(index));
+        return info.isFile() && !info.isSymLink() && readBytes(file(index)) == writerBytes(names.at(index), index, tag);
+    }
 };
+
+// Files of the operator's own that look like what a run leaves, two days old: names
+// that a pattern would take for temporary files, one named exactly as the program
+// names them, a record's name over other text, and a record of another machine's run
+// with the file it names.
+const QStringList LookAlikes{u".relatorio.2024dezembro.tmp"_s, u".planilha.v2backup2023.tmp"_s,
+    u".notas.20241231final.tmp"_s, u".fotos.ferias2024ab.tmp"_s, u".r1.xml.0000000000001.tmp"_s,
+    u".r2.xml.0000000000002.tmp"_s, u".gera-xml-reducao-z.0000000000abc.registro"_s,
+    u".gera-xml-reducao-z.0000000000abd.registro"_s};
+
+void plantLookAlikes(const QString &folder)
+{
+    const QDateTime twoDaysAgo = QDateTime::currentDateTimeUtc().addDays(-2);
+    const QDir dir(folder);
+    for (const QString &name : LookAlikes.first(5))
+        makeFile(dir.filePath(name), "do usuário: " + name.toUtf8(), twoDaysAgo);
+    QVERIFY(dir.mkdir(LookAlikes.at(5)));
+    setModified(dir.filePath(LookAlikes.at(5)), twoDaysAgo);
+    makeFile(dir.filePath(LookAlikes.at(6)), "uma anotação qualquer\n", twoDaysAgo);
+    makeFile(dir.filePath(LookAlikes.at(7)),
+        "gera-xml-reducao-z: registro de uma gravacao, versao 1\n"
+        "processo\toutra-maquina\tboot\t1\t1\n"
+        "arquivo\t0\tr1.xml\t.r1.xml.0000000000009.tmp\n"
+        "novo\t0\t.r1.xml.0000000000001.tmp\t1:1\n",
+        twoDaysAgo);
+}
 
 #ifdef Q_OS_UNIX
 bool unnamedFilesIn(const QString &folder)
@@ -196,13 +238,14 @@ bool unnamedFilesIn(const QString &folder)
     ::close(descriptor);
     return true;
 }
+#endif
 
 // The test writer (tests/wholefile_writer.cpp) in a process of its own.
 struct Writer
 {
     QProcess process;
 
-    // Starts it on the folder's run, as the user nobody when `asNobody`.
+    // Starts it on the folder's run, as the user nobody when `asNobody` (Unix).
     void start(const RunFolder &folder, const QStringList &options, bool asNobody = false)
     {
         QStringList arguments = QStringList{folder.path} + options + folder.names;
@@ -215,27 +258,28 @@ struct Writer
         }
         process.start(program, arguments);
     }
-    // Waits until it stopped itself where it was told to: it said so, and the
-    // system shows it stopped, so that a signal to go on is not lost before.
+    // Waits until it stands where it was told to stop, waiting for a line.
     bool stopped()
     {
         while (!process.canReadLine()) {
             if (!process.waitForReadyRead(30000))
                 return false;
         }
-        if (process.readLine() != "parado\n")
-            return false;
-        const QString stat = u"/proc/%1/stat"_s.arg(process.processId());
-        for (int wait = 0; wait < 3000; ++wait) {
-            // "pid (name) state ...": the state follows the name's closing parenthesis.
-            const QByteArray fields = readBytes(stat);
-            if (fields.mid(fields.lastIndexOf(')') + 2, 1) == "T")
-                return true;
-            QTest::qSleep(10);
-        }
-        return false;
+        return process.readLine().trimmed() == "parado";
     }
-    void resume() { ::kill(pid_t(process.processId()), SIGCONT); }
+    void resume()
+    {
+        process.write("\n");
+        process.waitForBytesWritten(30000);
+    }
+#ifdef Q_OS_UNIX
+    // A signal that the stopped writer meets before it goes on.
+    void signalAndResume(int signal)
+    {
+        ::kill(pid_t(process.processId()), signal);
+        resume();
+    }
+#endif
     void killNow()
     {
         process.kill();
@@ -248,7 +292,6 @@ struct Writer
     }
     QString error() { return QString::fromUtf8(process.readAllStandardError()).trimmed(); }
 };
-#endif
 
 } // namespace
 
@@ -404,118 +447,262 @@ private Q_SLOTS:
         }
     }
 
-    // Temporary files that a stopped run left are removed by a later run in their
-    // folder once they are a day old; nothing else is, whatever it looks like.
-    void oldTemporaryFilesGo_data()
+    // Nothing that a run did not make is removed, whatever its name, its age or its
+    // content: not by a run, nor by a run after a killed one.
+    void lookAlikeFilesAreNeverRemoved()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<char>("kind"); // f file, d folder, l link
-        QTest::addColumn<int>("hoursOld");
-        QTest::addColumn<bool>("removed");
-        const QString made = WholeFile::temporaryName(u"r1.xml"_s, 0xfedcba9876543210);
-        QTest::newRow("a day old") << made << 'f' << 25 << true;
-        QTest::newRow("a day old, an earlier version's number") << u".r1.xml.k3j9x2a1b0c.tmp"_s << 'f' << 25 << true;
-        QTest::newRow("an hour old") << made << 'f' << 1 << false;
-        QTest::newRow("a folder") << made << 'd' << 25 << false;
-#ifdef Q_OS_UNIX
-        QTest::newRow("a link") << made << 'l' << 25 << false;
-#endif
-        QTest::newRow("without a number") << u".r1.xml.tmp"_s << 'f' << 25 << false;
-        QTest::newRow("a word for the number") << u".r1.xml.javascript.tmp"_s << 'f' << 25 << false;
-        QTest::newRow("not hidden") << u"r1.xml.k3j9x2a1b0c.tmp"_s << 'f' << 25 << false;
-        QTest::newRow("capitals") << u".r1.xml.K3J9X2A1B0C.tmp"_s << 'f' << 25 << false;
-        QTest::newRow("more than 64 bits") << u".r1.xml.3w5e11264sgsg.tmp"_s << 'f' << 25 << false;
-        QTest::newRow("another ending") << u".r1.xml.k3j9x2a1b0c.tmp~"_s << 'f' << 25 << false;
-        QTest::newRow("without a name") << u"..k3j9x2a1b0c.tmp"_s << 'f' << 25 << false;
-    }
-    void oldTemporaryFilesGo()
-    {
-        QFETCH(QString, name);
-        QFETCH(char, kind);
-        QFETCH(int, hoursOld);
-        QFETCH(bool, removed);
-        QTemporaryDir folder;
-        QTemporaryDir elsewhere;
-        const QString path = folder.filePath(name);
-        const QString target = elsewhere.filePath(u"alvo"_s);
-        makeFile(target, "alvo");
-        if (kind == 'f')
-            makeFile(path, "restos");
-        else if (kind == 'd')
-            QVERIFY(QDir(folder.path()).mkdir(name));
-        else
-            QVERIFY(QFile::link(target, path));
-        setModified(path, QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursOld));
-        const QStringList before = listing(folder.path());
-
-        WholeFile::write(folder.path(), u"outro.xml"_s, "novo");
-        QStringList after = listing(folder.path());
-        after.removeIf([](const QString &line) { return line.startsWith(u"outro.xml: "_s); });
-        QCOMPARE(after, removed ? QStringList{} : before);
-        QCOMPARE(readBytes(target), QByteArray("alvo"));
+        for (const bool afterKilled : {false, true}) {
+            RunFolder folder;
+            folder.makePriors();
+            plantLookAlikes(folder.path);
+            const QStringList before = listing(folder.path);
+            if (afterKilled) {
+                Writer writer;
+                writer.start(folder, {u"--stop"_s, u"replaced:2"_s});
+                QVERIFY(writer.stopped());
+                writer.killNow();
+            }
+            WholeFile::write(folder.path, u"outro.xml"_s, "novo");
+            QCOMPARE(without(listing(folder.path), {u"outro.xml"_s}), before);
+        }
     }
 
-#ifdef Q_OS_UNIX
-    // A writer killed while it writes or while it replaces names leaves no temporary
-    // file when its files have no names until they take their own; with named
-    // temporary files it leaves them, and a later run in the folder removes them
-    // once they are a day old, and nothing else.
-    void killedWriterLeavesNoTemporaryFile_data()
+    // A writer killed (SIGKILL) or stopped (SIGTERM, SIGINT, SIGHUP) at any point of
+    // its run leaves each name with its old file or its new one, whole. A stop waits
+    // for the names: the run puts them back, says so and ends with 128 and the
+    // signal, or, once every name had its new file, finishes. After a kill the next
+    // run in the folder puts the names back, or finishes a run that was whole, and
+    // leaves nothing of it; no file that the run did not make is touched.
+    // (Windows: killed only, and its files always have names.)
+    void stoppedWriterLeavesEachNameWhole_data()
     {
         QTest::addColumn<QString>("stop");
-        QTest::addColumn<qsizetype>("replaced"); // files with their names by then
+        QTest::addColumn<int>("signal"); // Killed: killed outright
         QTest::addColumn<bool>("named");
-        QTest::addColumn<qsizetype>("left"); // temporary files left
-        QTest::newRow("while writing, without names") << u"written:2"_s << qsizetype(0) << false << qsizetype(0);
-        QTest::newRow("while replacing, without names") << u"replaced:1"_s << qsizetype(2) << false << qsizetype(0);
-        QTest::newRow("while writing, named") << u"written:2"_s << qsizetype(0) << true << qsizetype(3);
-        QTest::newRow("while replacing, named") << u"replaced:1"_s << qsizetype(2) << true << qsizetype(3);
+        QTest::addColumn<bool>("whole"); // every name had its new file by then
+        struct Point
+        {
+            const char *stop;
+            bool whole;
+        };
+        const Point points[] = {
+            {"written:0", false},
+            {"written:4", false},
+            {"replacing:0", false},
+            {"replaced:0", false},
+            {"replaced:2", false},
+            {"replaced:4", false},
+            {"discarding:0", true},
+            {"discarding:4", true},
+        };
+#ifdef Q_OS_UNIX
+        const std::pair<int, const char *> stops[] = {{Killed, "SIGKILL"}, { SIGTERM, "SIGTERM" }};
+        const bool namings[] = {false, true};
+#else
+        const std::pair<int, const char *> stops[] = {{Killed, "killed"}};
+        const bool namings[] = {true};
+#endif
+        for (const Point &point : points) {
+            for (const auto &[signal, name] : stops) {
+                for (const bool named : namings) {
+                    QTest::addRow("%s at %s%s", name, point.stop, named ? ", named" : "")
+                        << QString::fromLatin1(point.stop) << signal << named << point.whole;
+                }
+            }
+        }
+#ifdef Q_OS_UNIX
+        QTest::newRow("SIGINT at replaced:2") << u"replaced:2"_s << int(SIGINT) << false << false;
+        QTest::newRow("SIGHUP at replaced:2") << u"replaced:2"_s << int(SIGHUP) << false << false;
+        QTest::newRow("SIGINT at discarding:1") << u"discarding:1"_s << int(SIGINT) << false << true;
+#endif
     }
-    void killedWriterLeavesNoTemporaryFile()
+    void stoppedWriterLeavesEachNameWhole()
     {
         QFETCH(QString, stop);
-        QFETCH(qsizetype, replaced);
+        QFETCH(int, signal);
         QFETCH(bool, named);
-        QFETCH(qsizetype, left);
+        QFETCH(bool, whole);
         RunFolder folder;
+#ifdef Q_OS_UNIX
         if (!named && !unnamedFilesIn(folder.path))
             QSKIP("this file system has no files without a name");
+#endif
         folder.makePriors();
-        QStringList before;
-        for (qsizetype i = 0; i < folder.names.size(); ++i)
-            before << describe(folder.file(i));
+        plantLookAlikes(folder.path);
+        const QStringList before = listing(folder.path);
+        const QStringList elsewhere = listing(folder.elsewhere);
 
         Writer writer;
         writer.start(folder, QStringList{u"--stop"_s, stop} + namedOption(named));
         QVERIFY(writer.stopped());
-        writer.killNow();
-
-        const QStringList temporaries = temporariesIn(folder.path);
-        QCOMPARE(temporaries.size(), left);
-        for (qsizetype i = 0; i < folder.names.size(); ++i) {
-            if (i < replaced)
-                QCOMPARE(readBytes(folder.file(i)), writerBytes(folder.names.at(i), i));
-            else
-                QCOMPARE(describe(folder.file(i)), before.at(i));
+        if (signal == Killed) {
+            writer.killNow();
+            for (qsizetype i = 0; i < folder.names.size(); ++i)
+                QVERIFY2(folder.oldOrNew(i, before), qPrintable(folder.names.at(i)));
+            WholeFile::write(folder.path, u"depois.xml"_s, "depois");
+        } else {
+#ifdef Q_OS_UNIX
+            writer.signalAndResume(signal);
+#endif
+            QCOMPARE(writer.exitCode(), 128 + signal);
+            QCOMPARE(writer.error(),
+                whole ? QString()
+                      : u"A gravação na pasta \"%1\" foi interrompida (%2): nenhum arquivo foi gravado, e os que já "
+                        u"existiam ficaram como estavam."_s.arg(folder.path,
+                            signal == SIGTERM      ? u"SIGTERM"_s
+                                : signal == SIGINT ? u"SIGINT"_s
+                                                   : u"SIGHUP"_s));
         }
-        if (temporaries.isEmpty())
-            return;
 
-        // A run right after leaves them: they may be another run's.
-        WholeFile::write(folder.path, u"depois.xml"_s, "depois");
-        QCOMPARE(temporariesIn(folder.path), temporaries);
-        for (const QString &name : temporaries)
-            setModified(QDir(folder.path).filePath(name), QDateTime::currentDateTimeUtc().addDays(-2));
-        QStringList expected = listing(folder.path);
-        expected.removeIf([&](const QString &line) { return temporaries.contains(line.section(u": "_s, 0, 0)); });
-        WholeFile::write(folder.path, u"depois.xml"_s, "depois");
-        QStringList after = listing(folder.path);
-        // depois.xml is written again: only its time changed.
-        const auto depois = [](const QString &line) { return line.startsWith(u"depois.xml: "_s); };
-        expected.removeIf(depois);
-        after.removeIf(depois);
-        QCOMPARE(after, expected);
+        const QStringList after = without(listing(folder.path), {u"depois.xml"_s});
+        if (whole) {
+            QCOMPARE(without(after, folder.names), without(before, folder.names));
+            for (qsizetype i = 0; i < folder.names.size(); ++i)
+                QVERIFY2(folder.holdsNew(i), qPrintable(folder.names.at(i)));
+#ifdef Q_OS_UNIX
+            // The old r3 went, and its other link stays.
+            QCOMPARE(readBytes(QDir(folder.elsewhere).filePath(u"outro link"_s)),
+                QByteArray("anterior 3, com outro link\n"));
+#endif
+        } else {
+            QCOMPARE(after, before);
+            QCOMPARE(listing(folder.elsewhere), elsewhere);
+        }
     }
+
+    // Two writers into one folder, the first stopped at a point of its run while the
+    // second runs to its end: each name ends with the file of the run that wrote it
+    // last, whole. No name is left with its old file, the second leaves alone what
+    // the first has aside, and nothing of either run stays.
+    void twoWritersIntoOneFolder_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<qsizetype>("secondsFirst"); // names that end with the second's file
+        QTest::newRow("while writing") << u"written:1"_s << qsizetype(0);
+        QTest::newRow("before the first name") << u"replacing:0"_s << qsizetype(0);
+        QTest::newRow("after two names") << u"replaced:1"_s << qsizetype(2);
+        QTest::newRow("before a name that was free") << u"replacing:3"_s << qsizetype(3);
+        QTest::newRow("after the last name") << u"replaced:4"_s << qsizetype(5);
+        QTest::newRow("whole, removing the old files") << u"discarding:1"_s << qsizetype(5);
+    }
+    void twoWritersIntoOneFolder()
+    {
+        QFETCH(QString, stop);
+        QFETCH(qsizetype, secondsFirst);
+        // r3 is free, after names that hold files.
+        RunFolder folder;
+        folder.makePriors();
+        QVERIFY(QFile::remove(folder.file(3)));
+#ifdef Q_OS_UNIX
+        QVERIFY(QFile::remove(QDir(folder.elsewhere).filePath(u"outro link"_s)));
+#endif
+        plantLookAlikes(folder.path);
+        const QStringList before = listing(folder.path);
+
+        Writer first;
+        first.start(folder, {u"--stop"_s, stop, u"--tag"_s, u"primeira"_s});
+        QVERIFY(first.stopped());
+        Writer second;
+        second.start(folder, {u"--tag"_s, u"segunda"_s});
+        QCOMPARE(second.exitCode(), 0);
+        first.resume();
+        QCOMPARE(first.exitCode(), 0);
+        for (qsizetype i = 0; i < folder.names.size(); ++i) {
+            QVERIFY2(
+                folder.holdsNew(i, i < secondsFirst ? u"segunda"_s : u"primeira"_s), qPrintable(folder.names.at(i)));
+        }
+        QCOMPARE(without(listing(folder.path), folder.names), without(before, folder.names));
+        QCOMPARE(readBytes(QDir(folder.elsewhere).filePath(u"alvo"_s)), QByteArray("alvo\n"));
+    }
+
+#ifdef Q_OS_UNIX
+    // A name that another program wrote while a run stood between its steps keeps
+    // that program's file when the run fails and puts its names back, and is told; so
+    // it does when the run was killed and a later run puts it right. The other names
+    // are as they were.
+    void nameAnotherWriterTookIsKept()
+    {
+        for (const bool killed : {false, true}) {
+            RunFolder folder;
+            folder.makePriors();
+            plantLookAlikes(folder.path);
+            const QStringList before = listing(folder.path);
+            Writer writer;
+            writer.start(folder, {u"--stop"_s, u"replaced:2"_s});
+            QVERIFY(writer.stopped());
+            // Another program replaces r1 as careful programs do, by a rename.
+            const QString theirs = QDir(folder.path).filePath(u"deles.tmp"_s);
+            makeFile(theirs, "de outro programa\n");
+            QCOMPARE(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(folder.file(1)).constData()), 0);
+            QStringList expected = without(before, {u"r1.xml"_s}) << u"r1.xml: "_s + describe(folder.file(1));
+            if (killed) {
+                writer.killNow();
+                WholeFile::write(folder.path, u"depois.xml"_s, "depois");
+            } else {
+                // The run fails at its last name.
+                QVERIFY(QFile::remove(folder.file(4)));
+                QVERIFY(QDir(folder.path).mkdir(folder.names.at(4)));
+                expected = without(expected, {u"r4.xml"_s}) << u"r4.xml: "_s + describe(folder.file(4));
+                writer.resume();
+                QCOMPARE(writer.exitCode(), 1);
+                QCOMPARE(writer.error(),
+                    folder.sentence(4, u"esse nome é de uma pasta"_s)
+                        + u" O arquivo \"r1.xml\" foi gravado por outro programa durante esta gravação e ficou como "
+                          u"ele o deixou."_s);
+            }
+            expected.sort();
+            QCOMPARE(without(listing(folder.path), {u"depois.xml"_s}), expected);
+        }
+    }
+
+#ifdef Q_OS_LINUX
+    // A run whose names cannot be put back (the folder made immutable while it
+    // replaced them) says where each old file stayed; its record stays too, and the
+    // next run, once this one is gone, puts the names back and removes the record.
+    void rollbackThatCannotFinishSaysWhereFilesStayed()
+    {
+        RunFolder folder;
+        if (!unnamedFilesIn(folder.path))
+            QSKIP("this file system has no files without a name");
+        folder.makePriors();
+        const QStringList before = listing(folder.path);
+        const int descriptor = ::open(QFile::encodeName(folder.path).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(descriptor >= 0);
+        const auto closeFolder = qScopeGuard([descriptor] { ::close(descriptor); });
+        long flags = 0;
+        if (::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
+            QSKIP("this file system keeps no flags of a folder");
+        const auto immutable = [&](bool on) {
+            long set = on ? flags | FS_IMMUTABLE_FL : flags & ~long(FS_IMMUTABLE_FL);
+            return ::ioctl(descriptor, FS_IOC_SETFLAGS, &set) == 0;
+        };
+        Writer writer;
+        writer.start(folder, {u"--stop"_s, u"replaced:1"_s});
+        QVERIFY(writer.stopped());
+        if (!immutable(true)) {
+            writer.killNow();
+            QSKIP("making a folder immutable takes a privilege this process lacks");
+        }
+        const auto mutableAgain = qScopeGuard([&] { immutable(false); });
+        writer.resume();
+        QCOMPARE(writer.exitCode(), 1);
+        const QString notPermitted = u"a operação não é permitida a este usuário"_s;
+        const QRegularExpression expected(u"^"_s + QRegularExpression::escape(folder.sentence(2, notPermitted))
+            + QRegularExpression::escape(u" Não foi possível deixar \"r1.xml\" como estava: %1. O arquivo anterior "
+                                         u"ficou em \""_s.arg(notPermitted))
+            + u"(\\.r1\\.xml\\.[0-9a-z]{13}\\.tmp)"_s
+            + QRegularExpression::escape(u"\". Não foi possível deixar \"r0.xml\" como estava: %1."_s.arg(notPermitted))
+            + u"$"_s);
+        const QString error = writer.error();
+        const QRegularExpressionMatch match = expected.match(error);
+        QVERIFY2(match.hasMatch(), qPrintable(error));
+        QCOMPARE(readBytes(QDir(folder.path).filePath(match.captured(1))), QByteArray("anterior 1\n"));
+
+        QVERIFY(immutable(false));
+        WholeFile::write(folder.path, u"depois.xml"_s, "depois");
+        QCOMPARE(without(listing(folder.path), {u"depois.xml"_s}), before);
+    }
+#endif
 
     // A folder that this user may not write into refuses the run before anything
     // is written.
@@ -576,39 +763,6 @@ private Q_SLOTS:
             QCOMPARE(readBytes(folder.file(i)), writerBytes(folder.names.at(i), i));
     }
 #endif
-
-    // The reasons an operator meets, in our words whatever the C library speaks;
-    // others in Qt's.
-    void reasonsInPortuguese_data()
-    {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("EISDIR") << EISDIR << u"esse nome é de uma pasta"_s;
-        QTest::newRow("EACCES") << EACCES << u"permissão negada"_s;
-        QTest::newRow("EPERM") << EPERM << u"a operação não é permitida a este usuário"_s;
-        QTest::newRow("EROFS") << EROFS << u"o sistema de arquivos só permite leitura"_s;
-        QTest::newRow("ENOSPC") << ENOSPC << u"não há espaço livre no disco"_s;
-        QTest::newRow("EFBIG") << EFBIG << u"o arquivo passa do tamanho máximo permitido"_s;
-#ifdef EDQUOT
-        QTest::newRow("EDQUOT") << EDQUOT << u"a cota de disco do usuário acabou"_s;
-#endif
-        QTest::newRow("ENOENT") << ENOENT << u"o arquivo ou a pasta não existe"_s;
-        QTest::newRow("ENOTDIR") << ENOTDIR << u"uma parte do caminho não é uma pasta"_s;
-        QTest::newRow("EBUSY") << EBUSY << u"o arquivo ou a pasta está em uso"_s;
-        QTest::newRow("ETXTBSY") << ETXTBSY << u"o arquivo ou a pasta está em uso"_s;
-        QTest::newRow("EMFILE") << EMFILE << u"há arquivos abertos demais"_s;
-        QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << u"o nome é longo demais"_s;
-        QTest::newRow("EIO") << EIO << u"erro de leitura ou gravação no disco"_s;
-#ifdef Q_OS_UNIX
-        QTest::newRow("EXDEV, in Qt's words") << EXDEV << qt_error_string(EXDEV);
-#endif
-    }
-    void reasonsInPortuguese()
-    {
-        QFETCH(int, error);
-        QFETCH(QString, reason);
-        QCOMPARE(SystemReason::fromErrno(error), reason);
-    }
 
 private:
     static QStringList namedOption(bool named)

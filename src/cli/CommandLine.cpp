@@ -4,6 +4,7 @@
 #include "cli/ListCommand.h"
 #include "core/Errors.h"
 #include "core/HeaderRules.h"
+#include "core/Interruption.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
 #include "export/XmlExport.h"
@@ -18,8 +19,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +153,8 @@ bool looksLikeOption(QStringView argument)
 struct Walked
 {
     QHash<const QCommandLineOption *, QString> values; // every option given; a flag's value is empty
+    // Where each value stands: its argument, and where in it it starts ("--name=value").
+    QHash<const QCommandLineOption *, std::pair<qsizetype, qsizetype>> valuePlaces;
     QStringList files;
     QList<qsizetype> filePlaces;
 
@@ -198,8 +208,10 @@ Outcome<Walked> walk(const QStringList &arguments, const Options &o)
             walked.values.insert(&option, QString());
         } else if (equals >= 0) {
             walked.values.insert(&option, body.sliced(equals + 1).toString());
+            walked.valuePlaces.insert(&option, {i, argument.size() - body.size() + equals + 1});
         } else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1))) {
             walked.values.insert(&option, arguments.at(++i));
+            walked.valuePlaces.insert(&option, {i, 0});
         } else {
             return Refusal{u"A opção %1 pede um valor (%2)."_s.arg(shown(option), option.valueName())};
         }
@@ -265,6 +277,81 @@ std::optional<Refusal> give(Request &request, const Override &value, const QStri
     request.givenFields << value.field;
     return std::nullopt;
 }
+
+// A value given as bytes that are no UTF-8 text: the arguments' decoding would put
+// U+FFFD in their place, and the document would carry what was never typed. The
+// bytes are shown, those outside ASCII as \xHH.
+std::optional<Refusal> notText(
+    const Walked &walked, const QStringList &arguments, const QList<QByteArray> &nativeArguments)
+{
+    if (nativeArguments.size() != arguments.size())
+        return std::nullopt; // the system gave text (Windows)
+    // The first such value among the arguments.
+    std::optional<std::pair<qsizetype, const QCommandLineOption *>> first;
+    for (auto place = walked.valuePlaces.cbegin(); place != walked.valuePlaces.cend(); ++place) {
+        const QByteArray &argument = nativeArguments.at(place.value().first);
+        // The prefix "--name=" is ASCII: as many bytes as characters.
+        if (!argument.sliced(std::min(place.value().second, argument.size())).isValidUtf8()
+            && (!first || place.value().first < first->first))
+            first = std::pair{place.value().first, place.key()};
+    }
+    if (!first)
+        return std::nullopt;
+    const auto [index, option] = *first;
+    const QByteArray &argument = nativeArguments.at(index);
+    QString shownValue;
+    for (const char byte : argument.sliced(std::min(walked.valuePlaces.value(option).second, argument.size()))) {
+        const uchar code = uchar(byte);
+        shownValue += code < 0x80 ? QString(QChar(char16_t(code)))
+                                  : u"\\x"_s + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+    }
+    return Refusal{u"O valor de %1 (\"%2\") não é texto em UTF-8; escreva-o como texto."_s.arg(
+        shown(*option), escapeControls(shownValue))};
+}
+
+// The standard output as a device that keeps the system's reason of the first
+// write that failed, so that it is told in the program's words however much the
+// text stream had written before.
+class StandardOutput : public QIODevice
+{
+public:
+    StandardOutput() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    int systemError() const { return m_error; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_error != 0)
+            return -1;
+#ifdef Q_OS_WIN
+        const int stream = ::_fileno(stdout);
+#else
+        const int stream = ::fileno(stdout);
+#endif
+        for (qint64 written = 0; written < size;) {
+            const qint64 part = std::min<qint64>(size - written, qint64(1) << 30);
+#ifdef Q_OS_WIN
+            const qint64 count = ::_write(stream, data + written, unsigned(part));
+#else
+            const qint64 count = ::write(stream, data + written, size_t(part));
+#endif
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                m_error = count < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            written += count;
+        }
+        return size;
+    }
+
+private:
+    int m_error = 0;
+};
 
 } // namespace
 
@@ -340,6 +427,8 @@ Outcome<Request> parse(const QStringList &arguments, const QList<QByteArray> &na
     if (!walkedOutcome)
         return walkedOutcome.refusal();
     const Walked &walked = *walkedOutcome;
+    if (const std::optional<Refusal> refused = notText(walked, arguments, nativeArguments))
+        return *refused;
 
     Request request;
     if (walked.isSet(o.help)) {
@@ -465,7 +554,8 @@ Ran execute(const Request &request, QTextStream &out, QTextStream &err)
 
 int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
 {
-    QTextStream out(stdout);
+    StandardOutput output;
+    QTextStream out(&output);
     QTextStream err(stderr);
     Ran ran;
     const std::optional<QString> failure = guard([&] {
@@ -480,17 +570,23 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
         err << escapeControls(*failure) << Qt::endl;
         ran.exitCode = Failed;
     }
+    // A stop that came while the files were written waited for them: a run that it
+    // ended said so above; one that was whole by then is said here. The command ends
+    // as the stop asked.
+    const int stop = Interruption::pending();
+    if (stop != 0 && !failure) {
+        err << u"O programa recebeu %1 depois de gravar os arquivos, que ficaram gravados."_s.arg(
+            Interruption::signalName(stop))
+            << Qt::endl;
+    }
+    const int exitCode = stop != 0 ? Interruption::exitCode(stop) : ran.exitCode;
     // What the command wrote is its result: output that did not all arrive (a full
     // disk, a closed pipe) is a failure, not a success with a short listing. Files
     // written all the same are said, since the list of them is what went missing.
-    errno = 0;
     out.flush();
     if (out.status() != QTextStream::Ok) {
         // The system's reason in the program's words, whatever the C library speaks.
-        const int error = errno;
-        const QString reason = SystemReason::sentenceEnd(error != 0 ? SystemReason::fromErrno(error)
-                : out.device()                                   ? out.device()->errorString()
-                                                                 : QString());
+        const QString reason = SystemReason::sentenceEnd(SystemReason::fromErrno(output.systemError()));
         if (ran.written.isEmpty()) {
             err << u"Não foi possível escrever a saída do comando: %1"_s.arg(reason) << Qt::endl;
         } else {
@@ -500,9 +596,9 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
             for (const QString &path : std::as_const(ran.written))
                 err << QDir::toNativeSeparators(path) << Qt::endl;
         }
-        return Failed;
+        return stop != 0 ? exitCode : Failed;
     }
-    return ran.exitCode;
+    return exitCode;
 }
 
 } // namespace CommandLine

@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CommandLine.h"
+#include "core/SystemReason.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
 #include "import/ConsecutiveReductions.h"
@@ -41,13 +42,19 @@ Outcome<OutputFolder::Choice> outputFolder(const Request &request)
 {
     if (!request.pasta)
         return OutputFolder::choose(QCoreApplication::applicationDirPath(), OutputFolder::userDocuments());
-    const QFileInfo folder(*request.pasta);
     const QString shown = QDir::toNativeSeparators(*request.pasta);
-    if (!folder.exists())
+    switch (const OutputFolder::Named named = OutputFolder::inspect(*request.pasta); named.state) {
+    case OutputFolder::Named::State::Missing:
         return Refusal{u"A pasta \"%1\" de --pasta não existe."_s.arg(shown)};
-    if (!folder.isDir())
+    case OutputFolder::Named::State::NotAFolder:
         return Refusal{u"\"%1\", de --pasta, é um arquivo, não uma pasta."_s.arg(shown)};
-    return OutputFolder::Choice{folder.absoluteFilePath(), false};
+    case OutputFolder::Named::State::Unusable:
+        return Refusal{
+            u"A pasta \"%1\" de --pasta não pode ser usada: %2"_s.arg(shown, SystemReason::sentenceEnd(named.reason))};
+    case OutputFolder::Named::State::Folder:
+        break;
+    }
+    return OutputFolder::Choice{QFileInfo(*request.pasta).absoluteFilePath(), false};
 }
 
 // The reductions asked for, oldest first; a run's with the grand totals derived from

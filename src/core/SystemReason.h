@@ -8,15 +8,14 @@
 // it starts in lower case and has no full stop.
 namespace SystemReason {
 
-// From an error number of the C library (errno). Numbers without a phrase of ours
-// are told in Qt's words.
+// From an error number of the C library (errno). A number without a phrase of ours
+// is told by its number, in Portuguese too.
 QString fromErrno(int error);
 
-#ifdef Q_OS_WIN
-// From a Windows error code (GetLastError). Codes without a phrase of ours are told
-// in the system's words.
+// From a Windows error code (GetLastError), in the same phrases as the C library's
+// numbers. The codes are Windows' own numbers, so the table is the same on every
+// system that builds it.
 QString fromWindows(unsigned long error);
-#endif
 
 // The reason of the system call that failed last on this thread: errno's on Unix,
 // GetLastError()'s on Windows.

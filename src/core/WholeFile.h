@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,6 +23,7 @@ enum class Step {
     Written, // the file's bytes are on disk, the file has not taken its name yet
     Replacing, // the file is about to take its name
     Replaced, // the file has taken its name
+    Discarding, // every file has its name; what stood under this one's is about to go
 };
 
 // How a run goes about it; the defaults are the program's.
@@ -32,16 +35,43 @@ struct Options
     std::function<void(Step, qsizetype)> between;
 };
 
-// Writes several files into one folder, all of them or none. Each file's bytes go
-// to disk first, in a file without a name where the file system offers one (Linux),
-// in a temporary file beside the name otherwise; none takes its name before all are
-// on disk. Before the first name is replaced each name is checked (a folder, a file
-// of another user in a folder that keeps each user's files, something that is not a
-// file), and while the names are replaced in the order given, what stood under each
-// is kept aside: when one fails, every earlier name is put back as it was, a name
-// that was free is freed again, and no new or temporary file stays. A symbolic link
-// under a name is replaced itself, never followed, and comes back as the same link.
-// Temporary files of earlier runs that were stopped, a day old, are removed.
+// A run that a stop of the program (Ctrl+C, SIGTERM, SIGHUP) ended before every file
+// had its name: each name was put back as it was, and the sentence says so.
+class Interrupted : public SystemError
+{
+public:
+    Interrupted(QString message, int signal)
+        : SystemError(std::move(message))
+        , m_signal(signal)
+    { }
+
+    int signal() const noexcept { return m_signal; }
+
+private:
+    int m_signal;
+};
+
+// Writes several files into one folder, all of them or none.
+//
+// Each file's bytes go to disk first, in a file without a name where the file system
+// offers one (Linux), in a temporary file beside the name otherwise; none takes its
+// name before all are on disk. Before that each name is checked (a folder, a file of
+// another user in a folder that keeps each user's files, something that is not a
+// file). The names are then replaced in the order given; what stood under each (a
+// file, or a symbolic link, itself, never followed) is moved aside, on the disk, until
+// every name has its new file, and only then goes.
+//
+// The run keeps a record in the folder, a hidden file that names its process and
+// every temporary name it uses, before it makes any of them. When a replacement fails,
+// every earlier name is put back as it was and a name that was free is freed again,
+// but only while the name still holds this run's file: a name that another program
+// wrote meanwhile keeps that program's file, and the sentence says so. A run that was
+// killed is put right by the next run into the same folder once its process is gone:
+// its names put back, or, when it had replaced them all, its old files removed.
+// Nothing else in the folder is removed, whatever it is called.
+//
+// A stop of the program during a run waits (Interruption): the run puts back what it
+// replaced and throws Interrupted, or, once every name has its new file, finishes.
 // Throws SystemError with a sentence that names the file, the folder and the
 // system's reason.
 void write(const QString &folder, const QList<File> &files, const Options &options = {});
@@ -53,12 +83,5 @@ void write(const QString &folder, const QString &name, const QByteArray &bytes);
 // digits of base 36 and ".tmp" (".NOME.xml.2k3j9x2a1b0cz.tmp"). A name too long for
 // the folder is shortened.
 QString temporaryName(const QString &name, quint64 number);
-
-// Whether a file name is one that temporaryName gives, or one of the temporary names
-// of earlier versions, whose number had no leading zeros.
-bool isTemporaryName(const QString &fileName);
-
-// How old a temporary file must be before a run removes it: no run takes so long.
-inline constexpr int LeftoverAgeSeconds = 24 * 60 * 60;
 
 } // namespace WholeFile

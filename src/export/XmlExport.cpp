@@ -269,6 +269,8 @@ QStringList write(const QList<PreparedDocument> &documents, const OutputFolder::
     try {
         return write(documents, where.folder);
     } catch (const SystemError &error) {
+        if (!where.notice.isEmpty())
+            throw SystemError(error.message() + u' ' + where.notice);
         if (!where.documents)
             throw;
         throw SystemError(u"%1. %2"_s.arg(OutputFolder::ProgramFolderClosed, error.message()));

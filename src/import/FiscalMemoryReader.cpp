@@ -24,6 +24,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #else
 #include <fcntl.h>
 #include <io.h>
@@ -561,6 +565,26 @@ StagedFile stagedOver(
         std::move(reductions), std::move(totalizers), std::move(codes), file.brand ? file.brand : earlier.brand());
 }
 
+#ifdef Q_OS_UNIX
+// Whether an open file lies on one of the file systems through which the kernel shows
+// itself, whose files are no one's data.
+bool ofTheSystem(int descriptor)
+{
+#ifdef Q_OS_LINUX
+    struct statfs system;
+    if (::fstatfs(descriptor, &system) != 0)
+        return false;
+    constexpr unsigned long Pseudo[] = {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC,
+        CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, PSTOREFS_MAGIC, EFIVARFS_MAGIC, BPF_FS_MAGIC};
+    return std::find(std::begin(Pseudo), std::end(Pseudo), static_cast<unsigned long>(system.f_type))
+        != std::end(Pseudo);
+#else
+    Q_UNUSED(descriptor);
+    return false;
+#endif
+}
+#endif
+
 QString deviceName(const QIODevice &device)
 {
     const auto *file = qobject_cast<const QFileDevice *>(&device);
@@ -696,12 +720,21 @@ ImportSummary importFile(
     if (exists && !regular)
         throw notAFile();
 #ifdef Q_OS_UNIX
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, should a pipe have come under the name since.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #else
     const int descriptor = openForReading(path);
 #endif
     if (descriptor < 0)
         throw cannotOpen(SystemReason::sentenceEnd(SystemReason::ofLastCall()));
+#ifdef Q_OS_UNIX
+    // A file of the system's own (/proc, /sys) may wait forever for data that never
+    // comes (/proc/kmsg) or change as it is read.
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ofTheSystem(descriptor)) {
+        ::close(descriptor);
+        throw notAFile();
+    }
+#endif
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
 #ifdef Q_OS_UNIX
         ::close(descriptor);
