@@ -469,6 +469,41 @@ void putRightEndedRuns(Folder &folder)
     }
 }
 
+// Calls work(i) once for each i below count, from up to eight threads (fewer where
+// the system gives no more): the steps of a run that the disk takes better together
+// than one after the other. What a call throws is thrown again once every call
+// ended; the calls not begun by then are not made.
+template <typename Work> void inParallel(qsizetype count, Work work)
+{
+    constexpr qsizetype Threads = 8;
+    std::atomic<qsizetype> next = 0;
+    std::exception_ptr thrown;
+    std::atomic_flag throwing;
+    const auto worker = [&] {
+        try {
+            for (qsizetype i = next++; i < count; i = next++)
+                work(i);
+        } catch (...) {
+            next = count;
+            if (!throwing.test_and_set())
+                thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(std::clamp<qsizetype>(count - 1, 0, Threads - 1)));
+    try {
+        while (qsizetype(helpers.size()) + 1 < std::min(Threads, count))
+            helpers.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads: those there are do the work.
+    }
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
 // One run in a folder that is open and put right.
 class Run
 {
@@ -617,11 +652,14 @@ public:
         if (const Result flushed = m_folder.flushRecord(); !flushed.done())
             fail(last, flushed.reason);
         m_stage = Stage::Whole;
-        bool clean = true;
-        for (qsizetype i = 0; i < qsizetype(m_members.size()); ++i) {
+        // Each old file goes on its own, several at a time: freeing a file's space
+        // takes the file system longer than making one.
+        std::vector<char> discarded(m_members.size(), false);
+        inParallel(qsizetype(m_members.size()), [&](qsizetype i) {
             between(Step::Discarding, i);
-            clean = discardOld(m_members[size_t(i)]) && clean;
-        }
+            discarded[size_t(i)] = discardOld(m_members[size_t(i)]);
+        });
+        const bool clean = std::all_of(discarded.begin(), discarded.end(), [](char done) { return done; });
         // A record kept for what could not be removed lets a later run remove it.
         end(clean);
     }
@@ -629,42 +667,14 @@ public:
 private:
     enum class Stage { Running, Whole, Ended };
 
-    // Syncs every new file from up to SyncThreads threads (fewer where the system
-    // gives no more); the first file that failed and the reason, if any did.
+    // Syncs every new file; the first file that failed and the reason, if any did.
     std::optional<std::pair<qsizetype, QString>> syncAll()
     {
-        constexpr qsizetype SyncThreads = 8;
-        const qsizetype count = qsizetype(m_new.size());
         std::vector<Result> synced(m_new.size());
-        std::atomic<qsizetype> next = 0;
-        std::exception_ptr thrown;
-        std::atomic_flag throwing;
-        const auto work = [&] {
-            try {
-                for (qsizetype i = next++; i < count; i = next++)
-                    synced[size_t(i)] = m_folder.sync(m_new[size_t(i)]);
-            } catch (...) {
-                next = count; // the others stop too
-                if (!throwing.test_and_set())
-                    thrown = std::current_exception();
-            }
-        };
-        std::vector<std::thread> helpers;
-        helpers.reserve(size_t(std::min(SyncThreads, count)));
-        try {
-            while (qsizetype(helpers.size()) + 1 < std::min(SyncThreads, count))
-                helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            // No more threads: those there are do the work.
-        }
-        work();
-        for (std::thread &helper : helpers)
-            helper.join();
-        if (thrown)
-            std::rethrow_exception(thrown);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!synced[size_t(i)].done())
-                return std::pair{i, synced[size_t(i)].reason};
+        inParallel(qsizetype(m_new.size()), [&](qsizetype i) { synced[size_t(i)] = m_folder.sync(m_new[size_t(i)]); });
+        for (size_t i = 0; i < synced.size(); ++i) {
+            if (!synced[i].done())
+                return std::pair{qsizetype(i), synced[i].reason};
         }
         return std::nullopt;
     }

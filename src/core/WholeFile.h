@@ -31,7 +31,8 @@ struct Options
 {
     // Named temporary files, as on a file system that has no unnamed ones.
     bool namedTemporaries = false;
-    // Called at each point between steps (the tests stop or disturb a run there).
+    // Called at each point between steps (the tests stop or disturb a run there);
+    // at Discarding from the threads that remove the old files, several at once.
     std::function<void(Step, qsizetype)> between;
 };
 

@@ -76,7 +76,8 @@ public:
 
     // Opens the folder for the run: it must be there and take new files.
     virtual Result open() = 0;
-    // What stands under a name.
+    // What stands under a name. May be called from several threads at once, as may
+    // remove() and sync().
     virtual Result look(const QString &name, Entry &entry) const = 0;
 
     // A new file, without a name where the system has them, else under

@@ -157,7 +157,8 @@ namespace {
 
 // The document's bytes: its header elements, then each totalizer line followed by
 // CR LF, and CR LF at its end.
-QByteArray documentBytes(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
+QByteArray documentBytes(
+    const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
 {
     const QString dataHora = IsoDate(header.dataHora) + u'T' + header.horaEmissao;
     const std::array<std::pair<QLatin1StringView, QString>, 25> elements{{
