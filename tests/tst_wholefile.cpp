@@ -336,7 +336,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<quint64>("number");
         QTest::addColumn<QString>("expected");
-        const QString smile = u"\U0001F600"_s;
         QTest::newRow("number zero") << u"r1.xml"_s << quint64(0) << u".r1.xml.0000000000000.tmp"_s;
         QTest::newRow("some number") << u"r1.xml"_s << quint64(123456789) << u".r1.xml.000000021i3v9.tmp"_s;
         QTest::newRow("the largest number") << u"r1.xml"_s << ~quint64(0) << u".r1.xml.3w5e11264sgsf.tmp"_s;
@@ -344,10 +343,14 @@ private Q_SLOTS:
             << QString(236, u'n') << quint64(1) << u'.' + QString(236, u'n') + u".0000000000001.tmp"_s;
         QTest::newRow("ASCII over the limit")
             << QString(237, u'n') << quint64(1) << u'.' + QString(236, u'n') + u".0000000000001.tmp"_s;
+#ifdef Q_OS_UNIX
+        // Names in UTF-8 there.
+        const QString smile = u"\U0001F600"_s;
         QTest::newRow("two bytes a character")
             << QString(200, u'ç') << quint64(1) << u'.' + QString(118, u'ç') + u".0000000000001.tmp"_s;
         QTest::newRow("four bytes a character")
             << smile.repeated(100) << quint64(1) << u'.' + smile.repeated(59) + u".0000000000001.tmp"_s;
+#endif
     }
     void temporaryNames()
     {
