@@ -236,6 +236,9 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
         XmlExport::PreparedDocument document = XmlExport::prepare(taken.rows, header);
         if (document.refusal)
             return refuse(about, refusalSentence(*document.refusal, request, oldest, newest), CommandLine::Refused);
+        // The command line shows no totalizer lines, which a run of thousands of
+        // documents would otherwise hold twice, the document's bytes beside them.
+        document.totalizadores.clear();
         documents << std::move(document);
     }
 
