@@ -18,7 +18,8 @@
 // With REDUCAOZ_PROGRAM naming another build of the program (one kept from before a
 // change), it takes its turns beside this one.
 //
-// usage: bench_wholefile [rounds]
+// usage: bench_wholefile   (REDUCAOZ_ROUNDS sets the rounds, 5 by default; the
+//                           arguments scripts/bench passes to every benchmark are not its own)
 //        bench_wholefile --yardstick FOLDER SIZES sync|nosync   (one yardstick run)
 //        bench_wholefile --file PATH                            (writes the file of twenty years)
 #include <QtGlobal>
@@ -377,8 +378,8 @@ int main(int argc, char *argv[])
     }
     if (argc == 5 && std::strcmp(argv[1], "--yardstick") == 0)
         return yardstick(argv[2], argv[3], std::strcmp(argv[4], "sync") == 0);
-    const int rounds = argc == 2 ? std::max(1, std::atoi(argv[1])) : DefaultRounds;
-    return measure(rounds);
+    const int rounds = qEnvironmentVariableIntValue("REDUCAOZ_ROUNDS");
+    return measure(rounds > 0 ? rounds : DefaultRounds);
 }
 
 #else
