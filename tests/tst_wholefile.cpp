@@ -774,9 +774,18 @@ private Q_SLOTS:
         }
     }
 
-    // A run of more files than the process may hold open at once.
+    // A run of more files than the process may hold open at once: files without a
+    // name each hold a descriptor until they take their name, named ones until their
+    // sync, and those the descriptors cannot hold go to disk at once.
+    void runOfManyFilesWithFewDescriptors_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("without a name") << false;
+        QTest::newRow("named temporaries") << true;
+    }
     void runOfManyFilesWithFewDescriptors()
     {
+        QFETCH(bool, named);
         RunFolder folder;
         folder.makePriors();
         for (int i = int(folder.names.size()); i < 300; ++i)
@@ -786,7 +795,7 @@ private Q_SLOTS:
             const rlimit descriptors{100, 100};
             ::setrlimit(RLIMIT_NOFILE, &descriptors);
         });
-        writer.start(folder, {});
+        writer.start(folder, namedOption(named));
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(writer.error(), QString());
         QCOMPARE(entriesOf(folder.path).size(), folder.names.size());
