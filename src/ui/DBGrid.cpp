@@ -181,6 +181,16 @@ void TDBGrid::commitRefused()
         m_refused = true;
 }
 
+void TDBGrid::editCell(const QModelIndex &cell)
+{
+    if (m_committing) {
+        m_editNext = cell;
+        return;
+    }
+    setCurrentIndex(cell);
+    edit(cell);
+}
+
 bool TDBGrid::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
@@ -246,10 +256,21 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
         editor->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const QModelIndex cell = indexAt(editor->geometry().center());
+    const QPersistentModelIndex next = std::exchange(m_editNext, {});
+    if (next.isValid()) {
+        // The value stored asked for another cell to be filled: its editor opens in
+        // place of the next one Tab would open.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        editCell(next);
+        return;
+    }
     // Tab in a cell editor stores the value and leaves the grid, as Tab on the grid
     // does, instead of opening the next cell's editor.
     const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        Q_EMIT editAbandoned(cell);
     if (leave)
         focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }

@@ -287,6 +287,10 @@ void TForm1::FormCreate()
     connect(Cds_Aliq, &TotalizerListModel::editRefused, this, &TForm1::showError);
     connect(Cds_Aliq, &TotalizerListModel::editRefused, DBGrid1, &TDBGrid::commitRefused);
     connect(Cds_Aliq, &TotalizerListModel::grossSalesSummed, this, &TForm1::showGrossSales);
+    // A row changed to a taxed category has its rate typed before the change is
+    // taken; Escape in the rate's cell leaves the row as it was.
+    connect(Cds_Aliq, &TotalizerListModel::rateAsked, DBGrid1, &TDBGrid::editCell);
+    connect(DBGrid1, &TDBGrid::editAbandoned, Cds_Aliq, &TotalizerListModel::dropWaitingCategory);
     QStringList categories;
     for (const QStringView category : Totalizers::Categories)
         categories << category.toString();
@@ -834,10 +838,16 @@ void TForm1::PNGButton2Click()
             return;
         }
         const Outcome<Added> added = Cds_Aliq->addRow(*entry);
-        if (added)
+        if (added) {
             showAdded();
-        else
-            showStatus(added.refusal().message, StatusTone::Failure);
+            return;
+        }
+        // The rate is what an add refuses: the cursor goes there to correct it.
+        showStatus(added.refusal().message, StatusTone::Failure);
+        if (ed_aliq->isEnabled()) {
+            ed_aliq->setFocus(Qt::OtherFocusReason);
+            ed_aliq->selectAll();
+        }
     });
 }
 
