@@ -322,10 +322,13 @@ private Q_SLOTS:
     {
         import(u"two-reductions.txt"_s);
         form->DBGrid2->setCurrentRow(1);
+        QCOMPARE(crz(), u"000123"_s);
         import(QString());
         QCOMPARE(dialogs, 2);
         QCOMPARE(stagedCount(), 2);
-        QCOMPARE(form->DBGrid2->currentRow(), 0); // the first row again all the same
+        // The marker stays on the reduction the boxes hold.
+        QCOMPARE(form->DBGrid2->currentRow(), 1);
+        QCOMPARE(crz(), u"000123"_s);
 
         delete form;
         form = new TForm1;
@@ -416,10 +419,11 @@ private Q_SLOTS:
     }
 
     // Only a choice takes a reduction over what the operator corrected: a key that
-    // moves the current row, or Enter. The focus coming into the list with Tab or
-    // Shift+Tab (also from a cell editor of the totalizer list, whose value Tab
-    // stores), any other key, and leaving the list take nothing; nothing in the
-    // list opens or goes.
+    // moves the current row, or Enter, once the operator has answered Sim to the
+    // question. The focus coming into the list with Tab or Shift+Tab (also from a
+    // cell editor of the totalizer list, whose value Tab stores), any other key,
+    // and leaving the list take nothing and ask nothing; nothing in the list opens
+    // or goes.
     void onlyAChoiceTakesAReduction_data()
     {
         QTest::addColumn<QString>("focus"); // where the key goes: a control, or the list's open cell
@@ -471,6 +475,7 @@ private Q_SLOTS:
         }
 
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(questions.size(), taken.isEmpty() ? 0 : 1);
         if (taken.isEmpty()) {
             QCOMPARE(crz(), u"000124"_s);
             QCOMPARE(form->reduction().rows().at(0).value, 99900_cents);
@@ -488,6 +493,142 @@ private Q_SLOTS:
         QCOMPARE(asked, 0);
         QCOMPARE(stagedCount(), 2);
         QVERIFY(errors.isEmpty());
+    }
+
+    // A choice that would drop what the operator changed in the reduction the boxes
+    // hold asks first, however the row was moved; Sim takes the reduction of the row
+    // that became current, Não keeps the reduction and puts the marker back on it.
+    void choiceAsksBeforeDroppingACorrection_data()
+    {
+        QTest::addColumn<int>("from"); // the row chosen first, then corrected
+        QTest::addColumn<QString>("move"); // a key, or "click"
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("sim");
+        QTest::addColumn<int>("to"); // the row then current, whose reduction is taken on Sim
+        const int ctrl = Qt::ControlModifier;
+        for (const bool sim : {true, false}) {
+            const char *answer = sim ? "Sim" : "Não";
+            QTest::addRow("click, %s", answer) << 0 << u"click"_s << 0 << sim << 1;
+            QTest::addRow("Down, %s", answer) << 0 << u"Down"_s << 0 << sim << 1;
+            QTest::addRow("Up, %s", answer) << 1 << u"Up"_s << 0 << sim << 0;
+            QTest::addRow("Page Down, %s", answer) << 0 << u"PgDown"_s << 0 << sim << 1;
+            QTest::addRow("Ctrl+End, %s", answer) << 0 << u"End"_s << ctrl << sim << 1;
+            QTest::addRow("Ctrl+Home, %s", answer) << 1 << u"Home"_s << ctrl << sim << 0;
+            QTest::addRow("Enter, the same again, %s", answer) << 0 << u"Return"_s << 0 << sim << 0;
+        }
+    }
+    void choiceAsksBeforeDroppingACorrection()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, move);
+        QFETCH(int, modifiers);
+        QFETCH(bool, sim);
+        QFETCH(int, to);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(from, 0));
+        const QString chosen = crzOfRow(from);
+        QCOMPARE(crz(), chosen);
+        form->ed_Cro->setText(u"9"_s);
+        answer = sim;
+
+        form->DBGrid2->setFocus();
+        if (move == u"click")
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(to, 2));
+        else
+            QTest::keyClick(form->windowHandle(), QKeySequence(move)[0].key(), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(questions.size(), 1);
+        QCOMPARE(questions.constFirst(),
+            chosen == u"000124"_s ? u"Descartar as alterações da redução de CRZ 000124 (27/07/2018)?"_s
+                                  : u"Descartar as alterações da redução de CRZ 000123 (26/07/2018)?"_s);
+        const int kept = sim ? to : from;
+        QCOMPARE(crz(), crzOfRow(kept));
+        QCOMPARE(form->ed_Cro->text(), sim ? u"000003"_s : u"9"_s);
+        QCOMPARE(form->DBGrid2->currentRow(), kept);
+        QCOMPARE(form->DBGrid2->markedRow(), kept);
+        QVERIFY(errors.isEmpty());
+
+        // Once answered, what the boxes hold is what the next choice compares with.
+        QTest::qWait(20);
+        QCOMPARE(questions.size(), 1);
+    }
+
+    // What counts as a change that a choice asks about: any value of a box the
+    // choice fills, also the dates, and any row of the list, as long as it differs
+    // from what the window held when it took the reduction or wrote its file.
+    // The grand total and the ECF number, which a choice carries over, do not count,
+    // nor a reformat that leaves the amount as it was.
+    void whatAChoiceAsksAbout_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing changed") << u"nothing"_s << false;
+        QTest::newRow("a box") << u"ed_Cro"_s << true;
+        QTest::newRow("the time") << u"medt_HoraEmissao"_s << true;
+        QTest::newRow("the date") << u"DateTimePicker1"_s << true;
+        QTest::newRow("the brand") << u"Cb_Marca"_s << true;
+        QTest::newRow("a box changed and changed back") << u"back"_s << false;
+        QTest::newRow("a cell of the list") << u"cell"_s << true;
+        QTest::newRow("a row added") << u"add"_s << true;
+        QTest::newRow("a row deleted") << u"delete"_s << true;
+        QTest::newRow("the gross sales unlocked and reformatted") << u"reformat"_s << false;
+        QTest::newRow("the gross sales typed") << u"ed_VendaBruta"_s << true;
+        QTest::newRow("the grand total") << u"ed_gtFinal"_s << false;
+        QTest::newRow("the ECF number") << u"ed_nECF"_s << false;
+        QTest::newRow("a box, then the file written") << u"written"_s << false;
+    }
+    void whatAChoiceAsksAbout()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        if (change == u"ed_Cro" || change == u"back" || change == u"written") {
+            form->ed_Cro->setText(u"9"_s);
+            if (change == u"back")
+                form->ed_Cro->setText(u"000003"_s);
+        } else if (change == u"medt_HoraEmissao") {
+            form->medt_HoraEmissao->setText(u"181512"_s);
+        } else if (change == u"DateTimePicker1") {
+            form->DateTimePicker1->setDate(QDate(2018, 7, 28));
+        } else if (change == u"Cb_Marca") {
+            choose(form->Cb_Marca, u"Daruma"_s);
+        } else if (change == u"cell") {
+            QVERIFY(form->DBGrid1->model()->setData(form->DBGrid1->model()->index(0, 2), u"1"_s));
+        } else if (change == u"add") {
+            addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        } else if (change == u"delete") {
+            QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
+        } else if (change == u"reformat" || change == u"ed_VendaBruta") {
+            QTest::mouseClick(form->PNGButton6, Qt::LeftButton);
+            typeInto(form->ed_VendaBruta, change == u"reformat" ? QString() : u"5"_s);
+            leave();
+        } else if (change != u"nothing") {
+            child<QLineEdit>(change)->setText(u"12"_s);
+        }
+        if (change == u"written") {
+            form->ed_gtFinal->setText(u"1.234.567,89"_s);
+            form->ed_nECF->setText(u"001"_s);
+            QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+            QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
+        }
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QTRY_COMPARE(crz(), u"000123"_s);
+        QCOMPARE(questions.size(), asks ? 1 : 0);
+    }
+
+    // A reduction typed by hand, before any was chosen, is not dropped silently
+    // either.
+    void firstChoiceAsksAboutATypedReduction()
+    {
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        import(u"two-reductions.txt"_s);
+        answer = false;
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QTRY_COMPARE(questions, QStringList{u"Descartar as alterações da redução digitada?"_s});
+        QCOMPARE(crz(), u"0123"_s);
+        QCOMPARE(form->DBGrid2->currentRow(), 0);
+        QCOMPARE(listed(), QStringList{u"Isento ICMS"_s});
     }
 
     // The grand total belongs to one day. Where the operator gave the chosen
@@ -557,12 +698,16 @@ private Q_SLOTS:
         QCOMPARE(form->ed_nECF->text(), ecf);
         QCOMPARE(form->Label21->text(), why);
         QVERIFY(errors.isEmpty());
-        // The next choice that carries it over takes the sentence away.
+        // The next choice that carries it over (Enter: the same reduction again)
+        // takes the sentence away.
         if (!why.isEmpty()) {
             form->ed_gtFinal->setText(u"1,00"_s);
-            QVERIFY(clickReduction(then));
+            form->DBGrid2->setFocus();
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            QCOMPARE(form->ed_gtFinal->text(), u"1,00"_s);
             QCOMPARE(form->Label21->text(), QString());
         }
+        QVERIFY(questions.isEmpty());
     }
 
     void chosenTimeKeepsTheMask()
