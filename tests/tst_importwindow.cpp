@@ -675,10 +675,16 @@ private Q_SLOTS:
                   u"de novo; exporte as reduções de cada usuário separadamente."_s;
         QTest::newRow("another printer") << u"275968 000125"_s << u"100,00"_s << u"400003 000007"_s << QString()
                                          << QString() << empty + u"O grande total de um ECF não vem do de outro."_s;
+        QTest::newRow("typed past 15 digits")
+            << u"275968 000123"_s << u"10.000.000.000.000,00"_s << u"275968 000124"_s << QString() << u"001"_s
+            << empty + u"'10.000.000.000.000,00' passa dos 15 dígitos de um valor."_s;
+        QTest::newRow("no amount typed") << u"275968 000123"_s << u"12,50,3"_s << u"275968 000124"_s << QString()
+                                         << u"001"_s << empty + u"'12,50,3' não é um valor numérico válido."_s;
         QTest::newRow("nothing typed") << u"275968 000123"_s << QString() << u"275968 000124"_s << QString() << u"001"_s
                                        << QString();
         QTest::newRow("typed before a choice")
-            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString() << QString();
+            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString()
+            << empty + u"Nenhuma redução do arquivo tinha sido escolhida: o Gt Final digitado não é de uma delas."_s;
     }
     void grandTotalFollowsTheChosenDay()
     {

@@ -686,23 +686,28 @@ void TForm1::ObtemTotalizadores()
 // What the operator gave for the reduction chosen before, where it holds for the one
 // chosen now. A grand total belongs to one day: the chosen day's is derived from the
 // one in its box by the days between them, and where it cannot be (nothing chosen
-// before, no amount in the box, a CRZ missing between the two, another user or
-// another printer, a total below zero or past 15 digits) the box is emptied for the
-// operator to fill; returned is why, where a grand total was given. The ECF number
-// belongs to the printer, and stays while the reductions chosen are of the same one.
+// before, a text in the box that is no amount, a CRZ missing between the two,
+// another user or another printer, a total below zero or past 15 digits) the box is
+// emptied for the operator to fill; returned is why, where the box held anything.
+// The ECF number belongs to the printer, and stays while the reductions chosen are
+// of the same one.
 std::optional<QString> TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
 {
     taken.header.gtFinal.reset();
-    if (!m_chosen)
-        return std::nullopt;
-    if (m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
+    if (m_chosen && m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
         taken.header.nEcf = ed_nECF->text();
     const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
-    if (!typed || !*typed)
+    const auto notCarried = [](const QString &why) { return u"O Gt Final ficou em branco. %1"_s.arg(why); };
+    if (!typed)
+        return notCarried(typed.refusal().message);
+    if (!*typed)
         return std::nullopt;
+    if (!m_chosen)
+        return notCarried(
+            u"Nenhuma redução do arquivo tinha sido escolhida: o Gt Final digitado não é de uma delas."_s);
     const auto totals = ConsecutiveReductions::grandTotals(cds_import_E12, *m_chosen, **typed, id);
     if (!totals)
-        return u"O Gt Final ficou em branco. %1"_s.arg(totals.refusal().message);
+        return notCarried(totals.refusal().message);
     taken.header.gtFinal = totals->of(id.crz);
     return std::nullopt;
 }
