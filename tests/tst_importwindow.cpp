@@ -631,6 +631,44 @@ private Q_SLOTS:
         QCOMPARE(listed(), QStringList{u"Isento ICMS"_s});
     }
 
+    // What the status line said of an earlier command no longer holds after the next
+    // choice, add or export, also where that one ends in an error box.
+    void statusLineGoesWithTheNextCommand_data()
+    {
+        QTest::addColumn<bool>("written"); // the sentence before: a file written; else a refusal
+        QTest::addColumn<QString>("then");
+        for (const bool written : {true, false}) {
+            const char *before = written ? "written" : "refused";
+            QTest::addRow("%s, then a choice", before) << written << u"choice"_s;
+            QTest::addRow("%s, then an add of no amount", before) << written << u"add"_s;
+            QTest::addRow("%s, then an export of no amount", before) << written << u"export"_s;
+        }
+    }
+    void statusLineGoesWithTheNextCommand()
+    {
+        QFETCH(bool, written);
+        QFETCH(QString, then);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        form->ed_gtFinal->setText(u"2.000.000,00"_s);
+        form->ed_nECF->setText(written ? u"001"_s : QString());
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text().startsWith(u"Arquivo gravado em"_s), written);
+        QVERIFY(!form->Label21->text().isEmpty());
+        form->ed_nECF->setText(u"001"_s); // the fault mended
+
+        if (then == u"choice") {
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+            QCOMPARE(crz(), u"000123"_s);
+        } else {
+            child<QLineEdit>(then == u"add" ? u"ed_valor"_s : u"ed_gtFinal"_s)->setText(u"abc"_s);
+            QTest::mouseClick(then == u"add" ? form->PNGButton2 : form->PNGButton4, Qt::LeftButton);
+            QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
+        }
+        QCOMPARE(form->Label21->text(), QString());
+        QVERIFY(questions.isEmpty());
+    }
+
     // The grand total belongs to one day. Where the operator gave the chosen
     // reduction's, choosing another of the same printer and user derives that one's
     // by the days between them, as the command line's runs do; where it cannot be

@@ -125,24 +125,6 @@ bool within(const QWidget *widget, const QWidget *control)
     return widget && (widget == control || control->isAncestorOf(widget));
 }
 
-// Shows the whole text of a label that cuts it as its tooltip, measured when the
-// tooltip is asked for.
-class CutTextTooltip : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return QObject::eventFilter(watched, event);
-        auto *label = static_cast<QLabel *>(watched);
-        CutText::answer(static_cast<QHelpEvent *>(event), label->text(), label->width(), label);
-        return true;
-    }
-};
-
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
@@ -289,9 +271,6 @@ void TForm1::bindControls()
     new TFocusRing(DBGrid2);
 
     showStatus(QString(), StatusTone::Failure);
-    // A path can make a sentence on the status line longer than the line; the whole
-    // of it can be read where the line cuts it.
-    Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
 // The list of totalizers and the staged tables live as long as the window, and the
@@ -860,6 +839,8 @@ void TForm1::PNGButton1Click()
 void TForm1::PNGButton2Click()
 {
     guarded([this] {
+        // Whatever the status line said was about what came before.
+        showStatus(QString(), StatusTone::Report);
         if (!DBGrid1->commitEdit())
             return;
         const Outcome<TotalizerEntry> entry = readEntry();
@@ -895,6 +876,7 @@ void TForm1::PNGButton3Click()
 void TForm1::PNGButton4Click()
 {
     guarded([this] {
+        showStatus(QString(), StatusTone::Report);
         if (DBGrid1->commitEdit() && DateTimePicker1->finishTyping() && DateTimePicker2->finishTyping())
             GeraXml();
     });
