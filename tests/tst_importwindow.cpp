@@ -5,6 +5,7 @@
 #include "support/StagedRows.h"
 #include "support/TestData.h"
 #include "support/WindowFixture.h"
+#include "ui/StagedReductionsModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -18,6 +19,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -78,7 +81,10 @@ private:
         }
         return false;
     }
-    QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 6).data().toString(); }
+    QString crzOfRow(int row) const
+    {
+        return form->DBGrid2->model()->index(row, StagedReductionsModel::Crz).data().toString();
+    }
     int stagedCount() const { return int(form->cds_import_E12.reductionCount()); }
 
 private Q_SLOTS:
@@ -186,7 +192,7 @@ private Q_SLOTS:
             QVERIFY(form->rect().contains(QRect(button->mapTo(form, QPoint()), button->size())));
 
         // Every column of the model is shown: none is hidden from the grid, or from
-        // what reads it aloud.
+        // what reads it aloud. The values an operator chooses by come first.
         QAbstractItemModel *model = form->DBGrid2->model();
         QCOMPARE(model->rowCount(), 2);
         QStringList titles;
@@ -195,24 +201,76 @@ private Q_SLOTS:
             titles << model->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(titles,
-            (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s, u"Cro"_s, u"Crz"_s,
-                u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Nº do ECF"_s}));
-        QCOMPARE(form->DBGrid2->columnWidth(2), 200);
-        QCOMPARE(form->DBGrid2->columnWidth(9), 100);
-        // It reads like the rest of the window: no title cut, the gross sales as the
-        // amount boxes show them, the date as the date pickers do.
-        for (int column = 0; column < model->columnCount(); ++column)
-            QVERIFY2(form->DBGrid2->columnWidth(column) >= form->DBGrid2->horizontalHeader()->sectionSizeHint(column),
-                qPrintable(model->headerData(column, Qt::Horizontal).toString()));
-        QCOMPARE(model->index(0, 4).data().toString(), u"27/07/2018"_s);
-        QCOMPARE(model->index(0, 9).data().toString(), u"1.234.691,35"_s);
-        QCOMPARE(model->index(0, 7).data().toString(), u"004400"_s);
-        QCOMPARE(model->index(0, 6).data().toString(), u"000124"_s);
+            (QStringList{u"Data"_s, u"Crz"_s, u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Cro"_s,
+                u"Cód Usuário"_s, u"Nº Fabricação"_s, u"Modelo"_s, u"Marca"_s}));
+        // It reads like the rest of the window: the gross sales as the amount boxes
+        // show them, the date as the date pickers do, the COOs those a choice takes.
+        using C = StagedReductionsModel;
+        QCOMPARE(model->index(0, C::Data).data().toString(), u"27/07/2018"_s);
+        QCOMPARE(model->index(0, C::VendaBruta).data().toString(), u"1.234.691,35"_s);
+        QCOMPARE(
+            model->index(0, C::VendaBruta).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(model->index(0, C::CooInicial).data().toString(), u"004400"_s);
+        QCOMPARE(model->index(0, C::Crz).data().toString(), u"000124"_s);
 
         // The grid joins the keyboard order after the totalizer list.
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
+    }
+
+    // The list of reductions reads at the window's width without sideways
+    // scrolling: the columns an operator chooses by and the serial number hold
+    // their longest values whole, and the model and brand share the rest, a text
+    // cut there ending with "…" and shown whole as its tooltip.
+    void reductionsReadWithoutScrolling_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("two reductions") << u"two-reductions.txt"_s;
+        QTest::newRow("more reductions than the grid shows, of several printers") << u"consecutive-reductions.txt"_s;
+    }
+    void reductionsReadWithoutScrolling()
+    {
+        QFETCH(QString, file);
+        import(file);
+        TDBGrid *grid = form->DBGrid2;
+        QTRY_VERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.font = grid->font();
+        int cut = 0;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            for (int column = 0; column < StagedReductionsModel::ColumnCount; ++column) {
+                const QModelIndex cell = grid->model()->index(row, column);
+                const bool whole = grid->itemDelegate()->sizeHint(option, cell).width() <= grid->columnWidth(column);
+                if (column < StagedReductionsModel::Modelo) {
+                    QVERIFY2(whole, qPrintable(cell.data().toString()));
+                } else if (!whole) {
+                    ++cut;
+                    grid->scrollTo(cell);
+                    QCOMPARE(tooltipAt(grid->viewport(), grid->visualRect(cell).center()), cell.data().toString());
+                }
+            }
+        }
+        QVERIFY(cut > 0); // the fixtures' model, "ECF-IF QB4000 VERS 2…", is longer than its column
+    }
+
+    // The COO columns show the range that choosing the row puts into the boxes,
+    // whether the file gives it (its E10 line) or the reductions around it do.
+    void cooColumnsShowWhatAChoiceTakes()
+    {
+        import(u"consecutive-reductions.txt"_s);
+        QAbstractItemModel *model = form->DBGrid2->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            form->DBGrid2->scrollTo(model->index(row, 0));
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, 0));
+            QCOMPARE(crz(), crzOfRow(row));
+            QCOMPARE(
+                model->index(row, StagedReductionsModel::CooInicial).data().toString(), form->ed_cooInicial->text());
+            QCOMPARE(model->index(row, StagedReductionsModel::CooFinal).data().toString(), form->ed_CooFinal->text());
+        }
+        QVERIFY(questions.isEmpty());
     }
 
     // Cancelling the progress dialog leaves the staged file, its brand and the window

@@ -129,14 +129,26 @@ void TDBGrid::setDataSource(QAbstractItemModel *model, const QList<int> &widths)
     connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::followModel);
     connect(model, &QAbstractItemModel::layoutChanged, this, &TDBGrid::followModel);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
-    for (int column = 0; column < model->columnCount(); ++column)
-        setColumnWidth(column, std::max(widths.value(column), horizontalHeader()->sectionSizeHint(column)));
+    setColumnWidths(widths);
     m_rowIndicator->mark(currentRow());
+}
+
+void TDBGrid::setColumnWidths(const QList<int> &widths)
+{
+    for (int column = 0; column < model()->columnCount(); ++column)
+        setColumnWidth(column, std::max(widths.value(column), horizontalHeader()->sectionSizeHint(column)));
 }
 
 int TDBGrid::digitsWide(int digits) const
 {
     return digits * fontMetrics().horizontalAdvance(u'0') + 4;
+}
+
+// The text and the margins the cells keep on either side of it.
+int TDBGrid::textWide(const QString &text) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
 }
 
 void TDBGrid::setColumnChoices(int column, const QStringList &choices)

@@ -27,8 +27,11 @@ public:
     // than its title.
     void setDataSource(QAbstractItemModel *model, const QList<int> &widths);
     QAbstractItemModel *dataSource() const { return model(); }
-    // The width of a column that holds this many digits.
+    // Sets the columns' widths as setDataSource does.
+    void setColumnWidths(const QList<int> &widths);
+    // The width of a column that holds this many digits, or this text.
     int digitsWide(int digits) const;
+    int textWide(const QString &text) const;
     // A column whose cells are edited by choosing one of these texts from a list.
     void setColumnChoices(int column, const QStringList &choices);
     void setReadOnly(bool readOnly);

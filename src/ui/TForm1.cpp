@@ -39,6 +39,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,15 +303,33 @@ void TForm1::FormCreate()
     DBGrid2->setReadOnly(true);
 }
 
-// The grid of reductions takes its table, and measures its columns, when it is first
-// shown: most starts import nothing.
+// The grid of reductions takes its table when it is first shown: most starts import
+// nothing. The model and the printer's texts share what the other columns leave of
+// the grid's width, so the list reads without sideways scrolling; a text cut there
+// ends with "…" and is shown whole as its tooltip.
 void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    // The COO columns are as wide as ten digits, the ECF number's as two.
-    const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
-    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 60, 60, wide(10), wide(10), 100, wide(2)});
+    DBGrid2->setDataSource(Ds_import_mf, {});
+    for (const int column : {StagedReductionsModel::Modelo, StagedReductionsModel::Marca})
+        DBGrid2->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+// The columns an operator chooses by, and the serial number that tells printers
+// apart, as wide as their longest values in the staged file (the CRZ and the COOs
+// six digits, also where the file gives no COO), and no narrower than their titles.
+void TForm1::fitChooserColumns()
+{
+    if (!DBGrid2->dataSource())
+        return;
+    using Column = StagedReductionsModel::Column;
+    QList<int> widths(StagedReductionsModel::ColumnCount);
+    for (const Column column : {Column::Crz, Column::CooInicial, Column::CooFinal})
+        widths[column] = DBGrid2->textWide(QString(6, u'0'));
+    for (const Column column : {Column::Data, Column::VendaBruta, Column::Cro, Column::CodUsuario, Column::NFabricacao})
+        widths[column] = DBGrid2->textWide(Ds_import_mf->longestText(column));
+    DBGrid2->setColumnWidths(widths);
 }
 
 void TForm1::connectHandlers()
@@ -926,9 +945,10 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
         }
         if (summary.cancelled)
             return;
-        Ds_import_mf->setReductions(cds_import_E12.reductions());
+        Ds_import_mf->setStagedFile(&cds_import_E12);
         if (summary.showsChooser())
             showChooser();
+        fitChooserColumns();
         // The marker stands on the reduction the boxes hold, wherever the file just
         // read put it; on the first row while they hold none.
         moveChooserTo(heldRow());

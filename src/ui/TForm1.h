@@ -212,6 +212,7 @@ private:
     void runImport(const std::function<QString()> &chooseFile);
     void showChooser();
     void prepareChooser();
+    void fitChooserColumns();
     QRect availableArea() const;
     void showAdded();
     void showGrossSales(Money sum);
