@@ -565,14 +565,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("to"); // the row then current, whose reduction is taken on Sim
         const int ctrl = Qt::ControlModifier;
         for (const bool sim : {true, false}) {
-            const char *answer = sim ? "Sim" : "Não";
-            QTest::addRow("click, %s", answer) << 0 << u"click"_s << 0 << sim << 1;
-            QTest::addRow("Down, %s", answer) << 0 << u"Down"_s << 0 << sim << 1;
-            QTest::addRow("Up, %s", answer) << 1 << u"Up"_s << 0 << sim << 0;
-            QTest::addRow("Page Down, %s", answer) << 0 << u"PgDown"_s << 0 << sim << 1;
-            QTest::addRow("Ctrl+End, %s", answer) << 0 << u"End"_s << ctrl << sim << 1;
-            QTest::addRow("Ctrl+Home, %s", answer) << 1 << u"Home"_s << ctrl << sim << 0;
-            QTest::addRow("Enter, the same again, %s", answer) << 0 << u"Return"_s << 0 << sim << 0;
+            const char *reply = sim ? "Sim" : "Não";
+            QTest::addRow("click, %s", reply) << 0 << u"click"_s << 0 << sim << 1;
+            QTest::addRow("Down, %s", reply) << 0 << u"Down"_s << 0 << sim << 1;
+            QTest::addRow("Up, %s", reply) << 1 << u"Up"_s << 0 << sim << 0;
+            QTest::addRow("Page Down, %s", reply) << 0 << u"PgDown"_s << 0 << sim << 1;
+            QTest::addRow("Ctrl+End, %s", reply) << 0 << u"End"_s << ctrl << sim << 1;
+            QTest::addRow("Ctrl+Home, %s", reply) << 1 << u"Home"_s << ctrl << sim << 0;
+            QTest::addRow("Enter, the same again, %s", reply) << 0 << u"Return"_s << 0 << sim << 0;
         }
     }
     void choiceAsksBeforeDroppingACorrection()
@@ -584,10 +584,10 @@ private Q_SLOTS:
         QFETCH(int, to);
         import(u"two-reductions.txt"_s);
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(from, 0));
-        const QString chosen = crzOfRow(from);
-        QCOMPARE(crz(), chosen);
+        const QString heldCrz = crzOfRow(from);
+        QCOMPARE(crz(), heldCrz);
         form->ed_Cro->setText(u"9"_s);
-        answer = sim;
+        answerSim = sim;
 
         form->DBGrid2->setFocus();
         if (move == u"click")
@@ -596,8 +596,8 @@ private Q_SLOTS:
             QTest::keyClick(form->windowHandle(), QKeySequence(move)[0].key(), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(questions.size(), 1);
         QCOMPARE(questions.constFirst(),
-            chosen == u"000124"_s ? u"Descartar as alterações da redução de CRZ 000124 (27/07/2018)?"_s
-                                  : u"Descartar as alterações da redução de CRZ 000123 (26/07/2018)?"_s);
+            heldCrz == u"000124"_s ? u"Descartar as alterações da redução de CRZ 000124 (27/07/2018)?"_s
+                                   : u"Descartar as alterações da redução de CRZ 000123 (26/07/2018)?"_s);
         const int kept = sim ? to : from;
         QCOMPARE(crz(), crzOfRow(kept));
         QCOMPARE(form->ed_Cro->text(), sim ? u"000003"_s : u"9"_s);
@@ -681,7 +681,7 @@ private Q_SLOTS:
         typeHeader();
         addRow(u"Isento ICMS"_s, {}, u"1"_s);
         import(u"two-reductions.txt"_s);
-        answer = false;
+        answerSim = false;
         QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
         QTRY_COMPARE(questions, QStringList{u"Descartar as alterações da redução digitada?"_s});
         QCOMPARE(crz(), u"0123"_s);
