@@ -176,6 +176,11 @@ private Q_SLOTS:
         QCOMPARE(conversionErrorMessage(u"1500.50"),
             u"'1500.50' não é um valor numérico válido. Use a vírgula antes dos centavos e o ponto só entre grupos "
             u"de três dígitos, como em 1.500,50."_s);
+        // Points in their places, too many digits: no advice about points.
+        QCOMPARE(conversionErrorMessage(u"10.000.000.000.000,00"),
+            u"'10.000.000.000.000,00' passa dos 15 dígitos de um valor."_s);
+        QCOMPARE(conversionErrorMessage(u"9.999.999.999.999,999"),
+            u"'9.999.999.999.999,999' passa dos 15 dígitos de um valor."_s);
     }
 
     void reformatAmount_data()

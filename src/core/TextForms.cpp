@@ -84,18 +84,15 @@ std::pair<QString, QString> splitCents(Money amount)
 
 } // namespace
 
-QString conversionErrorMessage(QStringView text)
-{
-    QString message = u"'%1' não é um valor numérico válido."_s.arg(text);
-    if (text.contains(u'.'))
-        message += u" Use a vírgula antes dos centavos e o ponto só entre grupos de três dígitos, como em 1.500,50."_s;
-    return message;
-}
+namespace {
 
-Outcome<Money> readAmount(QStringView text, AmountSource source)
+// What the one grammar reads of a text: an amount, no amount, or one of the amount's
+// form with more digits than an amount holds.
+enum class Reading { Amount, NoAmount, TooManyDigits };
+
+Reading read(QStringView text, AmountSource source, Money &amount)
 {
     const bool box = source == AmountSource::Box;
-    const auto refused = [text] { return Refusal{conversionErrorMessage(text)}; };
     QStringView rest = box ? text.trimmed() : text;
     bool negative = false;
     if (box && !rest.isEmpty() && (rest.front() == u'-' || rest.front() == u'+')) {
@@ -106,10 +103,10 @@ Outcome<Money> readAmount(QStringView text, AmountSource source)
     const QStringView integral = comma < 0 ? rest : rest.first(comma);
     const QStringView fraction = comma < 0 ? QStringView() : rest.sliced(comma + 1);
     if ((comma >= 0 && fraction.isEmpty()) || !allDigits(fraction) || (!box && fraction.size() > 2))
-        return refused();
+        return Reading::NoAmount;
     const std::optional<QString> digits = integralDigits(integral);
     if (!digits)
-        return refused();
+        return Reading::NoAmount;
 
     // Cents, and whether the decimals beyond them round the last cent up: half away
     // from zero, on the digits as they were typed.
@@ -120,8 +117,30 @@ Outcome<Money> readAmount(QStringView text, AmountSource source)
     if (value && roundUp)
         value = centsOf(QString::number(*value + 1));
     if (!value)
-        return refused();
-    return Money::fromCents(negative ? -*value : *value);
+        return Reading::TooManyDigits;
+    amount = Money::fromCents(negative ? -*value : *value);
+    return Reading::Amount;
+}
+
+} // namespace
+
+QString conversionErrorMessage(QStringView text)
+{
+    Money unused;
+    if (read(text, AmountSource::Box, unused) == Reading::TooManyDigits)
+        return u"'%1' passa dos %2 dígitos de um valor."_s.arg(text).arg(SignificantDigits);
+    QString message = u"'%1' não é um valor numérico válido."_s.arg(text);
+    if (text.contains(u'.'))
+        message += u" Use a vírgula antes dos centavos e o ponto só entre grupos de três dígitos, como em 1.500,50."_s;
+    return message;
+}
+
+Outcome<Money> readAmount(QStringView text, AmountSource source)
+{
+    Money amount;
+    if (read(text, source, amount) != Reading::Amount)
+        return Refusal{conversionErrorMessage(text)};
+    return amount;
 }
 
 Outcome<std::optional<Money>> readBoxAmount(QStringView text)

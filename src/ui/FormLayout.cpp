@@ -8,6 +8,7 @@
 #include "ui/Edit.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/StatusLine.h"
 #include "ui/TitleBar.h"
 
 #include <QComboBox>
@@ -73,6 +74,8 @@ QWidget *create(const Control &c, QWidget *parent)
         return new QLabel(parent);
     case Kind::Label:
         return new QLabel(text, parent);
+    case Kind::StatusLine:
+        return new TStatusLine(parent);
     case Kind::ImageButton: {
         auto *button = new TPNGButton(parent);
         button->setButtonStyle(TPNGButton::pbsNoFrame);
