@@ -298,7 +298,7 @@ struct Window
     FiscalMemoryReader::ImportSummary import(const QString &path)
     {
         const auto summary = FiscalMemoryReader::importFile(path, staged);
-        grid.setReductions(staged.reductions());
+        grid.setReductions(staged);
         return summary;
     }
 
@@ -312,7 +312,7 @@ struct Window
             return FiscalMemoryReader::Progress::Continue;
         };
         const auto summary = FiscalMemoryReader::importFile(path, staged, options);
-        grid.setReductions(staged.reductions());
+        grid.setReductions(staged);
         return summary;
     }
 

@@ -93,7 +93,7 @@ Outcome<GrandTotals> grandTotals(
         return otherPrinter();
     const qint64 first = std::min(known.crz, other.crz);
     const qint64 last = std::max(known.crz, other.crz);
-    const QString serial = RecordLayout::unpadded(known.serial);
+    const QString &serial = known.serial;
     const StagedFile::Printer *printer = staged.printer(known.serial);
     if (!printer)
         return missingReduction(first, serial);

@@ -94,6 +94,7 @@ ImportSummary importFile(
 
 // Stages the whole file at path for a command that reads it without the window:
 // throws FileContentError when it holds no reduction.
-ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged);
+ImportSummary stageWholeFile(
+    const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options = {});
 
 } // namespace FiscalMemoryReader

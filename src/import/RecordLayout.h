@@ -24,6 +24,7 @@ namespace E01 {
 inline constexpr Column Brand{32, 20};
 }
 namespace E10 {
+inline constexpr Column Serial{4, 20};
 inline constexpr Column FirstCoo{59, 6};
 inline constexpr Column LastCoo{65, 6};
 } // namespace E10
@@ -61,7 +62,9 @@ inline QStringView field(QStringView line, Column column)
 // for any other text.
 std::optional<Money> impliedCents(QStringView digits, Column column);
 
-// A text of a fixed-width column without the blanks that pad it.
+// A character field without the blanks that pad it: the file fills a text shorter
+// than its column with blanks on the right.
+QStringView unpadded(QStringView text);
 QString unpadded(QString text);
 
 // A numeric field as the standard writes it, right-aligned and zero-filled; digits

@@ -2,11 +2,11 @@
 
 #include "core/TextForms.h"
 #include "import/ConsecutiveReductions.h"
+#include "import/ReductionChoice.h"
 
 #include <QLocale>
 
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -19,10 +19,11 @@ StagedReductionsModel::StagedReductionsModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
 
-void StagedReductionsModel::setReductions(QList<StagedReduction> reductions)
+void StagedReductionsModel::setReductions(const StagedFile &staged)
 {
     beginResetModel();
-    m_reductions = std::move(reductions);
+    m_staged = &staged;
+    m_reductions = staged.reductions();
     endResetModel();
 }
 
@@ -57,9 +58,9 @@ QVariant StagedReductionsModel::data(const QModelIndex &index, int role) const
     case Crz:
         return ConsecutiveReductions::crzText(reduction.id.crz);
     case CooInicial:
-        return ConsecutiveReductions::cooText(reduction.firstCoo);
+        return ConsecutiveReductions::cooText(ReductionChoice::cooRange(*m_staged, reduction).first);
     case CooFinal:
-        return ConsecutiveReductions::cooText(reduction.lastCoo);
+        return ConsecutiveReductions::cooText(ReductionChoice::cooRange(*m_staged, reduction).last);
     case VendaBruta:
         return TextForms::FormatAmount(reduction.grossSales);
     case NEcf:

@@ -19,8 +19,9 @@ public:
 
     explicit StagedReductionsModel(QObject *parent = nullptr);
 
-    // Shows these reductions in place of those shown before.
-    void setReductions(QList<StagedReduction> reductions);
+    // Shows the staged file's reductions in place of those shown before; the file
+    // must outlive them (its COOs follow from the reductions around each one).
+    void setReductions(const StagedFile &staged);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -28,5 +29,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const StagedFile *m_staged = nullptr;
     QList<StagedReduction> m_reductions;
 };

@@ -158,6 +158,10 @@ public:
     // How the fiscal memory file is chosen: an open-file dialog unless replaced; an
     // empty text when the operator cancels.
     void setFileChooser(std::function<QString()> chooser);
+    // How the export asks whether to write a day whose totalizers do not add up to
+    // the gross sales the printer recorded: a box with Sim and Não unless replaced;
+    // true to write it.
+    void setExportQuestion(std::function<bool(const QString &question)> ask);
     // The import command on a file named to the program, without the dialog.
     void importFile(const QString &path);
     void showError(const QString &message);
@@ -214,6 +218,7 @@ private:
     void showGrossSales(Money sum);
     std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
     void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
+    std::optional<QString> divergenceQuestion(const ReductionHeader &header) const;
     void showField(const ReductionHeader &header, HeaderField field);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
@@ -233,14 +238,16 @@ private:
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
+    std::function<bool(const QString &)> m_askExport;
     ExportEnvironment m_exportEnvironment;
     // The status line tells what the last choice of an imported reduction warned of.
     bool m_statusTellsChoice = false;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF
-    // number in their boxes belong.
+    // number in their boxes belong, and the gross sales its printer recorded.
     std::optional<ReductionId> m_chosen;
+    std::optional<Money> m_chosenRecordedGrossSales;
     // A key that went down in the import grid, and the row that was current then.
     struct ChooserKey
     {
