@@ -329,6 +329,11 @@ private Q_SLOTS:
         QTest::newRow("one digit of the number") << u"1T1800"_s << QString() << u"0,00"_s;
         QTest::newRow("a letter in the rate") << u"01T18A0"_s << QString() << u"0,00"_s;
         QTest::newRow("another tax letter") << u"01X1800"_s << QString() << u"0,00"_s;
+        // A taxed totalizer has a rate.
+        QTest::newRow("ICMS at 0000") << u"T0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ISSQN at 0000") << u"S0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ICMS at 0000 with the number") << u"01T0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ICMS at 0,01 %") << u"T0001"_s << u"Tributado ICMS"_s << u"00,01"_s;
         QTest::newRow("empty") << QString() << QString() << u"0,00"_s;
     }
     void totalizerCodes()

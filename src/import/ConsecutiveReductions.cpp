@@ -164,4 +164,15 @@ const StagedReduction *previousReduction(const StagedFile &staged, const StagedR
     return previous && previous->user == reduction.user ? previous : nullptr;
 }
 
+const StagedReduction *earlierReduction(const StagedFile &staged, const StagedReduction &reduction)
+{
+    const StagedFile::Printer *printer = staged.printer(reduction.id.serial);
+    if (!printer)
+        return nullptr;
+    const auto place = std::lower_bound(printer->crzs.begin(), printer->crzs.end(), reduction.id.crz);
+    if (place == printer->crzs.begin())
+        return nullptr;
+    return &staged.reduction(printer->rows[std::size_t(place - printer->crzs.begin() - 1)]);
+}
+
 } // namespace ConsecutiveReductions

@@ -74,5 +74,8 @@ int nextCoo(int coo);
 // The staged reduction before one: the previous CRZ of the same printer and the
 // same user number. Nothing when it is not staged.
 const StagedReduction *previousReduction(const StagedFile &staged, const StagedReduction &reduction);
+// The staged reduction of the same printer with the greatest CRZ below its own, of
+// any user; nothing when none is staged.
+const StagedReduction *earlierReduction(const StagedFile &staged, const StagedReduction &reduction);
 
 } // namespace ConsecutiveReductions

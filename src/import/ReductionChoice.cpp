@@ -48,12 +48,37 @@ QString divergenceSentence(Money recorded, Money totalizersSum)
         TextForms::FormatAmount(recorded), TextForms::FormatAmount(totalizersSum));
 }
 
+namespace {
+
+// The first COO of a reduction's detail tape, where the tape began on the
+// reduction's day as far as the staged file tells. An earlier day of the printer
+// whose own COO the tape printed too shows that it began on that day or before it,
+// and so before this one's first document.
+Coo tapeStart(const StagedFile &staged, const StagedReduction &reduction)
+{
+    if (!reduction.tapeFirstCoo || !reduction.coo)
+        return std::nullopt;
+    const int first = *reduction.tapeFirstCoo;
+    const int own = *reduction.coo;
+    const StagedReduction *earlier = ConsecutiveReductions::earlierReduction(staged, reduction);
+    if (earlier && earlier->coo) {
+        const int coo = *earlier->coo;
+        // From the tape's first COO up to the reduction's own, across 999999.
+        const bool onTape = first <= own ? coo >= first && coo < own : coo >= first || coo < own;
+        if (onTape)
+            return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
 CooRange cooRange(const StagedFile &staged, const StagedReduction &reduction)
 {
     const StagedReduction *previous = ConsecutiveReductions::previousReduction(staged, reduction);
     if (previous && previous->coo)
         return {ConsecutiveReductions::nextCoo(*previous->coo), reduction.coo};
-    return {reduction.tapeFirstCoo, reduction.coo};
+    return {tapeStart(staged, reduction), reduction.coo};
 }
 
 TakenReduction take(const StagedFile &staged, const ReductionId &id)

@@ -77,8 +77,9 @@ void applyTo(const TakenReduction &taken, ReductionHeader &header);
 // own, where the previous CRZ of the same printer and user is staged; otherwise
 // (the first reduction of a printer, or of a user, or one after a CRZ the file
 // lacks) it is the first of the detail tape that printed the reduction's own COO
-// (StagedReduction::tapeFirstCoo), and nothing without one. The import list shows
-// these, and a choice takes them.
+// (StagedReduction::tapeFirstCoo), unless an earlier staged day of the printer
+// shows that the tape began before the reduction's day; and nothing else. The
+// import list shows these, and a choice takes them.
 struct CooRange
 {
     Coo first;
