@@ -178,7 +178,7 @@ private Q_SLOTS:
         // What the window highlights is named as the command line's option or the
         // file's data.
         QTest::newRow("an option given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
-            u"--ecf"_s, QString()} << u"Informe o Nº ECF em --ecf."_s;
+            u"--ecf"_s, QString(), u"--coo-inicial"_s, u"721"_s} << u"Informe o Nº ECF em --ecf."_s;
         QTest::newRow("two options given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
             u"--ecf"_s, QString(), u"--coo-inicial"_s, QString()}
                                                  << u"Informe o COO inicial em --coo-inicial e o Nº ECF em --ecf."_s;
@@ -470,7 +470,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("grossSales");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("non-fiscal rows") << QStringList{fixture("command-line-checks.txt"), u"--crz"_s, u"3"_s}
+        QTest::newRow("non-fiscal rows") << QStringList{fixture("command-line-checks.txt"), u"--crz"_s, u"3"_s,
+            u"--coo-inicial"_s, u"721"_s}
                                          << QByteArray("<VendaBruta>30</VendaBruta>") << QString();
         const QStringList cut{fixture("totalizers-cut-short.txt"), u"--crz"_s, u"700"_s};
         QTest::newRow("totalizer lines missing")

@@ -127,6 +127,61 @@ struct IdHash
     std::size_t operator()(const ReductionId &id) const noexcept { return qHashMulti(0, id.serial, id.crz); }
 };
 
+// The places of codes among a list of them, by their text: a table of places with
+// open addressing, so that a file of as many codes as lines finds each code in
+// constant time and allocates nothing for one.
+class CodeIndex
+{
+public:
+    // The place of the code, whose hash is given; -1 when it is not there.
+    qint32 find(QStringView code, std::size_t hash, const QList<TotalizerCode> &codes) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[at];
+            if (slot.place < 0)
+                return -1;
+            if (slot.hash == hash && codes.at(slot.place).code == code)
+                return slot.place;
+        }
+    }
+
+    // Adds a code that find() did not find.
+    void insert(std::size_t hash, qint32 place)
+    {
+        // Kept at most half full, so that a look-up ends after a step or two.
+        if (2 * (m_count + 1) > m_slots.size()) {
+            std::vector<Slot> slots(std::max<std::size_t>(64, 2 * m_slots.size()));
+            for (const Slot &slot : m_slots) {
+                if (slot.place >= 0)
+                    put(slots, slot);
+            }
+            m_slots = std::move(slots);
+        }
+        put(m_slots, {hash, place});
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        qint32 place = -1;
+    };
+
+    static void put(std::vector<Slot> &slots, const Slot &slot)
+    {
+        std::size_t at = slot.hash & (slots.size() - 1);
+        while (slots[at].place >= 0)
+            at = (at + 1) & (slots.size() - 1);
+        slots[at] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 // A detail tape that an E10 line lists: the COOs it printed, of one printer. A range
 // whose last COO is below its first went past 999999.
 struct Tape
@@ -309,7 +364,7 @@ private:
         ++totalizerLines;
         // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
         const qint32 place = totalizerPlace(unpadded(field(line, E13::Serial)), crz);
-        const qint32 code = m_fieldCodes[std::size_t(fieldOf(field(line, E13::Code)))];
+        const qint32 code = codeOf(field(line, E13::Code));
         if (codes.at(code).category.isEmpty()) {
             unknownCodes.push_back({place, code, *cents, number});
             return;
@@ -350,45 +405,30 @@ private:
         return m_lastPlace;
     }
 
-    // The place of a code field as the line carries it. A printer writes each day's
-    // codes in the order of the day before, so the field that followed the last one
-    // then is tried first.
-    qint32 fieldOf(QStringView text)
+    // The code of a code field; two fields that differ only in their blanks are one
+    // code. A printer writes each day's codes in the order of the day before, so the
+    // code that followed the last one then is tried first.
+    qint32 codeOf(QStringView field)
     {
-        if (m_lastField >= 0) {
-            const qint32 next = m_nextField[std::size_t(m_lastField)];
-            if (next >= 0 && m_fields.at(next) == text)
-                return m_lastField = next;
+        const QStringView code = TotalizerCodes::trimmedCode(field);
+        if (m_lastCode >= 0) {
+            const qint32 next = m_nextCode[std::size_t(m_lastCode)];
+            if (next >= 0 && codes.at(next).code == code)
+                return m_lastCode = next;
         }
-        qint32 place;
-        const auto found = m_fieldPlaces.find(QString::fromRawData(text.data(), text.size()));
-        if (found != m_fieldPlaces.end()) {
-            place = found->second;
-        } else {
-            place = qint32(m_fields.size());
-            m_fields.append(text.toString());
-            m_nextField.push_back(-1);
-            m_fieldCodes.push_back(codeOf(text));
-            m_fieldPlaces.emplace(m_fields.constLast(), place);
+        const std::size_t hash = qHash(code);
+        qint32 place = m_codeIndex.find(code, hash, codes);
+        if (place < 0) {
+            place = qint32(codes.size());
+            codes.append({code.toString(), TotalizerCodes::RetornaTotalizadorCorretoImportado(code),
+                TotalizerCodes::rateOf(code)});
+            m_codeIndex.insert(hash, place);
+            m_nextCode.push_back(-1);
+            m_codeSeenIn.push_back(-1);
         }
-        if (m_lastField >= 0)
-            m_nextField[std::size_t(m_lastField)] = place;
-        return m_lastField = place;
-    }
-
-    // Two fields that differ only in their blanks are one code.
-    qint32 codeOf(QStringView text)
-    {
-        const QStringView trimmed = TotalizerCodes::trimmedCode(text);
-        const auto found = m_codePlaces.find(QString::fromRawData(trimmed.data(), trimmed.size()));
-        if (found != m_codePlaces.end())
-            return found->second;
-        const auto place = qint32(codes.size());
-        codes.append({trimmed.toString(), TotalizerCodes::RetornaTotalizadorCorretoImportado(text),
-            TotalizerCodes::rateOf(text)});
-        m_codeSeenIn.push_back(-1);
-        m_codePlaces.emplace(codes.constLast().code, place);
-        return place;
+        if (m_lastCode >= 0)
+            m_nextCode[std::size_t(m_lastCode)] = place;
+        return m_lastCode = place;
     }
 
     RepeatedText m_serials;
@@ -402,15 +442,11 @@ private:
     std::unordered_map<ReductionId, qsizetype, IdHash> m_places;
     std::vector<bool> m_hasTotalizers; // by place
     qint32 m_lastPlace = -1; // of the last totalizer line
-    // The code fields as lines carry them, by place: their text, their code, and the
-    // field that followed each one last.
-    QList<QString> m_fields;
-    std::vector<qint32> m_fieldCodes;
-    std::vector<qint32> m_nextField;
-    std::unordered_map<QString, qint32, TextHash> m_fieldPlaces;
-    qint32 m_lastField = -1;
-    std::unordered_map<QString, qint32, TextHash> m_codePlaces; // the codes by their text
-    std::vector<qint32> m_codeSeenIn; // by code: the place of the last line of it
+    // By code: the code that followed it last, and the place of its last line.
+    CodeIndex m_codeIndex;
+    std::vector<qint32> m_nextCode;
+    qint32 m_lastCode = -1;
+    std::vector<qint32> m_codeSeenIn;
 };
 
 // A reduction's totalizer lines: a stretch of FileRows::totalizers.
@@ -589,14 +625,18 @@ StagedFile stagedOver(
     QList<TotalizerCode> codes = file.codes;
     std::vector<int> codeOfEarlier;
     if (!earlier.codes().isEmpty()) {
-        std::unordered_map<QString, int, TextHash> placeOf;
+        CodeIndex index;
         for (qsizetype code = 0; code < codes.size(); ++code)
-            placeOf.emplace(codes.at(code).code, int(code));
+            index.insert(qHash(codes.at(code).code), qint32(code));
         for (const TotalizerCode &code : earlier.codes()) {
-            const auto [same, added] = placeOf.try_emplace(code.code, int(codes.size()));
-            codeOfEarlier.push_back(same->second);
-            if (added)
+            const std::size_t hash = qHash(code.code);
+            qint32 same = index.find(code.code, hash, codes);
+            if (same < 0) {
+                same = qint32(codes.size());
                 codes.append(code);
+                index.insert(hash, same);
+            }
+            codeOfEarlier.push_back(same);
         }
     }
 
