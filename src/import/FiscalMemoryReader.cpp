@@ -615,11 +615,11 @@ std::vector<QStringList> unknownCodes(const FileRows &file)
 StagedFile stagedOver(
     const StagedFile &earlier, FileRows &file, const std::optional<QString> &textEnd, ImportSummary &summary)
 {
-    const ByReduction lines = byReduction(file);
-    const std::vector<Stretch> &stretches = lines.stretches;
+    const ByReduction perReduction = byReduction(file);
+    const std::vector<Stretch> &stretches = perReduction.stretches;
     const std::vector<QStringList> unknown = unknownCodes(file);
     // What the file says of each reduction's totalizers, by its place.
-    const auto told = [&](std::size_t place) { return lines.told[place] + unknown[place]; };
+    const auto told = [&](std::size_t place) { return perReduction.told[place] + unknown[place]; };
 
     // The codes: the file's, then those of earlier files that it does not name.
     QList<TotalizerCode> codes = file.codes;
