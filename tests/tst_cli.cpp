@@ -780,7 +780,7 @@ private Q_SLOTS:
         QVERIFY(help.out.contains("Opções:"));
         for (const char *option : {"--listar", "--exportar", "--todas", "--crz <N>", "--gt-final <VALOR>",
                  "--ecf <NÚMERO>", "--coo-inicial <COO>", "--coo-final <COO>", "--serie <NÚMERO>", "--pasta <PASTA>",
-                 "--help", "--version"})
+                 "--aceitar-divergencia", "--help", "--version"})
             QVERIFY2(help.out.contains(option), option);
         QVERIFY(!help.out.contains("--venda-bruta"));
         // The grand-total rule, with its example.

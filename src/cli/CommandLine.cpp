@@ -59,8 +59,9 @@ struct Options
         u"modelo, nº do usuário, CRO, COO inicial, COO final, venda bruta, número de totalizadores e a soma "
         u"dos totalizadores que entram na venda bruta. Um caractere de controle num texto aparece escrito como "
         u"\\x1B, e a barra invertida como \\\\. O que o arquivo diz das reduções (um código de totalizador "
-        u"fora da tabela, uma redução repetida com outros valores, um arquivo cortado) vai para a saída de "
-        u"erros."_s};
+        u"fora da tabela, uma redução ou um código repetido com outros valores, um arquivo cortado) vai para a "
+        u"saída de erros. Um arquivo que leva mais de um segundo para ser lido mostra o andamento na saída de "
+        u"erros, quando ela é um terminal."_s};
     QCommandLineOption exportar{u"exportar"_s,
         u"Grava o XML da redução do ARQUIVO escolhida por --crz, ou de cada redução escolhida por --todas ou "
         u"por uma faixa de CRZs, como a janela o grava."_s};
@@ -141,8 +142,9 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"usuário), quando o arquivo a traz; senão, o primeiro COO da última Fita Detalhe (linha\n"
         u"E10) que contém o COO da redução; sem nenhuma das duas, --coo-inicial o informa (com\n"
         u"--todas ou uma faixa, o da redução mais antiga).\n\n"
-        u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução; 2 uso incorreto,\n"
-        u"arquivo ilegível, linha inválida, CRZ desconhecido ou que falta, ou erro de gravação."_s);
+        u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução, ou a sua venda bruta\n"
+        u"não bate com a soma dos totalizadores; 2 uso incorreto, arquivo ilegível, linha\n"
+        u"inválida, CRZ desconhecido ou que falta, ou erro de gravação."_s);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption *option : o.all())
         parser.addOption(*option);
