@@ -229,6 +229,7 @@ public:
         // the room is kept to what twenty years of days need.
         totalizers.reserve(std::size_t(std::clamp<qint64>(size / 74, 16, 1 << 18)));
         totalizerPlaces.reserve(totalizers.capacity());
+        totalizerLineNumbers.reserve(totalizers.capacity());
         reductionLines.reserve(std::size_t(std::clamp<qint64>(size / 1000, 4, 1 << 14)));
     }
 
@@ -618,8 +619,13 @@ StagedFile stagedOver(
     const ByReduction perReduction = byReduction(file);
     const std::vector<Stretch> &stretches = perReduction.stretches;
     const std::vector<QStringList> unknown = unknownCodes(file);
-    // What the file says of each reduction's totalizers, by its place.
-    const auto told = [&](std::size_t place) { return perReduction.told[place] + unknown[place]; };
+    // What the file says of a reduction's totalizers, by its place, told with it.
+    const auto tell = [&](StagedReduction &reduction, std::size_t place) {
+        for (const QStringList *said : {&perReduction.told[place], &unknown[place]}) {
+            if (!said->isEmpty())
+                reduction.notices += *said;
+        }
+    };
 
     // The codes: the file's, then those of earlier files that it does not name.
     QList<TotalizerCode> codes = file.codes;
@@ -669,7 +675,7 @@ StagedFile stagedOver(
         const Stretch &stretch = stretches[std::size_t(line->place)];
         if (textEnd)
             reduction.notices.prepend(*textEnd);
-        reduction.notices += told(std::size_t(line->place));
+        tell(reduction, std::size_t(line->place));
         if (asRead) {
             reduction.firstTotalizer = stretch.first;
         } else {
@@ -705,7 +711,7 @@ StagedFile stagedOver(
                     totalizers.push_back(line);
                 ++summary.totalizers;
             }
-            reduction.notices += told(std::size_t(place));
+            tell(reduction, std::size_t(place));
         }
         reduction.firstTotalizer = first;
         reduction.totalizerCount = qsizetype(totalizers.size()) - first;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 // The columns of the records read, 1-based start and length as the fiscal memory
@@ -52,10 +53,14 @@ inline constexpr Column Value{60, 13};
 static_assert(E12::IssqnDiscount.start + E12::IssqnDiscount.length - 1 <= LineReader::ReadWidth);
 
 // A field of a line; a line shorter than the field gives the characters that
-// exist, possibly none.
+// exist, possibly none. Taken for every field of every line read, so written out
+// for the compiler to inline.
 inline QStringView field(QStringView line, Column column)
 {
-    return line.mid(column.start - 1, column.length);
+    const qsizetype from = column.start - 1;
+    if (from >= line.size())
+        return {};
+    return QStringView(line.data() + from, std::min(column.length, line.size() - from));
 }
 
 // An amount field: exactly the column's digits, with two implied decimals; nothing
