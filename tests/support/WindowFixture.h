@@ -38,6 +38,8 @@ public:
     TForm1 *form = nullptr;
     QStringList errors;
     QStringList opened;
+    // What the export asked before writing (answered Sim), instead of a modal box.
+    QStringList questions;
     QTemporaryDir folder;
 
     // Once for the test program: the locale and the style the window is tested in.
@@ -52,8 +54,13 @@ public:
         QVERIFY(folder.isValid());
         errors.clear();
         opened.clear();
+        questions.clear();
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
+        form->setExportQuestion([this](const QString &question) {
+            questions << question;
+            return true;
+        });
         form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }, {}});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
