@@ -210,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, C::VendaBruta).data().toString(), u"1.234.691,35"_s);
         QCOMPARE(
             model->index(0, C::VendaBruta).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
-        QCOMPARE(model->index(0, C::CooInicial).data().toString(), u"004400"_s);
+        QCOMPARE(model->index(0, C::CooInicial).data().toString(), u"004522"_s);
+        QCOMPARE(model->index(0, C::CooFinal).data().toString(), u"004600"_s);
         QCOMPARE(model->index(0, C::Crz).data().toString(), u"000124"_s);
 
         // The grid joins the keyboard order after the totalizer list.
@@ -742,10 +743,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why"); // on the status line, where the box is left empty
         QTest::newRow("on to the next day")
             << u"275968 000123"_s << u"10.000,00"_s << u"275968 000124"_s << u"11.234,56"_s << u"001"_s << QString();
+        // Each day by the gross sales its document carries: CRZ 123's totalizers
+        // hold 450,00 of the 500,00 its printer recorded.
         QTest::newRow("on over several days")
-            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.816,05"_s << u"001"_s << QString();
+            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.766,05"_s << u"001"_s << QString();
         QTest::newRow("back over several days")
-            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.264,45"_s << u"001"_s << QString();
+            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.314,45"_s << u"001"_s << QString();
         QTest::newRow("the same day again")
             << u"275968 000124"_s << u"10.000,00"_s << u"275968 000124"_s << u"10.000,00"_s << u"001"_s << QString();
         const QString empty = u"O Gt Final ficou em branco. "_s;

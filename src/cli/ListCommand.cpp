@@ -1,16 +1,17 @@
 #include "cli/ListCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/ProgressLine.h"
 #include "core/TextForms.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/Hashing.h"
-#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
 
 #include <QTextStream>
 
 #include <array>
+#include <functional>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -40,10 +41,14 @@ QString cells(QStringList texts)
 
 } // namespace
 
-CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err,
+    const CommandLine::ErrorOutput &errorOutput)
 {
     StagedFile staged;
-    FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    {
+        ProgressLine progress(err, errorOutput.terminal, errorOutput.progressAfter);
+        FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged, {.progress = std::ref(progress)});
+    }
     // What the file says of its reductions, each sentence once (a file cut short
     // says so of every reduction), on the error output beside the listing.
     QStringList told;
@@ -67,10 +72,10 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
         const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, reduction.id);
         const ReductionHeader &values = taken.header;
         const QStringList line{
-            RecordLayout::unpadded(values.nFabricacao),
+            values.nFabricacao,
             values.crz,
             TextForms::IsoDate(values.dataHora),
-            RecordLayout::unpadded(values.modelo),
+            values.modelo,
             values.codUser,
             values.cro,
             values.cooInicial,

@@ -173,6 +173,16 @@ TForm1::TForm1(QWidget *parent)
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
     m_confirm = [this](const QString &question) { return askSimOuNao(this, question); };
     m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager, OutputFolder::userDocuments()};
+    m_askExport = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(u"&Sim"_s, QMessageBox::YesRole);
+        QPushButton *no = box.addButton(u"&Não"_s, QMessageBox::NoRole);
+        // What Enter or Escape answers writes nothing.
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
     m_chooseFile = [this] {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -608,18 +618,20 @@ void TForm1::GeraXml()
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction.rows(), header, where);
-    showTotalizerLines(outcome.totalizadores);
-    if (outcome.refusal) {
-        highlight(outcome.refusal->highlight);
-        showStatus(outcome.refusal->message, StatusTone::Failure);
-        focusOn(*outcome.refusal);
+    const XmlExport::PreparedDocument document = XmlExport::prepare(m_reduction.rows(), header);
+    showTotalizerLines(document.totalizadores);
+    if (document.refusal) {
+        highlight(document.refusal->highlight);
+        showStatus(document.refusal->message, StatusTone::Failure);
+        focusOn(*document.refusal);
         return;
     }
+    if (const std::optional<QString> question = divergenceQuestion(header); question && !m_askExport(*question))
+        return;
+    // Said on the window itself: the folder may not open where no file manager is.
+    const QString path = QDir::toNativeSeparators(XmlExport::write({document}, where).constFirst());
     // What was written is kept: a choice drops nothing of it.
     m_held = held();
-    // Said on the window itself: the folder may not open where no file manager is.
-    const QString path = QDir::toNativeSeparators(outcome.path);
     showStatus(where.documents ? u"%1; arquivo gravado em \"%2\"."_s.arg(OutputFolder::ProgramFolderClosed, path)
                                : u"Arquivo gravado em \"%1\"."_s.arg(path),
         StatusTone::Report);
@@ -652,6 +664,19 @@ QString TForm1::RetornaAliquota(const QString &v) const
     return TotalizerCodes::RetornaAliquota(v);
 }
 
+// The question before writing the reduction chosen last when the gross sales its
+// printer recorded are not those the document carries (a file cut short lost
+// totalizers); nothing for another reduction, or when the list was made to agree.
+std::optional<QString> TForm1::divergenceQuestion(const ReductionHeader &header) const
+{
+    if (!m_chosen || !m_chosenRecordedGrossSales || header.nFabricacao != m_chosen->serial
+        || ConsecutiveReductions::crzNumber(header.crz) != m_chosen->crz
+        || header.vendaBruta == m_chosenRecordedGrossSales)
+        return std::nullopt;
+    return ReductionChoice::divergenceSentence(*m_chosenRecordedGrossSales, header.vendaBruta.value_or(Money()))
+        + u" Gravar mesmo assim?"_s;
+}
+
 // Empties the list of totalizers.
 void TForm1::ClientDataSet(TotalizerListModel &table)
 {
@@ -677,8 +702,11 @@ void TForm1::ObtemTotalizadores()
     Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
     showTaken(taken, notCarried);
+    // What the file should give and does not, the operator is asked for at once.
+    highlight(taken.missing);
     m_chosen = staged ? std::optional(id) : std::nullopt;
     m_held = held();
+    m_chosenRecordedGrossSales = taken.recordedGrossSales;
 }
 
 // What the operator gave for the reduction chosen before, where it holds for the one
@@ -747,6 +775,11 @@ void TForm1::setFileChooser(std::function<QString()> chooser)
 void TForm1::setConfirmation(std::function<bool(const QString &)> confirm)
 {
     m_confirm = std::move(confirm);
+}
+
+void TForm1::setExportQuestion(std::function<bool(const QString &)> ask)
+{
+    m_askExport = std::move(ask);
 }
 
 void TForm1::showError(const QString &message)

@@ -161,6 +161,10 @@ public:
     // How the operator is asked before a choice drops what they changed: a message
     // box with Sim and Não unless replaced; true for Sim.
     void setConfirmation(std::function<bool(const QString &question)> confirm);
+    // How the export asks whether to write a day whose totalizers do not add up to
+    // the gross sales the printer recorded: a box with Sim and Não unless replaced;
+    // true to write it.
+    void setExportQuestion(std::function<bool(const QString &question)> ask);
     // The import command on a file named to the program, without the dialog.
     void importFile(const QString &path);
     void showError(const QString &message);
@@ -236,6 +240,7 @@ private:
     void moveChooserTo(int row);
     std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
     void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
+    std::optional<QString> divergenceQuestion(const ReductionHeader &header) const;
     void showField(const ReductionHeader &header, HeaderField field);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
@@ -255,12 +260,13 @@ private:
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
+    std::function<bool(const QString &)> m_askExport;
     ExportEnvironment m_exportEnvironment;
     std::function<bool(const QString &)> m_confirm;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF
-    // number in their boxes belong.
+    // number in their boxes belong, and the gross sales its printer recorded.
     std::optional<ReductionId> m_chosen;
     // What the window held when it took a reduction, wrote one, or started: what
     // the operator changed since then is what a choice would drop.
@@ -270,4 +276,6 @@ private:
     // A choice waits for the key or click that moved the row to be over, to ask its
     // question out of the grid's handling of them.
     bool m_choiceWaits = false;
+    // The gross sales the printer recorded for the reduction chosen last.
+    std::optional<Money> m_chosenRecordedGrossSales;
 };

@@ -63,6 +63,10 @@ public:
             questions << question;
             return answerSim;
         });
+        form->setExportQuestion([this](const QString &question) {
+            questions << question;
+            return answerSim;
+        });
         form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }, {}});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
