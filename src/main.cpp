@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "core/TextForms.h"
 #include "ui/Artwork.h"
+#include "ui/FontStart.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 #include "ui/WindowScale.h"
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
     TextForms::useProgramLocale();
     if (CommandLine::runsWithoutWindow(argc, argv))
         return runWithoutWindow(argc, argv);
+    FontStart fonts;
     // Without a display Qt would abort, in English, with advice to reinstall it.
     if (const std::optional<QString> missing = CommandLine::missingDisplay(argc, argv)) {
         QTextStream(stderr) << *missing << Qt::endl;
@@ -131,8 +133,10 @@ int main(int argc, char *argv[])
         icon.addPixmap(QPixmap::fromImage(size));
     QApplication::setWindowIcon(icon);
 
+    fonts.join();
     TForm1 Form1;
     Form1.show();
+    Form1.prepareWhenIdle();
     // A file named to the program is imported as the import button imports it,
     // once the window is up to carry its messages.
     if (!request->file.isEmpty())
