@@ -421,10 +421,13 @@ int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--bare-read") == 0)
         return bareRead(argc, argv);
+    // Arguments meant for the other benchmarks (scripts/bench hands them to all) are
+    // not this one's.
+    const bool measuring = argc == 1 || argv[1][0] != '-';
 #ifdef __linux__
     // The children share the parent's display.
     std::unique_ptr<XvfbDisplay> display;
-    if (argc == 1) {
+    if (measuring) {
         display = std::make_unique<XvfbDisplay>();
         if (display->name().empty()) {
             std::fprintf(stderr, "Xvfb did not start\n");
@@ -435,7 +438,7 @@ int main(int argc, char *argv[])
         qputenv("LANG", "pt_BR.UTF-8");
     }
 #endif
-    if (argc == 1) {
+    if (measuring) {
         QCoreApplication app(argc, argv);
         return measure();
     }
