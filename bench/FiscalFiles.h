@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <span>
 
 namespace FiscalFiles {
@@ -86,25 +87,34 @@ inline double milliseconds(const QElapsedTimer &timer)
 // The baselines read the file in blocks of this size, whatever the import's.
 inline constexpr qsizetype BaselineBlock = 1 << 20;
 
+// Reads a file in the baselines' blocks, handing each one's bytes on; false when it
+// cannot be opened.
+inline bool readBlocks(const QString &path, const std::function<void(QByteArrayView)> &take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(BaselineBlock, Qt::Uninitialized);
+    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;)
+        take(QByteArrayView(block.constData(), count));
+    return true;
+}
+
 // The same file, only looking for the line starts: one memchr pass.
 inline double barePass(const QString &path, qint64 *lines)
 {
     QElapsedTimer timer;
     timer.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    QByteArray block(BaselineBlock, Qt::Uninitialized);
     *lines = 0;
-    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
-        const char *at = block.constData();
-        const char *const end = at + count;
+    const bool read = readBlocks(path, [lines](QByteArrayView bytes) {
+        const char *at = bytes.data();
+        const char *const end = at + bytes.size();
         while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr) {
             ++*lines;
             ++at;
         }
-    }
-    return milliseconds(timer);
+    });
+    return read ? milliseconds(timer) : -1;
 }
 
 // The same file read, decoded from UTF-8 and split into a list of its lines, all
@@ -117,10 +127,6 @@ inline double readDecodeSplit(const QString &path, qint64 *lines, bool byFields)
     static constexpr int E13Widths[] = {3, 20, 1, 20, 2, 6, 7, 13};
     QElapsedTimer timer;
     timer.start();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    QByteArray block(BaselineBlock, Qt::Uninitialized);
     QStringDecoder decoder(QStringConverter::Utf8);
     QStringList list;
     QList<QStringList> records;
@@ -137,15 +143,17 @@ inline double readDecodeSplit(const QString &path, qint64 *lines, bool byFields)
         list.append(line);
     };
     QString rest;
-    for (qint64 count; (count = file.read(block.data(), block.size())) > 0;) {
-        const QString text = rest + decoder.decode(QByteArrayView(block.constData(), count));
+    const bool read = readBlocks(path, [&](QByteArrayView bytes) {
+        const QString text = rest + decoder.decode(bytes);
         qsizetype from = 0;
         for (qsizetype at; (at = text.indexOf(u'\n', from)) >= 0; from = at + 1) {
             const qsizetype end = at > from && text[at - 1] == u'\r' ? at - 1 : at;
             split(text.sliced(from, end - from));
         }
         rest = text.sliced(from);
-    }
+    });
+    if (!read)
+        return -1;
     if (!rest.isEmpty())
         split(rest);
     *lines = list.size();

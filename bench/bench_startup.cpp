@@ -14,7 +14,8 @@
 // is killed.
 //
 // Where valgrind is installed, each program is then started once more under
-// callgrind and its instructions up to the first paint are counted (all threads).
+// callgrind and its instructions up to the end of its first paint are counted (all
+// threads).
 #ifdef __linux__
 
 #include "Figures.h"
@@ -259,15 +260,24 @@ std::optional<double> instructions(Starter &starter, const std::string &valgrind
         return std::nullopt;
     const std::string out = std::string(folder) + "/callgrind.out";
     Start start;
-    const bool painted = starter.start(
-        {valgrind, "--tool=callgrind", "--callgrind-out-file=" + out, program}, start, SIGTERM, 300'000);
+    // The counts are written once the first paint has been flushed (its first part),
+    // whatever the program goes on to do before the signal reaches it.
+    const bool painted = starter.start({valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
+                                           "--dump-after=QWidgetRepaintManager::paintAndFlush*", program},
+        start, SIGTERM, 300'000);
     std::optional<double> counted;
-    std::ifstream counts(out);
+    std::ifstream counts(out + ".1");
     for (std::string line; painted && std::getline(counts, line);) {
         if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0)
             counted = std::stod(line.substr(line.find(' ') + 1));
     }
-    std::remove(out.c_str());
+    if (DIR *parts = opendir(folder)) {
+        while (const dirent *part = readdir(parts)) {
+            if (part->d_name[0] != '.')
+                std::remove((std::string(folder) + '/' + part->d_name).c_str());
+        }
+        closedir(parts);
+    }
     rmdir(folder);
     return counted;
 }
