@@ -2,6 +2,7 @@
 #include "core/TextForms.h"
 #include "ui/Artwork.h"
 #include "ui/FontStart.h"
+#include "ui/FormLayout.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 #include "ui/WindowScale.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
@@ -133,6 +135,9 @@ int main(int argc, char *argv[])
         icon.addPixmap(QPixmap::fromImage(size));
     QApplication::setWindowIcon(icon);
 
+    // While the fonts are read.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        FormLayout::decodePicturesAhead(screen->devicePixelRatio());
     fonts.join();
     TForm1 Form1;
     Form1.show();
