@@ -351,14 +351,14 @@ private Q_SLOTS:
         QFileDialog *made = form->findChild<QFileDialog *>();
 
         for (int i = 0; i < 2; ++i) {
-            QFileDialog *opened = nullptr;
-            QTimer::singleShot(0, form, [&opened] {
-                opened = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (opened)
-                    opened->reject();
+            QFileDialog *shown = nullptr;
+            QTimer::singleShot(0, form, [&shown] {
+                shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (shown)
+                    shown->reject();
             });
             form->PNGButton5Click();
-            QCOMPARE(opened, made);
+            QCOMPARE(shown, made);
         }
         QCOMPARE(form->findChildren<QFileDialog *>().size(), 1);
         QVERIFY(form->GroupBox1->isHidden());
