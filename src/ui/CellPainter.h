@@ -19,7 +19,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    // A grid shows some hundred cells at a time; the drawings of other pages go.
-    static constexpr qsizetype MostKept = 2048;
+    // A grid shows a page of some two hundred cells (some 10 KB each); past this many,
+    // the drawings of pages scrolled away go.
+    static constexpr qsizetype MostKept = 320;
     mutable QHash<QString, QImage> m_drawn;
 };
