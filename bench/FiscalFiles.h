@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 
 inline constexpr const char *Serial = "QB0911BR000000275968";
 inline constexpr const char *Model = "ECF-IF QB4000 VERS 2";
-inline constexpr const char *Codes[20] = {"01T1800", "02T1200", "03T0700", "04T2500", "05S0500", "06S0200", "07T0400", "F1",
-    "I1", "N1", "FS1", "IS1", "NS1", "OPNF", "Can-T", "DT", "AT", "Can-S", "DS", "AS"};
+inline constexpr const char *Codes[20] = {"01T1800", "02T1200", "03T0700", "04T2500", "05S0500", "06S0200", "07T0400",
+    "F1", "I1", "N1", "FS1", "IS1", "NS1", "OPNF", "Can-T", "DT", "AT", "Can-S", "DS", "AS"};
 
 inline void appendLine(QByteArray &file, const char *format, auto... args)
 {

@@ -242,8 +242,8 @@ QString program()
 }
 
 // Runs a process to its end; its standard output, or nothing when it failed.
-std::optional<QByteArray> run(const QString &command, const QStringList &arguments, double *wallMs = nullptr,
-    const QString &output = {})
+std::optional<QByteArray> run(
+    const QString &command, const QStringList &arguments, double *wallMs = nullptr, const QString &output = {})
 {
     QProcess child;
     if (!output.isEmpty())
@@ -319,8 +319,8 @@ double wholeProcess(const QString &valgrind, const QStringList &command)
     return total;
 }
 
-void row(const char *work, double measured, const char *unit, const char *yardstickName, double yardstick,
-    const char *goal)
+void row(
+    const char *work, double measured, const char *unit, const char *yardstickName, double yardstick, const char *goal)
 {
     const QByteArray measuredText = QByteArray::number(measured, 'f', measured < 10 ? 2 : 1) + ' ' + unit;
     const QByteArray yardstickText = QByteArray(yardstickName)
@@ -332,8 +332,8 @@ void row(const char *work, double measured, const char *unit, const char *yardst
 
 void head()
 {
-    std::printf("| %-40s | %-12s | %-44s | %7s | %-13s |\n", "Work (fresh process)", "Measured", "Yardstick", "Ratio",
-        "Goal");
+    std::printf(
+        "| %-40s | %-12s | %-44s | %7s | %-13s |\n", "Work (fresh process)", "Measured", "Yardstick", "Ratio", "Goal");
     std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(42, '-').constData(), QByteArray(14, '-').constData(),
         QByteArray(46, '-').constData(), QByteArray(9, '-').constData(), QByteArray(15, '-').constData());
 }
@@ -382,8 +382,8 @@ int measure()
     row("  the file dialog opened before it", median(dialog), "ms", "", 0, "");
     row("first choice: click and handler", median(choice), "ms", "later choices", median(later), "<= 0.3 ms");
     row("  its repaint", median(repaint), "ms", "later choices' repaint", median(laterRepaint), "<= 2 ms");
-    row("--listar of 20 years, whole process", median(list), "ms", "bare process: read+decode+split lines", median(bare),
-        "<= 1.5x");
+    row("--listar of 20 years, whole process", median(list), "ms", "bare process: read+decode+split lines",
+        median(bare), "<= 1.5x");
 
     const QString valgrind = QStandardPaths::findExecutable(u"valgrind"_s);
     if (valgrind.isEmpty()) {
@@ -410,8 +410,8 @@ int measure()
     // name is the first choice's.
     row("first choice: click and handler", uses["choice"] / 1e6, "M", "", 0, "");
     row("  its repaint", uses["repaint"] / 1e6, "M", "", 0, "");
-    row("--listar of 20 years, whole process", listed / 1e6, "M", "bare process: read+decode+split lines", bareRead / 1e6,
-        "");
+    row("--listar of 20 years, whole process", listed / 1e6, "M", "bare process: read+decode+split lines",
+        bareRead / 1e6, "");
     return 0;
 }
 

@@ -38,8 +38,7 @@ void writeCells(QTextStream &out, const QStringList &texts)
         if (i > 0)
             out << u'\t';
         const QString &text = texts.at(i);
-        out << CommandLine::escapeControls(
-            text.contains(u'\\') ? QString(text).replace(u'\\', u"\\\\"_s) : text);
+        out << CommandLine::escapeControls(text.contains(u'\\') ? QString(text).replace(u'\\', u"\\\\"_s) : text);
     }
     out << u'\n';
 }

@@ -436,8 +436,8 @@ template <typename Unit> void LineReader::cut(const Unit *from, const Unit *cons
             take(from, lineEnd);
             endLine();
         } else if (const auto type = lineEnd - from >= 3
-                       ? recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))
-                       : std::nullopt) {
+                ? recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))
+                : std::nullopt) {
             // A whole line of a type read: handed on from the block itself.
             if constexpr (std::is_same_v<Unit, char>) {
                 ++m_lines;
@@ -595,10 +595,9 @@ LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
     if (isAscii(begin, read))
         return Bytes::Ascii;
 
-    const uchar *at = begin;
-
     bool utf8 = false;
     bool other = false;
+    const uchar *at = begin;
     for (qsizetype characters = 0; at != end && characters < ReadWidth; ++characters) {
         const uchar lead = *at++;
         if (lead < 0x80)

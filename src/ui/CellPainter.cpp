@@ -16,7 +16,7 @@ std::optional<QColor> cellBackground(const QStyleOptionViewItem &option)
     if (option.features & QStyleOptionViewItem::Alternate)
         return std::nullopt;
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : option.state & QStyle::State_Active                                 ? QPalette::Active
+        : option.state & QStyle::State_Active                                  ? QPalette::Active
                                                                                : QPalette::Inactive;
     const QBrush &base = option.palette.brush(group, QPalette::Base);
     return base.style() == Qt::SolidPattern ? std::optional(base.color()) : std::nullopt;
@@ -28,11 +28,11 @@ QString keyOf(const QStyleOptionViewItem &option, const QImage &surface, qreal r
     QString key = option.text;
     key += QChar(0);
     key += option.font.key();
-    for (const qint64 value : {qint64(option.rect.width()), qint64(option.rect.height()), qint64(option.state),
-             qint64(option.features), qint64(option.displayAlignment), qint64(option.textElideMode),
-             qint64(option.viewItemPosition), qint64(option.direction), qint64(option.palette.cacheKey()),
-             qint64(option.backgroundBrush.style()), qint64(option.backgroundBrush.color().rgba()),
-             qint64(surface.format()), qint64(std::lround(ratio))}) {
+    for (const qint64 value :
+        {qint64(option.rect.width()), qint64(option.rect.height()), qint64(option.state), qint64(option.features),
+            qint64(option.displayAlignment), qint64(option.textElideMode), qint64(option.viewItemPosition),
+            qint64(option.direction), qint64(option.palette.cacheKey()), qint64(option.backgroundBrush.style()),
+            qint64(option.backgroundBrush.color().rgba()), qint64(surface.format()), qint64(std::lround(ratio))}) {
         key += QChar(0);
         key += QString::number(value);
     }
@@ -50,7 +50,8 @@ void TCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     // A widget's painter draws into its window's image, moved by the widget's place.
     const QPaintDevice *target = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
-    const auto *surface = target && target->devType() == QInternal::Image ? static_cast<const QImage *>(target) : nullptr;
+    const auto *surface
+        = target && target->devType() == QInternal::Image ? static_cast<const QImage *>(target) : nullptr;
     const qreal ratio = surface ? surface->devicePixelRatio() : 0;
     const std::optional<QColor> background = cellBackground(cell);
     const bool copied = surface && ratio == std::floor(ratio) && ratio >= 1 && background

@@ -152,8 +152,9 @@ QHash<QString, QWidget *> build(QWidget *form)
     }
     for (const Control &c : Controls) {
         if (c.flags & FitText) {
-            const QSize text = oneLineSize(c.text, controls.value(c.name.toString())->font());
-            controls.value(c.name.toString())->resize(std::max(c.width, text.width()), std::max(c.height, text.height()));
+            QWidget *label = controls.value(c.name.toString());
+            const QSize text = oneLineSize(c.text, label->font());
+            label->resize(std::max(c.width, text.width()), std::max(c.height, text.height()));
         }
     }
 
