@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -394,6 +395,34 @@ private Q_SLOTS:
         form->setFileChooser([] { return QString(); });
         form->PNGButton5Click();
         QCOMPARE(form->size(), QSize(931, 337));
+        QVERIFY(form->GroupBox1->isHidden());
+    }
+
+    // The window's own file dialog is made once the window is painted, before the
+    // operator asks for it, and each import opens that one; cancelling it changes
+    // nothing.
+    void fileDialogIsMadeWhileTheWindowIsIdle()
+    {
+        delete form;
+        form = new TForm1;
+        form->prepareWhenIdle();
+        QCOMPARE(form->findChildren<QFileDialog *>().size(), 0);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_COMPARE(form->findChildren<QFileDialog *>().size(), 1);
+        QFileDialog *made = form->findChild<QFileDialog *>();
+
+        for (int i = 0; i < 2; ++i) {
+            QFileDialog *shown = nullptr;
+            QTimer::singleShot(0, form, [&shown] {
+                shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (shown)
+                    shown->reject();
+            });
+            form->PNGButton5Click();
+            QCOMPARE(shown, made);
+        }
+        QCOMPARE(form->findChildren<QFileDialog *>().size(), 1);
         QVERIFY(form->GroupBox1->isHidden());
     }
 

@@ -74,6 +74,12 @@ private Q_SLOTS:
                                   << u"1234567.89"_s;
         QTest::newRow("15 digits") << qint64(999999999999999) << u"9999999999999,99"_s << u"9.999.999.999.999,99"_s
                                    << u"9999999999999.99"_s << u"9999999999999.99"_s;
+        QTest::newRow("a thousand") << qint64(100000) << u"1000"_s << u"1.000,00"_s << u"1000"_s << u"1000.00"_s;
+        QTest::newRow("negative thousands")
+            << qint64(-123456) << u"-1234,56"_s << u"-1.234,56"_s << u"-1234.56"_s << u"-1234.56"_s;
+        QTest::newRow("smallest amount") << std::numeric_limits<qint64>::min() << u"-92233720368547758,08"_s
+                                         << u"-92.233.720.368.547.758,08"_s << u"-92233720368547758.08"_s
+                                         << u"-92233720368547758.08"_s;
     }
     void amountTexts()
     {
@@ -220,6 +226,9 @@ private Q_SLOTS:
         QCOMPARE(ShortDateDigits(date), u"26072018"_s);
         QCOMPARE(IsoDate(QDate(2019, 1, 2)), u"2019-01-02"_s);
         QCOMPARE(ShortDateDigits(QDate(2019, 1, 2)), u"02012019"_s);
+        // Years of other than four digits, and no date.
+        QCOMPARE(IsoDate(QDate(999, 12, 31)), u"0999-12-31"_s);
+        QCOMPARE(IsoDate(QDate()), QString());
     }
 
     void validaHora_data()

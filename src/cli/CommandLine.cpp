@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -543,20 +544,70 @@ QString versionText()
     return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
 }
 
+namespace {
+
+bool escaped(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+// The character that starts at a unit, and its units; a lone surrogate stands for
+// the replacement character.
+std::pair<char32_t, qsizetype> characterAt(QStringView text, qsizetype at)
+{
+    const QChar unit = text[at];
+    if (!unit.isSurrogate())
+        return {unit.unicode(), 1};
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(unit, text[at + 1]), 2};
+    return {QChar::ReplacementCharacter, 1};
+}
+
+// Where the first character to escape starts, the text's size when there is none.
+// Printable ASCII, nearly every text a file holds, is passed over a unit at a time.
+qsizetype firstEscaped(QStringView text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const char16_t unit = text[at].unicode();
+        if (unit >= 0x20 && unit < 0x7F) {
+            ++at;
+            continue;
+        }
+        const auto [c, units] = characterAt(text, at);
+        if (escaped(c) || c == QChar::ReplacementCharacter)
+            return at;
+        at += units;
+    }
+    return text.size();
+}
+
+} // namespace
+
 QString escapeControls(QStringView text)
 {
+    const qsizetype first = firstEscaped(text);
+    if (first == text.size())
+        return text.toString();
     QString result;
-    result.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Other_Format) {
+    result.reserve(text.size() + 8);
+    result += text.first(first);
+    for (qsizetype at = first; at < text.size();) {
+        const auto [c, units] = characterAt(text, at);
+        if (escaped(c)) {
             const QString hex = QString::number(uint(c), 16).toUpper();
             result += c < 0x100 ? u"\\x"_s + hex.rightJustified(2, u'0') : u"\\u"_s + hex.rightJustified(4, u'0');
         } else {
             result += QStringView(QChar::fromUcs4(c));
         }
+        at += units;
     }
     return result;
+}
+
+QString escapeControls(const QString &text)
+{
+    return firstEscaped(text) == text.size() ? text : escapeControls(QStringView(text));
 }
 
 Ran execute(const Request &request, QTextStream &out, QTextStream &err, const ErrorOutput &errorOutput)

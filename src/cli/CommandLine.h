@@ -109,8 +109,10 @@ QString versionText();
 
 // A text as a terminal should get it: control characters and invisible format
 // characters (a right-to-left override) written as \xHH or \uHHHH, so that a text
-// read from a file can neither drive the terminal nor disguise itself.
+// read from a file can neither drive the terminal nor disguise itself. A text with
+// none of them is handed back as it is, without a copy.
 QString escapeControls(QStringView text);
+QString escapeControls(const QString &text);
 
 // What a command did: its exit code, and the files it wrote.
 struct Ran

@@ -31,12 +31,17 @@ QString amount(Money value)
 
 // One line of tab-separated cells. A tab or a line break inside a cell would start
 // another, and other control characters would drive the terminal: each is written
-// escaped, and the backslash that starts an escape is written doubled.
-QString cells(QStringList texts)
+// escaped, and the backslash that starts an escape is written doubled. A cell without
+// either, nearly every one, is written as it is.
+void writeCells(QTextStream &out, const QStringList &texts)
 {
-    for (QString &text : texts)
-        text = CommandLine::escapeControls(text.replace(u'\\', u"\\\\"_s));
-    return texts.join(u'\t');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out << u'\t';
+        const QString &text = texts.at(i);
+        out << CommandLine::escapeControls(text.contains(u'\\') ? QString(text).replace(u'\\', u"\\\\"_s) : text);
+    }
+    out << u'\n';
 }
 
 } // namespace
@@ -65,7 +70,7 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
     QStringList header;
     for (const QStringView title : Header)
         header << title.toString();
-    out << cells(header) << u'\n';
+    writeCells(out, header);
 
     // Each reduction as a choice would take it.
     for (const StagedReduction &reduction : staged.reductions()) {
@@ -84,7 +89,7 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
             QString::number(taken.rows.size()),
             amount(values.vendaBruta.value_or(Money())),
         };
-        out << cells(line) << u'\n';
+        writeCells(out, line);
     }
     return {CommandLine::Done, {}};
 }

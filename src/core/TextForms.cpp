@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -153,16 +154,31 @@ Outcome<std::optional<Money>> readBoxAmount(QStringView text)
     return std::optional(*amount);
 }
 
+// Written from its last digit back, into a buffer of the longest text: a listing
+// writes two amounts for each of thousands of reductions.
 QString FormatAmount(Money amount)
 {
-    const auto [integral, decimals] = splitCents(amount);
-    QString result = amount.isNegative() ? u"-"_s : QString();
-    for (qsizetype i = 0; i < integral.size(); ++i) {
-        if (i > 0 && (integral.size() - i) % 3 == 0)
-            result += u'.';
-        result += integral.at(i);
+    const qint64 cents = amount.cents();
+    quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    // A sign, 18 integral digits with their 5 points, the comma and 2 decimals.
+    std::array<char16_t, 27> text;
+    auto at = text.end();
+    const auto digit = [&magnitude] {
+        const auto unit = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        return unit;
+    };
+    *--at = digit();
+    *--at = digit();
+    *--at = u',';
+    for (int integral = 0; integral == 0 || magnitude > 0; ++integral) {
+        if (integral > 0 && integral % 3 == 0)
+            *--at = u'.';
+        *--at = digit();
     }
-    return result + u',' + decimals;
+    if (cents < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar *>(&*at), text.end() - at);
 }
 
 Outcome<QString> reformatAmount(const QString &text)
@@ -221,7 +237,22 @@ void useProgramLocale()
 
 QString IsoDate(const QDate &date)
 {
-    return date.toString(u"yyyy-MM-dd"_s);
+    // The years of four digits written directly, as a listing writes one for each of
+    // thousands of reductions; Qt's date format for the others.
+    const int year = date.year();
+    if (!date.isValid() || year < 1000 || year > 9999)
+        return date.toString(u"yyyy-MM-dd"_s);
+    const auto digits = [](int value, char16_t *at, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            at[i] = char16_t(u'0' + value % 10);
+    };
+    std::array<char16_t, 10> text{};
+    digits(year, &text[0], 4);
+    text[4] = u'-';
+    digits(date.month(), &text[5], 2);
+    text[7] = u'-';
+    digits(date.day(), &text[8], 2);
+    return QString(reinterpret_cast<const QChar *>(text.data()), text.size());
 }
 
 QString ShortDateDigits(const QDate &date)

@@ -1,5 +1,6 @@
 #include "ui/DBGrid.h"
 
+#include "ui/CellPainter.h"
 #include "ui/CutText.h"
 
 #include <QComboBox>
@@ -14,11 +15,11 @@
 namespace {
 
 // Edits a cell with a list of the texts it may take.
-class ChoiceDelegate : public QStyledItemDelegate
+class ChoiceDelegate : public TCellPainter
 {
 public:
     ChoiceDelegate(QStringList choices, QObject *parent)
-        : QStyledItemDelegate(parent)
+        : TCellPainter(parent)
         , m_choices(std::move(choices))
     { }
 
@@ -81,6 +82,7 @@ private:
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setItemDelegate(new TCellPainter(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setReadOnly(false);

@@ -205,6 +205,10 @@ inline constexpr std::array<QStringView, 19> KeyboardOrder{
 // empty; the window shows a fresh reduction in them.
 QHash<QString, QWidget *> build(QWidget *form);
 
+// Decodes the pictures of the image buttons and the logo at a device pixel ratio,
+// before the window is made (the start does it while it waits for the fonts).
+void decodePicturesAhead(qreal ratio);
+
 // Keeps the controls aligned to an edge of the form at its new size.
 void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height);
 

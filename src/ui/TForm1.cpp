@@ -22,6 +22,7 @@
 #include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
+#include "ui/IdleStart.h"
 #include "ui/KeyPreview.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -156,14 +157,22 @@ TForm1::TForm1(QWidget *parent)
     installAccessibility();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Gera XML Redução Z"_s);
-    setFont(formFont());
+    const QFont font = formFont();
+    setFont(font);
     setFixedSize(FormLayout::FormWidth, FormLayout::FormHeight);
     QPalette greyed = palette();
     for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         greyed.setColor(QPalette::Disabled, role, DisabledTextColour);
     setPalette(greyed);
 
+    // A box lays out its text in the application's font before it takes the window's:
+    // the window's font stands in for the application's while the controls are made,
+    // so that no face but the window's is loaded for them. Dialogs and lists made
+    // later keep the application's own.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(font);
     m_controls = FormLayout::build(this);
+    QApplication::setFont(applicationFont);
     bindControls();
     FormCreate();
     showHeader(ReductionHeader());
@@ -184,12 +193,26 @@ TForm1::TForm1(QWidget *parent)
         return box.clickedButton() == yes;
     };
     m_chooseFile = [this] {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        QFileDialog *dialog = fileDialog();
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     };
 
     Cb_Marca->setFocus();
+}
+
+// The file dialog is made once, and then keeps the folder the operator went to.
+QFileDialog *TForm1::fileDialog()
+{
+    if (!m_fileDialog) {
+        m_fileDialog = new QFileDialog(this);
+        m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return m_fileDialog;
+}
+
+void TForm1::prepareWhenIdle()
+{
+    new TIdleStart(this, {[this] { layOutCharacters(this); }, [this] { fileDialog(); }});
 }
 
 TForm1::~TForm1()

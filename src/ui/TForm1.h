@@ -15,6 +15,7 @@
 
 class StagedReductionsModel;
 class TotalizerListModel;
+class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -71,6 +72,10 @@ public:
 
     // Showing the window runs FormShow first.
     void setVisible(bool visible) override;
+    // Once the window's first paint is on the screen, while the operator looks at it,
+    // makes what his first commands need: the shapes of the characters the boxes and
+    // lists show, and the file dialog of the import.
+    void prepareWhenIdle();
 
     // The title bar
     TTitleBar *Panel1;
@@ -253,6 +258,7 @@ private:
     bool keyGoesToChooser() const;
     bool inGrid(const QWidget *target) const;
     QWidget *control(QStringView name) const;
+    QFileDialog *fileDialog();
 
     Reduction m_reduction;
     QStringList m_totalizerLines;
@@ -261,6 +267,7 @@ private:
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
     std::function<bool(const QString &)> m_askExport;
+    QFileDialog *m_fileDialog = nullptr;
     ExportEnvironment m_exportEnvironment;
     std::function<bool(const QString &)> m_confirm;
     // What the file of the last reduction chosen tells of it that no box holds.
