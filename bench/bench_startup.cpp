@@ -1,15 +1,21 @@
-// How long the program takes from its start to its window mapped on an X display,
-// against a bare Qt window with one label (startup_baseline) started the same way:
-// on a display of the benchmark's own (Xvfb, no window manager), with the platform
-// plugin, language and environment an operator's desktop gives, each start a new
-// process. The two programs take turns, after a few starts of each to warm the
-// caches, and the medians are compared.
+// How long the operator waits for the window: from the moment the program is started
+// to its first paint, against the yardstick (startup_baseline: a frameless window of
+// the same size with one label that shows a text) started the same way: on a display
+// of the benchmark's own (Xvfb, no window manager), with the platform plugin,
+// language and environment an operator's desktop gives, each start a new process.
+// The two programs take turns, after a few starts of each to warm the caches, and
+// the medians are compared.
 //
-// The time runs from the moment the process is spawned to the moment the X server
-// reports its first ordinary (not override-redirect) top-level window mapped; the
-// CPU time is what the process's threads ran until then (/proc/<pid>/task/*/
-// schedstat), which another build on the machine disturbs less than the wall time.
-// Once mapped, the process is killed.
+// The first paint is the first drawing into a top-level window after it was mapped,
+// which the X server reports through the DAMAGE extension: a window mapped empty
+// does not count, the operator sees nothing in it. The CPU time is what the
+// process's threads ran until then (/proc/<pid>/task/*/schedstat), which another
+// build on the machine disturbs less than the wall time. Once painted, the process
+// is killed.
+//
+// Where valgrind is installed, each program is then started once more under
+// callgrind and its instructions up to the end of its first paint are counted (all
+// threads).
 #ifdef __linux__
 
 #include "Figures.h"
@@ -23,11 +29,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -95,6 +105,12 @@ public:
         m_connection = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(m_connection))
             return;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return;
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(m_connection,
+            xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_void_cookie_t cookie
@@ -113,14 +129,18 @@ public:
 
     bool ready() const { return m_ready; }
 
-    // Starts the program and waits for its window; false when it did not come.
-    bool start(const char *program, Start &start)
+    // Starts the program (argv) and waits for its first paint; false when none came.
+    // stop: the signal that ends it then.
+    bool start(const std::vector<std::string> &command, Start &start, int stop = SIGKILL, double timeoutMs = 10'000)
     {
         std::vector<char *> environment;
         for (std::string &entry : m_environment)
             environment.push_back(entry.data());
         environment.push_back(nullptr);
-        char *const argv[] = {const_cast<char *>(program), nullptr};
+        std::vector<char *> argv;
+        for (const std::string &word : command)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -128,35 +148,62 @@ public:
 
         const double begin = now();
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environment.data());
+        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
             return false;
-        const bool mapped = waitForMap(begin + 10'000);
+        const bool painted = waitForPaint(begin + timeoutMs);
         start.wallMs = now() - begin;
         start.cpuMs = cpuMs(pid);
-        kill(pid, SIGKILL);
+        kill(pid, stop);
         waitpid(pid, nullptr, 0);
-        // The server lets the killed client's windows go before the next start.
+        // The server lets the ended client's windows go before the next start.
         settle();
-        return mapped;
+        return painted;
     }
 
 private:
-    bool waitForMap(double deadline)
+    // Every top-level window is watched for drawing from its creation on, before the
+    // program can draw into it; the first drawing into one that is mapped is the
+    // first paint.
+    bool waitForPaint(double deadline)
     {
+        std::set<xcb_window_t> mapped;
+        std::vector<xcb_damage_damage_t> damages;
+        const auto done = [&](bool painted) {
+            for (const xcb_damage_damage_t damage : damages)
+                xcb_damage_destroy(m_connection, damage);
+            xcb_flush(m_connection);
+            return painted;
+        };
         const int fd = xcb_get_file_descriptor(m_connection);
         while (true) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-                const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY
-                    && !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect;
+                const uint8_t type = event->response_type & 0x7f;
+                bool painted = false;
+                if (type == XCB_CREATE_NOTIFY) {
+                    const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                    if (!created->override_redirect) {
+                        const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
+                        xcb_damage_create(m_connection, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                        damages.push_back(damage);
+                        xcb_flush(m_connection);
+                    }
+                } else if (type == XCB_MAP_NOTIFY) {
+                    const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                    if (!map->override_redirect)
+                        mapped.insert(map->window);
+                } else if (type == m_damageEvent) {
+                    const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                    painted = mapped.count(damage->drawable) > 0;
+                }
                 std::free(event);
-                if (mapped)
-                    return true;
+                if (painted)
+                    return done(true);
             }
             const double left = deadline - now();
             if (left <= 0 || xcb_connection_has_error(m_connection))
-                return false;
+                return done(false);
             pollfd readable{fd, POLLIN, 0};
             poll(&readable, 1, int(left) + 1);
         }
@@ -173,6 +220,7 @@ private:
 
     std::vector<std::string> m_environment;
     xcb_connection_t *m_connection = nullptr;
+    uint8_t m_damageEvent = 0;
     bool m_ready = false;
 };
 
@@ -184,8 +232,54 @@ void report(const char *name, const std::vector<Start> &starts)
         wall.push_back(start.wallMs);
         cpu.push_back(start.cpuMs);
     }
-    std::printf("  %-34s %8.1f %8.1f %8.1f %8.1f\n", name, median(wall), *std::min_element(wall.begin(), wall.end()),
+    std::printf("  %-40s %8.1f %8.1f %8.1f %8.1f\n", name, median(wall), *std::min_element(wall.begin(), wall.end()),
         *std::max_element(wall.begin(), wall.end()), median(cpu));
+}
+
+// Which valgrind to run, where one is installed.
+std::optional<std::string> valgrind()
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t from = 0; from <= folders.size();) {
+        const std::size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string candidate = folders.substr(from, to - from) + "/valgrind";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return std::nullopt;
+}
+
+// The instructions a program ran up to its first paint, counted by callgrind; it is
+// ended by SIGTERM, on which callgrind writes its counts.
+std::optional<double> instructions(Starter &starter, const std::string &valgrind, const char *program)
+{
+    char folder[] = "/tmp/bench-startup-XXXXXX";
+    if (!mkdtemp(folder))
+        return std::nullopt;
+    const std::string out = std::string(folder) + "/callgrind.out";
+    Start start;
+    // The counts are written once the first paint has been flushed (its first part),
+    // whatever the program goes on to do before the signal reaches it.
+    const bool painted = starter.start({valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
+                                           "--dump-after=QWidgetRepaintManager::paintAndFlush*", program},
+        start, SIGTERM, 300'000);
+    std::optional<double> counted;
+    std::ifstream counts(out + ".1");
+    for (std::string line; painted && std::getline(counts, line);) {
+        if (line.rfind("summary: ", 0) == 0 || line.rfind("totals: ", 0) == 0)
+            counted = std::stod(line.substr(line.find(' ') + 1));
+    }
+    if (DIR *parts = opendir(folder)) {
+        while (const dirent *part = readdir(parts)) {
+            if (part->d_name[0] != '.')
+                std::remove((std::string(folder) + '/' + part->d_name).c_str());
+        }
+        closedir(parts);
+    }
+    rmdir(folder);
+    return counted;
 }
 
 } // namespace
@@ -199,7 +293,7 @@ int main()
     }
     Starter starter(display.name());
     if (!starter.ready()) {
-        std::fprintf(stderr, "no connection to %s\n", display.name().c_str());
+        std::fprintf(stderr, "no connection to %s, or no DAMAGE extension there\n", display.name().c_str());
         return 1;
     }
     // REDUCAOZ_PROGRAM names another build of the program to start, one kept from
@@ -210,8 +304,8 @@ int main()
     for (int round = 0; round < WarmUps + Runs; ++round) {
         for (int which = 0; which < 2; ++which) {
             Start start;
-            if (!starter.start(programs[which], start)) {
-                std::fprintf(stderr, "%s: no window mapped\n", programs[which]);
+            if (!starter.start({programs[which]}, start)) {
+                std::fprintf(stderr, "%s: no first paint\n", programs[which]);
                 return 1;
             }
             if (round >= WarmUps)
@@ -219,10 +313,10 @@ int main()
         }
     }
 
-    std::printf("Start-up to the window mapped on Xvfb (no window manager), %d alternating starts each\n", Runs);
-    std::printf("  %-34s %8s %8s %8s %8s\n", "", "median", "min", "max", "CPU");
+    std::printf("Start-up to the first paint on Xvfb (no window manager), %d alternating starts each\n", Runs);
+    std::printf("  %-40s %8s %8s %8s %8s\n", "", "median", "min", "max", "CPU");
     report("the program (ms)", starts[0]);
-    report("a bare Qt window, one label (ms)", starts[1]);
+    report("frameless window, one label (ms)", starts[1]);
     const auto ratio = [&](double Start::*field) {
         std::vector<double> program;
         std::vector<double> baseline;
@@ -232,7 +326,22 @@ int main()
         }
         return median(program) / median(baseline);
     };
-    std::printf("  ratio of the medians: %.2fx wall, %.2fx CPU\n", ratio(&Start::wallMs), ratio(&Start::cpuMs));
+    std::printf("  ratio of the medians: %.2fx wall, %.2fx CPU (goal: <= 1.1x wall)\n", ratio(&Start::wallMs),
+        ratio(&Start::cpuMs));
+
+    const std::optional<std::string> counter = valgrind();
+    if (!counter) {
+        std::printf("valgrind is not installed: the instruction counts are skipped.\n");
+        return 0;
+    }
+    const std::optional<double> program = instructions(starter, *counter, programs[0]);
+    const std::optional<double> baseline = instructions(starter, *counter, programs[1]);
+    if (!program || !baseline) {
+        std::printf("callgrind did not count both starts.\n");
+        return 0;
+    }
+    std::printf("  instructions to the first paint (callgrind, all threads): %.1f M, yardstick %.1f M, %.2fx\n",
+        *program / 1e6, *baseline / 1e6, *program / *baseline);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 #include "core/Interruption.h"
 #include "core/TextForms.h"
 #include "ui/Artwork.h"
+#include "ui/FontStart.h"
+#include "ui/FormLayout.h"
 #include "ui/TForm1.h"
 #include "ui/Translations.h"
 #include "ui/WindowScale.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
@@ -141,6 +144,7 @@ int main(int argc, char *argv[])
     TextForms::useProgramLocale();
     if (CommandLine::runsWithoutWindow(argc, argv))
         return runWithoutWindow(argc, argv);
+    FontStart fonts;
     // Without a display Qt would abort, in English, with advice to reinstall it.
     if (const std::optional<QString> missing = CommandLine::missingDisplay(argc, argv)) {
         QTextStream(stderr) << *missing << Qt::endl;
@@ -166,8 +170,13 @@ int main(int argc, char *argv[])
         icon.addPixmap(QPixmap::fromImage(size));
     QApplication::setWindowIcon(icon);
 
+    // While the fonts are read.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        FormLayout::decodePicturesAhead(screen->devicePixelRatio());
+    fonts.join();
     TForm1 Form1;
     Form1.show();
+    Form1.prepareWhenIdle();
     // A file named to the program is imported as the import button imports it,
     // once the window is up to carry its messages.
     if (!request->file.isEmpty())

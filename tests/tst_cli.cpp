@@ -108,10 +108,11 @@ bool writeYears(const QString &path, int reductions)
         const QByteArray date = QDate(2000, 1, 1).addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
         // Each day's COO after the day before's, so that a run of them exports.
         const QByteArray coo = QByteArray::number(40 * (i + 1)).rightJustified(6, '0');
+        // The day's gross sales are those of its twenty totalizers, each of its own code.
         file.write("E12" + serial + model + "01" + crz + coo + "000001" + date + date + "183000"
-            + QByteArray::number(1000000 + i).rightJustified(14, '0') + "N\r\n");
+            + QByteArray::number(190000 + 20 * i).rightJustified(14, '0') + "N\r\n");
         for (int c = 0; c < 20; ++c) {
-            file.write("E13" + serial + model + "01" + crz + QByteArray("01T1800").leftJustified(7, ' ')
+            file.write("E13" + serial + model + "01" + crz + QByteArray::number(c + 1).rightJustified(2, '0') + "T1800"
                 + QByteArray::number(1000 * c + i).rightJustified(13, '0') + "\r\n");
         }
     }
@@ -226,7 +227,7 @@ private Q_SLOTS:
         // What the window highlights is named as the command line's option or the
         // file's data.
         QTest::newRow("an option given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
-            u"--ecf"_s, QString()} << u"Informe o Nº ECF em --ecf."_s;
+            u"--ecf"_s, QString(), u"--coo-inicial"_s, u"721"_s} << u"Informe o Nº ECF em --ecf."_s;
         QTest::newRow("two options given empty") << QStringList{file, u"--crz"_s, u"3"_s, u"--gt-final"_s, u"1"_s,
             u"--ecf"_s, QString(), u"--coo-inicial"_s, QString()}
                                                  << u"Informe o COO inicial em --coo-inicial e o Nº ECF em --ecf."_s;
@@ -235,19 +236,20 @@ private Q_SLOTS:
         QTest::newRow("file without the COO range")
             << QStringList{fixture("without-coo-range.txt"), u"--crz"_s, u"900"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s,
                    u"1"_s}
-            << u"O arquivo não traz o COO inicial da redução (linha E10, ou a redução anterior); informe o COO "
-               u"inicial em --coo-inicial."_s;
+            << u"O arquivo não traz o COO inicial da redução de CRZ 900 (linha E10, ou a redução anterior); informe o "
+               u"COO inicial em --coo-inicial."_s;
         QTest::newRow("file without the COO range, in a run")
             << QStringList{fixture("without-coo-range.txt"), u"--todas"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
             << u"CRZ 900: O arquivo não traz o COO inicial da redução (linha E10, ou a redução anterior); informe o "
                u"COO inicial em --coo-inicial."_s;
         // One refused reduction of a run stops it before anything is written.
         QTest::newRow("one reduction of a run") << QStringList{fixture("consecutive-reductions.txt"), u"--todas"_s,
-            u"--serie"_s, RefusedSerial, u"--gt-final"_s, u"100,00"_s, u"--ecf"_s, u"1"_s}
+            u"--serie"_s, RefusedSerial, u"--gt-final"_s, u"100,00"_s, u"--ecf"_s, u"1"_s, u"--coo-inicial"_s, u"1"_s}
                                                 << u"CRZ 8: Hora Informada é inválida."_s;
         QTest::newRow("time") << QStringList{file, u"--crz"_s, u"1"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
                               << u"Hora Informada é inválida."_s;
-        QTest::newRow("file name") << QStringList{file, u"--crz"_s, u"2"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s}
+        QTest::newRow("file name") << QStringList{file, u"--crz"_s, u"2"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s,
+            u"--coo-inicial"_s, u"711"_s}
                                    << u"Nº Fabricação ou Crz contém caractere inválido para nome de arquivo."_s;
     }
     void refusedChecks()
@@ -361,7 +363,8 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const Run result = run({u"--exportar"_s, fixture("command-line-checks.txt"), u"--crz"_s, u"5"_s, u"--serie"_s,
-            u"QB0911BR000000299999"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
+            u"QB0911BR000000299999"_s, u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--coo-inicial"_s, u"700"_s,
+            u"--pasta"_s, folder.path()});
         QCOMPARE(result.exitCode, 0);
         const QByteArray document = readDocument(QString::fromUtf8(result.out.trimmed()));
         QVERIFY(document.contains("<VendaBruta>55</VendaBruta>"));
@@ -509,29 +512,41 @@ private Q_SLOTS:
     }
 
     // A reduction whose gross sales leave out its non-fiscal rows exports; one whose
-    // totalizers do not add up to the printer's gross sales exports with a warning.
+    // totalizers do not add up to the printer's gross sales is refused, naming its
+    // CRZ with both figures, and exports with a warning when the option accepts it.
     void exportsWithTheListsSum_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("grossSales");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("non-fiscal rows") << QStringList{fixture("command-line-checks.txt"), u"--crz"_s, u"3"_s}
+        QTest::newRow("non-fiscal rows") << QStringList{fixture("command-line-checks.txt"), u"--crz"_s, u"3"_s,
+            u"--coo-inicial"_s, u"721"_s}
                                          << QByteArray("<VendaBruta>30</VendaBruta>") << QString();
+        const QStringList cut{fixture("totalizers-cut-short.txt"), u"--crz"_s, u"700"_s};
         QTest::newRow("totalizer lines missing")
-            << QStringList{fixture("totalizers-cut-short.txt"), u"--crz"_s, u"700"_s}
-            << QByteArray("<VendaBruta>200</VendaBruta>")
+            << cut << QByteArray()
+            << u"CRZ 700: A venda bruta registrada pelo ECF (300,00) não bate com a soma dos totalizadores (200,00).\n"
+               u"Nada foi gravado. Para gravar mesmo assim, com a soma dos totalizadores como venda bruta, use "
+               u"--aceitar-divergencia.\n"_s;
+        QTest::newRow("totalizer lines missing, accepted")
+            << cut + QStringList{u"--aceitar-divergencia"_s} << QByteArray("<VendaBruta>200</VendaBruta>")
             << u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus totalizadores que "
                u"entram na venda bruta (200,00).\n"_s;
     }
     void exportsWithTheListsSum()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QByteArray, grossSales);
+        QFETCH(QByteArray, grossSales); // empty: refused
         QFETCH(QString, warning);
         QTemporaryDir folder;
         const Run result = run(QStringList{u"--exportar"_s} + arguments
             + QStringList{u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(QString::fromUtf8(result.err), warning);
+        if (grossSales.isEmpty()) {
+            QCOMPARE(result.exitCode, 1);
+            QCOMPARE(filesIn(folder.path()), QStringList{});
+            return;
+        }
         QCOMPARE(result.exitCode, 0);
         QVERIFY(readDocument(QString::fromUtf8(result.out.trimmed())).contains(grossSales));
     }
@@ -667,7 +682,8 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir folder;
         const Run result = run({u"--exportar"_s, fixture("consecutive-reductions.txt"), u"--crz"_s, u"123-124"_s,
-                                   u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()},
+                                   u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--aceitar-divergencia"_s,
+                                   u"--pasta"_s, folder.path()},
             {}, outputFor(output));
         QCOMPARE(result.exitCode, 2);
         const QStringList written = filesIn(folder.path());
@@ -855,7 +871,7 @@ private Q_SLOTS:
     void failedWriteInARunWritesNothing()
     {
         const QStringList arguments{u"--exportar"_s, fixture("consecutive-reductions.txt"), u"--todas"_s, u"--serie"_s,
-            RunSerial, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--pasta"_s};
+            RunSerial, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"1"_s, u"--aceitar-divergencia"_s, u"--pasta"_s};
         QTemporaryDir unlimited;
         const Run sizes = run(arguments + QStringList{unlimited.path()});
         QCOMPARE(sizes.exitCode, 0);
@@ -908,8 +924,9 @@ private Q_SLOTS:
 
     // A run of reductions writes, oldest first, the very files that one export each
     // writes given the grand totals derived from the last one's: each the one after
-    // less the gross sales of the E12 line after (CRZ 123's says 500,00 though its
-    // totalizers add up to 450,00). The grand totals here are worked out by hand.
+    // less the gross sales of the document after (CRZ 123's carries the 450,00 of its
+    // totalizers, which --aceitar-divergencia lets through though its E12 line says
+    // 500,00). The grand totals here are worked out by hand.
     void runWritesWhatSingleExportsWrite_data()
     {
         QTest::addColumn<QStringList>("selection");
@@ -921,12 +938,12 @@ private Q_SLOTS:
                                u"dos seus totalizadores que entram na venda bruta (450,00).\n"_s;
         QTest::newRow("all") << QStringList{u"--todas"_s} << u"10.000,00"_s
                              << QStringList{u"120"_s, u"121"_s, u"122"_s, u"123"_s, u"124"_s, u"125"_s}
-                             << QStringList{u"8.183,95"_s, u"8.264,45"_s, u"8.264,45"_s, u"8.764,45"_s, u"9.999,01"_s,
+                             << QStringList{u"8.233,95"_s, u"8.314,45"_s, u"8.314,45"_s, u"8.764,45"_s, u"9.999,01"_s,
                                     u"10.000,00"_s}
                              << crz123;
         QTest::newRow("a range") << QStringList{u"--crz"_s, u"121-123"_s} << u"8.764,45"_s
                                  << QStringList{u"121"_s, u"122"_s, u"123"_s}
-                                 << QStringList{u"8.264,45"_s, u"8.264,45"_s, u"8.764,45"_s} << crz123;
+                                 << QStringList{u"8.314,45"_s, u"8.314,45"_s, u"8.764,45"_s} << crz123;
         QTest::newRow("a range of one") << QStringList{u"--crz"_s, u"124-124"_s} << u"9999,01"_s
                                         << QStringList{u"124"_s} << QStringList{u"9.999,01"_s} << QString();
     }
@@ -938,7 +955,7 @@ private Q_SLOTS:
         QFETCH(QStringList, grandTotals);
         QFETCH(QString, warnings);
         const QString file = fixture("consecutive-reductions.txt");
-        const QStringList common{u"--serie"_s, RunSerial, u"--ecf"_s, u"001"_s};
+        const QStringList common{u"--serie"_s, RunSerial, u"--ecf"_s, u"001"_s, u"--aceitar-divergencia"_s};
         QTemporaryDir runFolder;
         const Run runResult
             = run(QStringList{u"--exportar"_s, file, u"--gt-final"_s, gtFinal, u"--pasta"_s, runFolder.path()}
@@ -998,7 +1015,7 @@ private Q_SLOTS:
         QVERIFY(help.out.contains("Opções:"));
         for (const char *option : {"--listar", "--exportar", "--todas", "--crz <N>", "--gt-final <VALOR>",
                  "--ecf <NÚMERO>", "--coo-inicial <COO>", "--coo-final <COO>", "--serie <NÚMERO>", "--pasta <PASTA>",
-                 "--help", "--version"})
+                 "--aceitar-divergencia", "--help", "--version"})
             QVERIFY2(help.out.contains(option), option);
         QVERIFY(!help.out.contains("--venda-bruta"));
         // The grand-total rule, with its example.

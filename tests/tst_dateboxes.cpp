@@ -1,5 +1,6 @@
 #include "core/ReductionHeader.h"
 #include "support/Locale.h"
+#include "support/WindowFixture.h"
 #include "ui/ComboBox.h"
 #include "ui/DateTimePicker.h"
 #include "ui/FormLayout.h"
@@ -40,37 +41,17 @@ const QDate Start(2018, 7, 26);
 
 // A date typed into a date box as an operator reads it off a printed reduction: it
 // lands in that box, whole, or is refused with a sentence; no key goes to another box.
-class TestDateBoxes : public QObject
+class TestDateBoxes : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
-
     TDateTimePicker *picker(const QString &name) const { return form->findChild<TDateTimePicker *>(name); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-    }
-
-    void init()
-    {
-        errors.clear();
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-    }
+    void initTestCase() { prepareApplication(); }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void startDatesAndRange()
     {

@@ -3,6 +3,7 @@
 #include "support/Documents.h"
 #include "support/InProcessCommand.h"
 #include "support/Locale.h"
+#include "support/WindowFixture.h"
 #include "ui/ComboBox.h"
 #include "ui/HeaderBinding.h"
 #include "ui/MaskEdit.h"
@@ -23,16 +24,12 @@ Q_DECLARE_METATYPE(HeaderField)
 // The rules on what the operator gives the window, where the command line has the
 // same rule with the same sentence: counters are digits, a COO range runs forwards,
 // a date lies where a reduction's can; and where the cursor goes after a refusal.
-class TestEntryRules : public QObject
+class TestEntryRules : public QObject, WindowFixture
 {
     Q_OBJECT
 
 private:
-    TForm1 *form = nullptr;
-    QStringList errors;
-    QTemporaryDir folder;
-
-    TEdit *box(HeaderField field) const
+    TEdit *counterBox(HeaderField field) const
     {
         return form->findChild<TEdit *>(HeaderBinding::controlOf(field).toString());
     }
@@ -47,7 +44,7 @@ private:
                  {HeaderField::GtFinal, u"1.234.567,89"_s}, {HeaderField::CooInicial, u"004400"_s},
                  {HeaderField::CooFinal, u"004521"_s}, {HeaderField::NFabricacao, u"DR0911BR000000275968"_s},
                  {HeaderField::NEcf, u"001"_s}})
-            box(field)->setText(text);
+            counterBox(field)->setText(text);
         form->medt_HoraEmissao->setFocus();
         form->medt_HoraEmissao->selectAll();
         QTest::keyClicks(form->medt_HoraEmissao, u"140500"_s);
@@ -60,30 +57,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        pinBrazilianLocale();
-        QApplication::setStyle(u"Fusion"_s);
-        QVERIFY(folder.isValid());
-    }
-
-    void init()
-    {
-        errors.clear();
-        form = new TForm1;
-        form->setErrorReporter([this](const QString &message) { errors << message; });
-        form->setExportEnvironment({folder.path(), {}, {}});
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-        for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
-            QFile::remove(folder.filePath(name));
-    }
+    void initTestCase() { prepareApplication(); }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     // A text that is no counter, pasted into a counter's box or given in the option
     // of the same value, is refused with one sentence that names the value and
@@ -113,7 +89,7 @@ private Q_SLOTS:
         QFETCH(HeaderField, field);
         QFETCH(QString, option);
         QFETCH(QString, text);
-        TEdit *counter = box(field);
+        TEdit *counter = counterBox(field);
         counter->setText(u"7"_s);
         counter->setFocus();
         QGuiApplication::clipboard()->setText(text);
@@ -138,7 +114,7 @@ private Q_SLOTS:
     // said of them on the status line.
     void countersTakeDigits()
     {
-        TEdit *cro = box(HeaderField::Cro);
+        TEdit *cro = counterBox(HeaderField::Cro);
         cro->setFocus();
         QTest::keyClicks(cro, u"12/2026"_s);
         QCOMPARE(cro->text(), u"122026"_s);
@@ -172,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(bool, refused);
         fillHeader();
-        box(HeaderField::CooInicial)->setText(first);
-        box(HeaderField::CooFinal)->setText(last);
+        counterBox(HeaderField::CooInicial)->setText(first);
+        counterBox(HeaderField::CooFinal)->setText(last);
         QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
         const QString status = form->Label21->text();
         const CommandRun run = runCommand({u"--exportar"_s, fiscalMemoryFile(u"two-reductions.txt"_s), u"--crz"_s,
@@ -181,8 +157,8 @@ private Q_SLOTS:
             u"--pasta"_s, folder.path()});
         if (refused) {
             QCOMPARE(status, u"O Coo Final (%1) é menor que o Coo Inicial (%2)."_s.arg(last, first));
-            QCOMPARE(box(HeaderField::CooFinal)->palette().color(QPalette::Base), TForm1::HighlightColour);
-            QCOMPARE(QApplication::focusWidget(), box(HeaderField::CooFinal));
+            QCOMPARE(counterBox(HeaderField::CooFinal)->palette().color(QPalette::Base), TForm1::HighlightColour);
+            QCOMPARE(QApplication::focusWidget(), counterBox(HeaderField::CooFinal));
             QCOMPARE(run.err, status + u'\n');
             QCOMPARE(run.code, int(CommandLine::Refused));
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());

@@ -6,6 +6,7 @@
 // and commands, in this process.
 #include "core/Errors.h"
 #include "export/XmlExport.h"
+#include "import/ConsecutiveReductions.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,12 +66,13 @@ enum ListColumn { CooInicial = 6, CooFinal = 7, VendaBruta = 8, Soma = 10 };
 
 // The document the window writes once the reduction is chosen in its grid and the
 // grand total and the ECF number are typed.
-QByteArray windowExport(const StagedFile &staged, const ReductionId &id, const QString &folder)
+QByteArray windowExport(
+    const StagedFile &staged, const ReductionId &id, const QString &folder, Money grandTotal = 1000000_cents)
 {
     const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, id);
     ReductionHeader header;
     ReductionChoice::applyTo(taken, header);
-    header.gtFinal = 1000000_cents;
+    header.gtFinal = grandTotal;
     header.nEcf = u"001"_s;
     const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(taken.rows, header, folder);
     if (outcome.refusal)
@@ -102,18 +105,55 @@ QList<Totalizer> everyCode()
     return totalizers;
 }
 
-File threeDays(bool e10)
+// Three days; with tapeDays, each on a detail tape of its own. With a tape each,
+// the file's lines are: E01 on line 1, the E10 lines on 2 to 4, the E12 lines on 5
+// to 7, CRZ 41's totalizers on 8 to 28, CRZ 42's on 29 to 33, CRZ 43's on 34 to 38,
+// and EAD on 39.
+File threeDays(int tapeDays)
 {
     File file;
     file.reductions = {
-        {.crz = 41, .totalizers = everyCode(), .documents = 12, .e10 = e10},
+        {.crz = 41, .totalizers = everyCode(), .documents = 12},
         {.crz = 42,
             .totalizers = {{"T1700", 70000}, {"T0700", 10000}, {"S0200", 5000}, {"AT", 991}, {"Can-O", 150}},
-            .documents = 3,
-            .e10 = e10},
-        {.crz = 43, .totalizers = {{"I1", 218000}, {"DO", 100}, {"AO", 200}, {"IOF", 50}, {"OPNF", 900}}, .e10 = e10},
+            .documents = 3},
+        {.crz = 43, .totalizers = {{"I1", 218000}, {"DO", 100}, {"AO", 200}, {"IOF", 50}, {"OPNF", 900}}},
     };
+    file.tapeDays = tapeDays;
     return file;
+}
+
+// Days of CRZ 41 on, of a few totalizers and a number of documents that differs
+// from day to day.
+File days(int count, int tapeDays)
+{
+    File file;
+    for (int day = 0; day < count; ++day) {
+        file.reductions.append({.crz = 41 + day,
+            .totalizers = {{"01T1800", 10000 + day}, {"I1", 500}, {"DT", 25}},
+            .documents = 5 + 3 * day});
+    }
+    file.tapeDays = tapeDays;
+    return file;
+}
+
+// The document's text of an element.
+QString element(const QByteArray &document, const QByteArray &name)
+{
+    const qsizetype start = document.indexOf('<' + name + '>');
+    if (start < 0)
+        return {};
+    const qsizetype from = start + name.size() + 2;
+    return QString::fromLatin1(document.mid(from, document.indexOf('<', from) - from));
+}
+
+// An amount of the document in cents: "1234.5" gives 123450.
+qint64 documentCents(const QByteArray &document, const QByteArray &name)
+{
+    const QStringList parts = element(document, name).split(u'.');
+    const qint64 units = parts.value(0).toLongLong();
+    const QString decimals = parts.value(1).leftJustified(2, u'0');
+    return units * 100 + decimals.toLongLong();
 }
 
 } // namespace
@@ -165,7 +205,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, element);
         QTemporaryDir folder;
         File file;
-        file.reductions = {{.crz = 10, .totalizers = {{"I2", 100000}, {code, 12345}}, .e10 = true}};
+        file.reductions = {{.crz = 10, .totalizers = {{"I2", 100000}, {code, 12345}}}};
+        file.tapeDays = 1;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
 
         const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, u"10"_s, u"--gt-final"_s, u"5.000,00"_s,
@@ -187,10 +228,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<File>("file");
         QTest::addColumn<int>("crz");
-        QTest::newRow("every code, without E10") << threeDays(false) << 41;
-        QTest::newRow("every code, with E10") << threeDays(true) << 41;
-        QTest::newRow("short taxed codes and a surcharge") << threeDays(false) << 42;
-        QTest::newRow("non-fiscal adjustments and IOF") << threeDays(true) << 43;
+        QTest::newRow("every code, without E10") << threeDays(0) << 41;
+        QTest::newRow("every code, with E10") << threeDays(1) << 41;
+        QTest::newRow("short taxed codes and a surcharge") << threeDays(0) << 42;
+        QTest::newRow("non-fiscal adjustments and IOF") << threeDays(1) << 43;
     }
     void grossSalesAgreeWithThePrinters()
     {
@@ -216,51 +257,101 @@ private Q_SLOTS:
         QCOMPARE(taken.header.vendaBruta, taken.recordedGrossSales);
     }
 
-    // Where no E10 line gives the range, the last COO is the reduction's own (E12),
-    // and the first follows the previous reduction's, when the file holds the
-    // previous CRZ of that printer and user.
-    void coosFollowTheCounter_data()
+    // The COOs by the counter: the last is the reduction's own (E12), the first the
+    // one after the day before's own where the file holds the previous CRZ of that
+    // printer and user, and otherwise the first of the detail tape (E10) that holds
+    // the reduction's own, where the tape began on that day as far as the file
+    // tells; unknown where nothing tells it. The window's choice and the command
+    // line's listing and export show the same.
+    void coosByTheCounter_data()
     {
         QTest::addColumn<File>("file");
-        QTest::addColumn<QList<int>>("withoutFirst"); // places of the reductions whose first COO is unknown
+        QTest::addColumn<QList<int>>("unknownFirst"); // places of the days whose first COO nothing tells
 
-        QTest::newRow("three days") << threeDays(false) << QList<int>{0};
-        File turning = threeDays(false);
-        turning.cooBefore = 999995;
-        QTest::newRow("the counter turns over") << turning << QList<int>{0};
-        File gap = threeDays(false);
-        gap.reductions.removeAt(1);
-        QTest::newRow("a CRZ missing") << gap << QList<int>{0, 1};
-        File users = threeDays(false);
-        users.reductions[1].user = 2;
-        users.reductions[2].user = 2;
-        QTest::newRow("another user") << users << QList<int>{0, 1};
-        File printers = threeDays(false);
-        printers.reductions[1].serial = "QB0911BR000000400001";
-        QTest::newRow("another printer") << printers << QList<int>{0, 1, 2};
-        File e10 = threeDays(false);
-        e10.reductions[2].e10 = true;
-        QTest::newRow("the last day with E10") << e10 << QList<int>{0};
+        QTest::newRow("no tape: the first day unknown") << days(4, 0) << QList<int>{0};
+        QTest::newRow("tapes of two days") << days(4, 2) << QList<int>{};
+        QTest::newRow("one tape of every day") << days(4, 4) << QList<int>{};
+        File turnInside = days(3, 2);
+        turnInside.cooBefore = 999995; // the first day prints 999996 to 000005
+        QTest::newRow("the counter turns on the first day, on its tape") << turnInside << QList<int>{};
+        File turnBetween = days(3, 0);
+        turnBetween.cooBefore = 999994; // the first day's Z reduction is 999999
+        QTest::newRow("the counter turns between two days") << turnBetween << QList<int>{0};
+        File turnTape = days(4, 4);
+        turnTape.cooBefore = 999990;
+        QTest::newRow("a tape across the turn") << turnTape << QList<int>{};
+
+        File lackedInside = days(4, 4);
+        lackedInside.reductions[1].inFile = false;
+        QTest::newRow("a day the file lacks, inside a tape") << lackedInside << QList<int>{2};
+        File lackedAtEnd = days(4, 2);
+        lackedAtEnd.reductions[1].inFile = false;
+        QTest::newRow("a day the file lacks, at a tape's end") << lackedAtEnd << QList<int>{};
+        File lackedNoTape = days(4, 0);
+        lackedNoTape.reductions[1].inFile = false;
+        QTest::newRow("a day the file lacks, without tapes") << lackedNoTape << QList<int>{0, 2};
+
+        File user = days(4, 2);
+        user.reductions[2].user = 2;
+        user.reductions[3].user = 2;
+        QTest::newRow("another user, on a tape of its own") << user << QList<int>{};
+        File userInside = user;
+        userInside.tapeDays = 4;
+        QTest::newRow("another user, inside a tape") << userInside << QList<int>{2};
+
+        // Their days alternate, each printer with CRZs 41 and 42 of its own.
+        File printers = days(4, 0);
+        printers.reductions[1].serial = OtherSerial;
+        printers.reductions[3].serial = OtherSerial;
+        printers.reductions[1].crz = 41;
+        printers.reductions[2].crz = 42;
+        printers.reductions[3].crz = 42;
+        QTest::newRow("two printers, no tape") << printers << QList<int>{0, 1};
+        File printersTapes = printers;
+        printersTapes.tapeDays = 2;
+        QTest::newRow("two printers, their tapes") << printersTapes << QList<int>{};
+        File otherTape = days(3, 0);
+        otherTape.otherPrinterTape = true;
+        QTest::newRow("a tape of another printer") << otherTape << QList<int>{0};
     }
-    void coosFollowTheCounter()
+    void coosByTheCounter()
     {
         QFETCH(File, file);
-        QFETCH(QList<int>, withoutFirst);
+        QFETCH(QList<int>, unknownFirst);
         QList<CooRange> expected = cooRanges(file);
-        for (const int place : withoutFirst)
+        for (const int place : unknownFirst)
             expected[place].first.clear();
 
         StagedFile staged;
         stage(staged, bytes(file));
         QTemporaryDir folder;
-        const QHash<QString, QStringList> lines
-            = listed(runCommand({u"--listar"_s, write(folder.path(), u"mf.txt"_s, bytes(file))}));
+        const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
+        const QHash<QString, QStringList> lines = listed(runCommand({u"--listar"_s, path}));
         for (qsizetype i = 0; i < file.reductions.size(); ++i) {
-            const ReductionId id = idOf(file.reductions.at(i).crz, file.reductions.at(i).serial);
+            const Fixture &day = file.reductions.at(i);
+            if (!day.inFile)
+                continue;
+            const ReductionId id = idOf(day.crz, day.serial);
             const ReductionHeader header = ReductionChoice::take(staged, id).header;
             QCOMPARE((CooRange{header.cooInicial, header.cooFinal}), expected.at(i));
             const QStringList line = lines.value(listedCrz(id.crz));
-            QCOMPARE((CooRange{line.value(CooInicial), line.value(CooFinal)}), expected.at(i));
+            if (day.serial == Serial)
+                QCOMPARE((CooRange{line.value(CooInicial), line.value(CooFinal)}), expected.at(i));
+
+            // The export writes them, and refuses a first COO that nothing tells.
+            const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, QString::number(day.crz),
+                u"--serie"_s, QString::fromLatin1(day.serial), u"--gt-final"_s, u"1"_s, u"--ecf"_s, u"1"_s,
+                u"--pasta"_s, folder.path()});
+            if (expected.at(i).first.isEmpty()) {
+                QCOMPARE(run.code, 1);
+                QVERIFY2(run.err.contains(u"--coo-inicial"_s), qPrintable(run.err));
+                continue;
+            }
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.code, 0);
+            const QByteArray document = readDocument(run.out.trimmed());
+            QCOMPARE(element(document, "PrimeiroCoo"), expected.at(i).first);
+            QCOMPARE(element(document, "Coo"), expected.at(i).last);
         }
     }
 
@@ -269,7 +360,7 @@ private Q_SLOTS:
     // is refused, naming the option.
     void runWithoutE10()
     {
-        const File file = threeDays(false);
+        const File file = threeDays(0);
         const QList<CooRange> ranges = cooRanges(file);
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
@@ -300,16 +391,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<File>("file");
         QTest::addColumn<int>("crz");
-        QTest::newRow("every code, COOs from E12") << threeDays(false) << 42;
-        QTest::newRow("every code, COOs from E10") << threeDays(true) << 41;
-        QTest::newRow("non-fiscal adjustments") << threeDays(false) << 43;
-        File facts = threeDays(true);
+        QTest::newRow("every code, the first COO after the day before") << threeDays(0) << 42;
+        QTest::newRow("every code, the first COO from E10") << threeDays(1) << 41;
+        QTest::newRow("non-fiscal adjustments") << threeDays(0) << 43;
+        File facts = threeDays(1);
         facts.reductions[0].issqnDiscount = 'N';
         facts.reductions[0].mfLetter = 'A';
         QTest::newRow("no ISSQN discounts, an additional memory") << facts << 41;
-        File unknown = threeDays(true);
+        File unknown = threeDays(1);
         unknown.reductions[0].totalizers.append({"X9", 777});
-        unknown.reductions[0].recordedGrossSales = grossSales(threeDays(true).reductions[0].totalizers);
+        unknown.reductions[0].recordedGrossSales = grossSales(threeDays(1).reductions[0].totalizers);
         QTest::newRow("a code outside the table") << unknown << 41;
     }
     void windowAndCommandLineWriteTheSameBytes()
@@ -347,8 +438,8 @@ private Q_SLOTS:
         QFETCH(char, letter);
         QFETCH(QByteArray, elements);
         File file;
-        file.reductions
-            = {{.crz = 7, .totalizers = {{"I1", 100}}, .e10 = true, .issqnDiscount = discount, .mfLetter = letter}};
+        file.reductions = {{.crz = 7, .totalizers = {{"I1", 100}}, .issqnDiscount = discount, .mfLetter = letter}};
+        file.tapeDays = 1;
         StagedFile staged;
         stage(staged, bytes(file));
         QTemporaryDir folder;
@@ -372,7 +463,7 @@ private Q_SLOTS:
         QFETCH(int, cut);
         QFETCH(QByteArray, grossSales);
         QFETCH(QString, found);
-        File file = threeDays(true);
+        File file = threeDays(1);
         QList<QByteArray> lines = FiscalMemoryFixture::lines(file);
         const qsizetype place = e12Place(lines, 42);
         QByteArray &e12 = lines[place];
@@ -400,9 +491,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("line"); // where the NUL goes; 0: after the last line
         QTest::addColumn<QString>("sentence");
-        // CRZ 41 stands on lines 2 to 24, and the file ends on line 39.
-        QTest::newRow("in the middle") << 25
-                                       << u"O texto do arquivo termina num caractere NUL na linha 25: as 14 linhas "
+        // CRZ 41's totalizers end on line 28, and the file on line 39.
+        QTest::newRow("in the middle") << 30
+                                       << u"O texto do arquivo termina num caractere NUL na linha 30: as 9 linhas "
                                           u"seguintes não foram lidas."_s;
         QTest::newRow("before the last line")
             << 38 << u"O texto do arquivo termina num caractere NUL na linha 38: a linha seguinte não foi lida."_s;
@@ -412,7 +503,7 @@ private Q_SLOTS:
     {
         QFETCH(int, line);
         QFETCH(QString, sentence);
-        QList<QByteArray> lines = FiscalMemoryFixture::lines(threeDays(true));
+        QList<QByteArray> lines = FiscalMemoryFixture::lines(threeDays(1));
         QCOMPARE(lines.size(), 39);
         if (line > 0)
             lines[line - 1].prepend('\0');
@@ -449,20 +540,22 @@ private Q_SLOTS:
     void reductionTwiceIsTold()
     {
         QFETCH(bool, otherValues);
-        File file = threeDays(true);
+        File file = threeDays(1);
         File again;
         again.reductions = {file.reductions.at(1)};
+        again.tapeDays = 1;
         if (otherValues)
             again.reductions[0].recordedGrossSales = 1;
         again.cooBefore = cooRanges(file).at(0).last.toInt();
+        // Its E10 and E12 lines again, after the file's last line.
         const QList<QByteArray> lines = FiscalMemoryFixture::lines(file) + FiscalMemoryFixture::lines(again).mid(1, 2);
-        QCOMPARE(e12Place(lines, 42), 25);
+        QCOMPARE(e12Place(lines, 42), 5);
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, joined(lines));
 
         const QString sentence = otherValues
             ? u"O arquivo tem mais de uma linha E12 da redução de CRZ 000042 do ECF "
-              u"%1, com valores diferentes (linhas 26 e 41); vale a da linha 41."_s.arg(SerialText)
+              u"%1, com valores diferentes (linhas 6 e 41); vale a da linha 41."_s.arg(SerialText)
             : QString();
         const CommandRun list = runCommand({u"--listar"_s, path});
         QCOMPARE(list.err, sentence.isEmpty() ? QString() : sentence + u'\n');
@@ -477,8 +570,9 @@ private Q_SLOTS:
     {
         File file;
         // The second line is the first one again, its CRZ zero-filled.
-        file.reductions = {{.crz = 123, .totalizers = {{"I1", 5000}}, .e10 = true, .crzText = "   123"},
+        file.reductions = {{.crz = 123, .totalizers = {{"I1", 5000}}, .crzText = "   123"},
             {.crz = 123, .totalizers = {{"I1", 5000}}, .documents = 0}};
+        file.tapeDays = 2;
         QTemporaryDir folder;
         const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
         const CommandRun list = runCommand({u"--listar"_s, path});
@@ -492,16 +586,27 @@ private Q_SLOTS:
         QVERIFY(readDocument(run.out.trimmed()).contains("<Crz>000123</Crz>"));
     }
 
-    // A code outside the table is summed nowhere and exported nowhere, and said,
-    // with its line, wherever the reduction is seen.
+    // A code outside the table, a taxed one at rate 0000 among them, is summed
+    // nowhere and exported nowhere, and said, with its line, wherever the reduction
+    // is seen.
+    void unknownCodeIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("cut short") << "T18"_ba;
+        QTest::newRow("ICMS at 0000") << "T0000"_ba;
+        QTest::newRow("ISSQN at 0000") << "S0000"_ba;
+        QTest::newRow("ICMS at 0000, numbered") << "01T0000"_ba;
+    }
     void unknownCodeIsTold()
     {
-        File file = threeDays(true);
-        file.reductions[1].totalizers.append({"T18", 900});
-        file.reductions[1].recordedGrossSales = grossSales(threeDays(true).reductions[1].totalizers);
-        // CRZ 42's totalizers stand on lines 27 to 31, the unknown code on line 32.
-        const QString sentence = u"Linha 32 do arquivo: o código de totalizador \"T18\" não está na tabela de códigos; "
-                                 u"o seu valor (9,00) fica fora da lista, da venda bruta e do documento."_s;
+        QFETCH(QByteArray, code);
+        File file = threeDays(1);
+        file.reductions[1].totalizers.append({code, 900});
+        file.reductions[1].recordedGrossSales = grossSales(threeDays(1).reductions[1].totalizers);
+        // After CRZ 42's five totalizers, on lines 29 to 33.
+        const QString sentence = u"Linha 34 do arquivo: o código de totalizador \"%1\" não está na tabela de códigos; "
+                                 u"o seu valor (9,00) fica fora da lista, da venda bruta e do documento."_s.arg(
+                                     QString::fromLatin1(code));
         StagedFile staged;
         stage(staged, bytes(file));
         const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, idOf(42));
@@ -518,14 +623,248 @@ private Q_SLOTS:
             u"--ecf"_s, u"1"_s, u"--pasta"_s, folder.path()});
         QCOMPARE(run.err, sentence + u'\n');
         QCOMPARE(run.code, 0);
-        QVERIFY(!readDocument(run.out.trimmed()).contains("<Valor>9</Valor>"));
+        const QByteArray document = readDocument(run.out.trimmed());
+        QVERIFY(!document.contains("<Valor>9</Valor>"));
+        QCOMPARE(document.count("<Totalizadores>"), 3);
+    }
+
+    // A code read twice in one reduction keeps its last line, as a reduction read
+    // twice does, and is told with both lines when the values differ; the same line
+    // twice (two downloads joined) is not told.
+    void repeatedCodeIsTold_data()
+    {
+        QTest::addColumn<qint64>("value"); // of the second line
+        QTest::addColumn<bool>("apart"); // the second line after the other reductions' lines
+        QTest::addColumn<QString>("lines"); // that the sentence names; empty: none
+        // CRZ 42's totalizers stand on lines 29 to 33, its T1700 first.
+        QTest::newRow("another value, after it") << qint64(71000) << false << u"29 e 30"_s;
+        QTest::newRow("another value, after the other reductions") << qint64(71000) << true << u"29 e 39"_s;
+        QTest::newRow("the same value") << qint64(70000) << false << QString();
+        QTest::newRow("the same value, apart") << qint64(70000) << true << QString();
+    }
+    void repeatedCodeIsTold()
+    {
+        QFETCH(qint64, value);
+        QFETCH(bool, apart);
+        QFETCH(QString, lines);
+        File file = threeDays(1);
+        Fixture &day = file.reductions[1];
+        QList<QByteArray> written = FiscalMemoryFixture::lines(file);
+        const QByteArray again = e13(day, {"T1700", value});
+        written.insert(apart ? 38 : 29, again);
+        // The printer's own gross sales hold the line that stays, the last.
+        day.totalizers[0].cents = value;
+        const QByteArray e12Line = e12(day, cooRanges(file).at(1).last.toInt());
+        written[e12Place(written, 42)] = e12Line;
+
+        const QString sentence = lines.isEmpty()
+            ? QString()
+            : u"O arquivo tem mais de uma linha E13 do totalizador \"T1700\" da redução de CRZ 000042 do ECF %1, com "
+              u"valores diferentes (linhas %2); vale a da linha %3."_s.arg(SerialText, lines, lines.split(u' ').last());
+        StagedFile staged;
+        stage(staged, joined(written));
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, idOf(42));
+        QCOMPARE(taken.warnings, sentence.isEmpty() ? QStringList() : QStringList{sentence});
+        QCOMPARE(taken.rows.size(), 5);
+        const auto valued = [&](qint64 cents) {
+            return std::any_of(taken.rows.cbegin(), taken.rows.cend(),
+                [cents](const TotalizerRow &row) { return row.value == Money::fromCents(cents); });
+        };
+        QVERIFY(valued(value));
+        QCOMPARE(valued(70000), value == 70000);
+        QCOMPARE(taken.header.vendaBruta, taken.recordedGrossSales);
+
+        QTemporaryDir folder;
+        const CommandRun list = runCommand({u"--listar"_s, write(folder.path(), u"mf.txt"_s, joined(written))});
+        QCOMPARE(list.err, sentence.isEmpty() ? QString() : sentence + u'\n');
+    }
+
+    // A run over a file with one reduction cut short (its E12 line's gross sales are
+    // more than its totalizers add up to) writes nothing and names that CRZ with
+    // both figures; with --aceitar-divergencia it writes every day, the cut one
+    // with its totalizers' sum, as the window does once the operator says so, and
+    // the grand totals follow the gross sales the documents carry.
+    void cutReductionRefusedUnlessAccepted()
+    {
+        File file = threeDays(1);
+        const qint64 sum = grossSales(file.reductions[1].totalizers);
+        file.reductions[1].recordedGrossSales = sum + 12345;
+        QTemporaryDir folder;
+        const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
+        const QStringList arguments{u"--exportar"_s, path, u"--todas"_s, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s,
+            u"001"_s, u"--pasta"_s, folder.path()};
+
+        const CommandRun refused = runCommand(arguments);
+        QCOMPARE(refused.code, 1);
+        QCOMPARE(refused.out, QString());
+        QCOMPARE(refused.err,
+            u"CRZ 42: A venda bruta registrada pelo ECF (%1) não bate com a soma dos totalizadores (%2).\n"
+            u"Nada foi gravado. Para gravar mesmo assim, com a soma dos totalizadores como venda bruta, use "
+            u"--aceitar-divergencia.\n"_s.arg(amountText(sum + 12345), amountText(sum)));
+        QCOMPARE(QDir(folder.path()).entryList({u"*.xml"_s}, QDir::Files), QStringList());
+
+        const CommandRun accepted = runCommand(arguments + QStringList{u"--aceitar-divergencia"_s});
+        QCOMPARE(accepted.code, 0);
+        QVERIFY2(accepted.err.startsWith(u"CRZ 42: "_s) && accepted.err.count(u'\n') == 1, qPrintable(accepted.err));
+        const QStringList paths = accepted.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(paths.size(), 3);
+        QList<QByteArray> documents;
+        for (const QString &written : paths)
+            documents << readDocument(written);
+        QCOMPARE(documentCents(documents.at(1), "VendaBruta"), sum);
+        for (qsizetype i = 1; i < documents.size(); ++i) {
+            QCOMPARE(documentCents(documents.at(i), "GrandeTotal") - documentCents(documents.at(i - 1), "GrandeTotal"),
+                documentCents(documents.at(i), "VendaBruta"));
+        }
+
+        // The window, told the newest one's grand total, writes the cut day's bytes.
+        StagedFile staged;
+        stage(staged, bytes(file));
+        const auto totals = ConsecutiveReductions::grandTotals(staged, idOf(43), 1000000_cents, idOf(42));
+        QVERIFY(totals);
+        QTemporaryDir windowFolder;
+        QCOMPARE(windowExport(staged, idOf(42), windowFolder.path(), totals->of(42)), documents.at(1));
+    }
+
+    // Over a whole year of a printer, with days cut short, a counter that turns and
+    // detail tapes of a month, every run's documents hold GT(n) - GT(n-1) =
+    // VendaBruta(n) and each day's first COO follows the day before's last; the
+    // window, given the newest grand total and choosing each day, writes the same
+    // bytes.
+    void aWholeYearKeepsItsTotals()
+    {
+        File file;
+        file.cooBefore = 995000;
+        file.tapeDays = 30;
+        quint32 seed = 12345;
+        const auto next = [&seed](quint32 range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        for (int crz = 1; crz <= 365; ++crz) {
+            Fixture day{.crz = crz, .totalizers = {}, .documents = 5 + int(next(30))};
+            for (qsizetype c = 0; c < EveryCode.size(); ++c) {
+                if (next(3) > 0)
+                    day.totalizers.append({EveryCode.at(c), qint64(next(5000000))});
+            }
+            if (crz % 37 == 0)
+                day.recordedGrossSales = grossSales(day.totalizers) + 1 + next(100000);
+            file.reductions.append(day);
+        }
+        QTemporaryDir folder;
+        const CommandRun run = runCommand({u"--exportar"_s, write(folder.path(), u"mf.txt"_s, bytes(file)),
+            u"--todas"_s, u"--gt-final"_s, u"987.654.321,00"_s, u"--ecf"_s, u"001"_s, u"--aceitar-divergencia"_s,
+            u"--pasta"_s, folder.path()});
+        QCOMPARE(run.code, 0);
+        const QStringList paths = run.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(paths.size(), 365);
+
+        StagedFile staged;
+        stage(staged, bytes(file));
+        const auto totals = ConsecutiveReductions::grandTotals(staged, idOf(365), 98765432100_cents, idOf(1));
+        QVERIFY(totals);
+        QTemporaryDir windowFolder;
+        QByteArray before;
+        for (int crz = 1; crz <= 365; ++crz) {
+            const QByteArray document = readDocument(paths.at(crz - 1));
+            if (crz > 1) {
+                QCOMPARE(documentCents(document, "GrandeTotal") - documentCents(before, "GrandeTotal"),
+                    documentCents(document, "VendaBruta"));
+                QCOMPARE(element(document, "PrimeiroCoo").toInt(), nextCoo(element(before, "Coo").toInt()));
+            }
+            QCOMPARE(windowExport(staged, idOf(crz), windowFolder.path(), totals->of(crz)), document);
+            before = document;
+        }
+    }
+
+    // The file's character fields are blank-filled to their columns: the blanks are
+    // padding, left out of the brand, the model and the serial number in both
+    // doors, in the listing and in the file's name, and the serial number found by
+    // --serie without them.
+    void paddingIsNoData()
+    {
+        File file = threeDays(1);
+        file.brand = "MARCA CURTA";
+        for (Fixture &day : file.reductions) {
+            day.model = "MODELO 1";
+            day.serial = "SERIE77";
+        }
+        QTemporaryDir folder;
+        const QString path = write(folder.path(), u"mf.txt"_s, bytes(file));
+        StagedFile staged;
+        stage(staged, bytes(file));
+        const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, idOf(42, "SERIE77"));
+        QCOMPARE(taken.header.marca, u"MARCA CURTA"_s);
+        QCOMPARE(taken.header.modelo, u"MODELO 1"_s);
+        QCOMPARE(taken.header.nFabricacao, u"SERIE77"_s);
+        QCOMPARE(taken.rows.size(), 5);
+        QCOMPARE(taken.missing, QList<HeaderField>());
+
+        const QStringList line = listed(runCommand({u"--listar"_s, path})).value(u"000042"_s);
+        QCOMPARE(line.value(0), u"SERIE77"_s);
+        QCOMPARE(line.value(3), u"MODELO 1"_s);
+        const CommandRun run = runCommand({u"--exportar"_s, path, u"--crz"_s, u"42"_s, u"--serie"_s, u"SERIE77"_s,
+            u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s, folder.path()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(QFileInfo(run.out.trimmed()).fileName(), u"Atualizado_Quillbrook_DadosReducaoZ_12022018SERIE77_000042.xml"_s);
+        const QByteArray document = readDocument(run.out.trimmed());
+        QVERIFY2(document.contains("<NumeroFabricacao>SERIE77</NumeroFabricacao><Marca>MARCA CURTA</Marca>"),
+            document.constData());
+        QVERIFY2(document.contains("<Modelo>MODELO 1</Modelo>"), document.constData());
+        QTemporaryDir windowFolder;
+        QCOMPARE(windowExport(staged, idOf(42, "SERIE77"), windowFolder.path(), 1000000_cents), document);
+    }
+
+    // A brand or model of blanks alone is a value the file lacks: the choice marks
+    // it missing, and an export refuses, naming the value, its line and the CRZ.
+    void blankBrandOrModelIsMissing_data()
+    {
+        QTest::addColumn<QByteArray>("brand");
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<QList<HeaderField>>("missing");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("brand") << QByteArray() << Model << false << QList<HeaderField>{HeaderField::Marca}
+                               << u"O arquivo não traz a marca da redução de CRZ 42 (linha E01)."_s;
+        QTest::newRow("model") << Brand << QByteArray() << false << QList<HeaderField>{HeaderField::Modelo}
+                               << u"O arquivo não traz o modelo da redução de CRZ 42 (linha E12)."_s;
+        QTest::newRow("both") << QByteArray() << QByteArray() << false
+                              << QList<HeaderField>{HeaderField::Marca, HeaderField::Modelo}
+                              << u"O arquivo não traz a marca e o modelo da redução de CRZ 42 (linha E01 e linha "
+                                 u"E12)."_s;
+        QTest::newRow("brand, in a run") << QByteArray() << Model << true << QList<HeaderField>{HeaderField::Marca}
+                                         << u"CRZ 41: O arquivo não traz a marca da redução (linha E01)."_s;
+    }
+    void blankBrandOrModelIsMissing()
+    {
+        QFETCH(QByteArray, brand);
+        QFETCH(QByteArray, model);
+        QFETCH(bool, run);
+        QFETCH(QList<HeaderField>, missing);
+        QFETCH(QString, sentence);
+        File file = threeDays(1);
+        file.brand = brand;
+        for (Fixture &day : file.reductions)
+            day.model = model;
+        StagedFile staged;
+        stage(staged, bytes(file));
+        QCOMPARE(ReductionChoice::take(staged, idOf(42)).missing, missing);
+
+        QTemporaryDir folder;
+        const CommandRun refused = runCommand({u"--exportar"_s, write(folder.path(), u"mf.txt"_s, bytes(file)),
+            u"--crz"_s, run ? u"41-43"_s : u"42"_s, u"--gt-final"_s, u"10.000,00"_s, u"--ecf"_s, u"001"_s, u"--pasta"_s,
+            folder.path()});
+        QCOMPARE(refused.err, sentence + u'\n');
+        QCOMPARE(refused.code, 1);
+        QCOMPARE(QDir(folder.path()).entryList({u"*.xml"_s}, QDir::Files), QStringList());
     }
 
     // A file of totalizer lines alone tells its unknown code on the reduction an
     // earlier file staged, and on no other.
     void unknownCodeOfAnEarlierReductionIsTold()
     {
-        File file = threeDays(true);
+        File file = threeDays(1);
         StagedFile staged;
         stage(staged, bytes(file));
         file.reductions[1].totalizers.append({"T18", 900});

@@ -1,5 +1,5 @@
 // The grand totals of consecutive reductions, derived from the one known for one of
-// them by the gross sales their E12 lines record: what the command line's runs and
+// them by the gross sales their documents carry: what the command line's runs and
 // the window's choice both ask of the staged file.
 #include "core/TextForms.h"
 #include "import/ConsecutiveReductions.h"
@@ -15,26 +15,32 @@ namespace {
 const QString Serial = u"QB0911BR000000275968"_s;
 const QString OtherSerial = u"QB0911BR000000400001"_s;
 
-// A staged day: its CRZ, the gross sales its E12 line records, its user number.
+// A staged day: its CRZ, its gross sales (of its one totalizer, and of its E12 line
+// unless recorded says otherwise), its user number.
 struct Day
 {
     qint64 crz;
     qint64 grossSales;
     QString user = u"01"_s;
+    std::optional<qint64> recorded = std::nullopt;
 };
 
 // The days of the printer staged in the order of their lines, each the grid's row.
 StagedFile staged(const QList<Day> &days)
 {
     QList<StagedReduction> reductions;
+    std::vector<StagedTotalizer> totalizers;
     for (const Day &day : days) {
         StagedReduction reduction;
         reduction.id = {Serial, day.crz};
         reduction.user = day.user;
-        reduction.grossSales = Money::fromCents(day.grossSales);
+        reduction.grossSales = Money::fromCents(day.recorded.value_or(day.grossSales));
+        reduction.firstTotalizer = qsizetype(totalizers.size());
+        reduction.totalizerCount = 1;
+        totalizers.push_back({0, Money::fromCents(day.grossSales)});
         reductions.prepend(reduction);
     }
-    return StagedFile(reductions, {}, {}, std::nullopt);
+    return StagedFile(reductions, std::move(totalizers), {{u"I1"_s, u"Isento ICMS"_s, Rate()}}, std::nullopt);
 }
 
 // Days of CRZ first on, each with the same gross sales.
@@ -79,6 +85,11 @@ private Q_SLOTS:
                                   << u"10=1.000,00 11=1.002,50 12=1.402,50"_s;
         QTest::newRow("backwards") << three << qint64(12) << qint64(1402'50) << Serial << qint64(10)
                                    << u"10=1.000,00 11=1.002,50 12=1.402,50"_s;
+        // A day cut short: the printer recorded more than its totalizers hold, and
+        // the documents carry what they hold.
+        const QList<Day> cut{{10, 100'00}, {11, 250, u"01"_s, 999'99}, {12, 400'00}};
+        QTest::newRow("the gross sales of the documents")
+            << cut << qint64(10) << qint64(1000'00) << Serial << qint64(12) << u"10=1.000,00 11=1.002,50 12=1.402,50"_s;
         QTest::newRow("the same day") << three << qint64(11) << qint64(7'00) << Serial << qint64(11) << u"11=7,00"_s;
         QTest::newRow("days staged in any order")
             << QList<Day>{{12, 400'00}, {10, 100'00}, {11, 250}} << qint64(12) << qint64(1402'50) << Serial

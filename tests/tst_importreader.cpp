@@ -40,11 +40,11 @@ const QString Model = u"ECF-IF QB4000 VERS 2"_s;
 // A staged reduction as stagedReduction() writes it, its gross sales given as the
 // E12 line's digits and its dates as "yyyy-MM-dd"; user 01, ISSQN discounts, no
 // additional memory, nothing said.
-QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &cooInicial,
-    const QString &cooFinal, const QString &grossSales, const QString &date, const QString &hora,
-    const QString &cooReducao, const QString &serial = Serial, const QString &model = Model)
+QString reduction(const QString &marca, const QString &cro, const QString &crz, const QString &tapeFirstCoo,
+    const QString &grossSales, const QString &date, const QString &hora, const QString &cooReducao,
+    const QString &serial = Serial, const QString &model = Model)
 {
-    return QStringList{marca, model, u"01"_s, cro, crz, cooInicial, cooFinal,
+    return QStringList{marca, model, u"01"_s, cro, crz, tapeFirstCoo,
         TextForms::FormatAmount(*impliedCents(grossSales, E12::GrossSales)), serial, date, date, hora, cooReducao,
         u"S"_s, QString(), QString()}
         .join(u'|');
@@ -60,9 +60,9 @@ QString totalizer(const QString &label, const QString &rate, const QString &valo
 // What two-reductions.txt stages: its last reduction first, each one's totalizers
 // in the order of their lines.
 const QStringList TwoReductions{
-    reduction(Brand, u"000003"_s, u"000124"_s, u"004400"_s, u"004521"_s, u"00000123469135"_s, u"2018-07-27"_s,
+    reduction(Brand, u"000003"_s, u"000124"_s, QString(), u"00000123469135"_s, u"2018-07-27"_s,
         u"180512"_s, u"004600"_s),
-    reduction(Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"004521"_s, u"00000000020274"_s, u"2018-07-26"_s,
+    reduction(Brand, u"000003"_s, u"000123"_s, u"004400"_s, u"00000000020274"_s, u"2018-07-26"_s,
         u"143025"_s, u"004521"_s),
 };
 const QStringList TwoReductionsTotalizers{
@@ -204,42 +204,42 @@ private Q_SLOTS:
         const QString tagged = u"QBE12E13E01E10000007"_s;
         QTest::newRow("tags inside the serial number and the signature")
             << u"tags-inside-lines.txt"_s
-            << QStringList{reduction(Brand, u"000001"_s, u"000007"_s, QString(), QString(), u"00000000001000"_s,
+            << QStringList{reduction(Brand, u"000001"_s, u"000007"_s, QString(), u"00000000001000"_s,
                    u"2018-08-01"_s, u"120000"_s, u"000050"_s, tagged)}
             << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"10"_s, u"000007"_s, u"I1"_s, tagged)} << Brand << 6;
 
         QTest::newRow("last line is a totalizer without a break")
             << u"last-line-totalizer.txt"_s
-            << QStringList{reduction(Brand, u"000001"_s, u"000200"_s, QString(), QString(), u"00000000004200"_s,
+            << QStringList{reduction(Brand, u"000001"_s, u"000200"_s, QString(), u"00000000004200"_s,
                    u"2018-09-01"_s, u"080000"_s, u"000010"_s)}
             << QStringList{totalizer(u"Isento ICMS"_s, u"0,00"_s, u"42"_s, u"000200"_s, u"I1"_s)} << Brand << 3;
 
         // No E01 line: an empty brand.
         QTest::newRow("file of one line")
             << u"one-line.txt"_s
-            << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(), QString(), u"00000000000000"_s,
+            << QStringList{reduction(QString(), u"000001"_s, u"000201"_s, QString(), u"00000000000000"_s,
                    u"2018-09-02"_s, u"080000"_s, u"000011"_s)}
             << QStringList{} << QString() << 1;
 
         QTest::newRow("brand and COO range of the latest lines before each reduction")
             << u"brand-and-coo-order.txt"_s
-            << QStringList{reduction(u"SEGUNDA MARCA       "_s, u"000001"_s, u"000003"_s, u"000151"_s, u"000199"_s,
+            << QStringList{reduction(u"SEGUNDA MARCA"_s, u"000001"_s, u"000003"_s, u"000151"_s,
                                u"00000000000300"_s, u"2018-01-03"_s, u"070000"_s, u"000199"_s),
-                   reduction(u"PRIMEIRA MARCA      "_s, u"000001"_s, u"000002"_s, u"000100"_s, u"000150"_s,
+                   reduction(u"PRIMEIRA MARCA"_s, u"000001"_s, u"000002"_s, u"000100"_s,
                        u"00000000000200"_s, u"2018-01-02"_s, u"070000"_s, u"000150"_s),
-                   reduction(QString(), u"000001"_s, u"000001"_s, QString(), QString(), u"00000000000100"_s,
+                   reduction(QString(), u"000001"_s, u"000001"_s, QString(), u"00000000000100"_s,
                        u"2018-01-01"_s, u"070000"_s, u"000001"_s)}
-            << QStringList{} << u"SEGUNDA MARCA       "_s << 8;
+            << QStringList{} << u"SEGUNDA MARCA"_s << 8;
 
         // A COO the line cuts short is no COO.
         QTest::newRow("short E01, E10 and E12 lines")
             << u"short-lines.txt"_s
-            << QStringList{reduction(QString(), u"000001"_s, u"000009"_s, QString(), QString(), u"00000000000001"_s,
+            << QStringList{reduction(QString(), u"000001"_s, u"000009"_s, QString(), u"00000000000001"_s,
                    u"2018-01-05"_s, u"070000"_s, u"000001"_s)}
             << QStringList{} << QString() << 4;
 
-        const QString accented = u"AUTOMAÇÃO BRASÍLIA  "_s;
-        const QStringList accentedReduction{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(),
+        const QString accented = u"AUTOMAÇÃO BRASÍLIA"_s;
+        const QStringList accentedReduction{reduction(accented, u"000001"_s, u"000300"_s, QString(),
             u"00000000000099"_s, u"2018-10-10"_s, u"101010"_s, u"000001"_s)};
         const QStringList accentedTotalizer{
             totalizer(u"Não Icidencia ISSQN"_s, u"0,00"_s, u"0,99"_s, u"000300"_s, u"NS1"_s)};
@@ -250,7 +250,7 @@ private Q_SLOTS:
         // character, and the columns after it stay in place.
         QTest::newRow("a byte that is not UTF-8 in an item, in UTF-8")
             << u"stray-byte-in-item.txt"_s
-            << QStringList{reduction(accented, u"000001"_s, u"000300"_s, QString(), QString(), u"00000000000099"_s,
+            << QStringList{reduction(accented, u"000001"_s, u"000300"_s, QString(), u"00000000000099"_s,
                    u"2018-10-10"_s, u"101010"_s, u"000001"_s, Serial, u"ECF-IF QB4000 VERSÃO"_s)}
             << accentedTotalizer << accented << 5;
     }
@@ -335,6 +335,11 @@ private Q_SLOTS:
         QTest::newRow("one digit of the number") << u"1T1800"_s << QString() << u"0,00"_s;
         QTest::newRow("a letter in the rate") << u"01T18A0"_s << QString() << u"0,00"_s;
         QTest::newRow("another tax letter") << u"01X1800"_s << QString() << u"0,00"_s;
+        // A taxed totalizer has a rate.
+        QTest::newRow("ICMS at 0000") << u"T0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ISSQN at 0000") << u"S0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ICMS at 0000 with the number") << u"01T0000"_s << QString() << u"0,00"_s;
+        QTest::newRow("ICMS at 0,01 %") << u"T0001"_s << u"Tributado ICMS"_s << u"00,01"_s;
         QTest::newRow("empty") << QString() << QString() << u"0,00"_s;
     }
     void totalizerCodes()

@@ -5,11 +5,13 @@
 #include "support/StagedRows.h"
 #include "support/TestData.h"
 #include "support/WindowFixture.h"
+#include "ui/StagedReductionsModel.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -78,7 +82,10 @@ private:
         }
         return false;
     }
-    QString crzOfRow(int row) const { return form->DBGrid2->model()->index(row, 6).data().toString(); }
+    QString crzOfRow(int row) const
+    {
+        return form->DBGrid2->model()->index(row, StagedReductionsModel::Crz).data().toString();
+    }
     int stagedCount() const { return int(form->cds_import_E12.reductionCount()); }
 
 private Q_SLOTS:
@@ -186,7 +193,7 @@ private Q_SLOTS:
             QVERIFY(form->rect().contains(QRect(button->mapTo(form, QPoint()), button->size())));
 
         // Every column of the model is shown: none is hidden from the grid, or from
-        // what reads it aloud.
+        // what reads it aloud. The values an operator chooses by come first.
         QAbstractItemModel *model = form->DBGrid2->model();
         QCOMPARE(model->rowCount(), 2);
         QStringList titles;
@@ -195,24 +202,77 @@ private Q_SLOTS:
             titles << model->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(titles,
-            (QStringList{u"Marca"_s, u"Modelo"_s, u"Nº Fabricação"_s, u"Cód Usuário"_s, u"Data"_s, u"Cro"_s, u"Crz"_s,
-                u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Nº do ECF"_s}));
-        QCOMPARE(form->DBGrid2->columnWidth(2), 200);
-        QCOMPARE(form->DBGrid2->columnWidth(9), 100);
-        // It reads like the rest of the window: no title cut, the gross sales as the
-        // amount boxes show them, the date as the date pickers do.
-        for (int column = 0; column < model->columnCount(); ++column)
-            QVERIFY2(form->DBGrid2->columnWidth(column) >= form->DBGrid2->horizontalHeader()->sectionSizeHint(column),
-                qPrintable(model->headerData(column, Qt::Horizontal).toString()));
-        QCOMPARE(model->index(0, 4).data().toString(), u"27/07/2018"_s);
-        QCOMPARE(model->index(0, 9).data().toString(), u"1.234.691,35"_s);
-        QCOMPARE(model->index(0, 7).data().toString(), u"004400"_s);
-        QCOMPARE(model->index(0, 6).data().toString(), u"000124"_s);
+            (QStringList{u"Data"_s, u"Crz"_s, u"Coo Inicial"_s, u"Coo Final"_s, u"Venda Bruta"_s, u"Cro"_s,
+                u"Cód Usuário"_s, u"Nº Fabricação"_s, u"Modelo"_s, u"Marca"_s}));
+        // It reads like the rest of the window: the gross sales as the amount boxes
+        // show them, the date as the date pickers do, the COOs those a choice takes.
+        using C = StagedReductionsModel;
+        QCOMPARE(model->index(0, C::Data).data().toString(), u"27/07/2018"_s);
+        QCOMPARE(model->index(0, C::VendaBruta).data().toString(), u"1.234.691,35"_s);
+        QCOMPARE(
+            model->index(0, C::VendaBruta).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(model->index(0, C::CooInicial).data().toString(), u"004522"_s);
+        QCOMPARE(model->index(0, C::CooFinal).data().toString(), u"004600"_s);
+        QCOMPARE(model->index(0, C::Crz).data().toString(), u"000124"_s);
 
         // The grid joins the keyboard order after the totalizer list.
         form->DBGrid1->setFocus();
         QTest::keyClick(form->DBGrid1, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->DBGrid2));
+    }
+
+    // The list of reductions reads at the window's width without sideways
+    // scrolling: the columns an operator chooses by and the serial number hold
+    // their longest values whole, and the model and brand share the rest, a text
+    // cut there ending with "…" and shown whole as its tooltip.
+    void reductionsReadWithoutScrolling_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("two reductions") << u"two-reductions.txt"_s;
+        QTest::newRow("more reductions than the grid shows, of several printers") << u"consecutive-reductions.txt"_s;
+    }
+    void reductionsReadWithoutScrolling()
+    {
+        QFETCH(QString, file);
+        import(file);
+        TDBGrid *grid = form->DBGrid2;
+        QTRY_VERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.font = grid->font();
+        int cut = 0;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            for (int column = 0; column < StagedReductionsModel::ColumnCount; ++column) {
+                const QModelIndex cell = grid->model()->index(row, column);
+                const bool whole = grid->itemDelegate()->sizeHint(option, cell).width() <= grid->columnWidth(column);
+                if (column < StagedReductionsModel::Modelo) {
+                    QVERIFY2(whole, qPrintable(cell.data().toString()));
+                } else if (!whole) {
+                    ++cut;
+                    grid->scrollTo(cell);
+                    QCOMPARE(tooltipAt(grid->viewport(), grid->visualRect(cell).center()), cell.data().toString());
+                }
+            }
+        }
+        QVERIFY(cut > 0); // the fixtures' model, "ECF-IF QB4000 VERS 2…", is longer than its column
+    }
+
+    // The COO columns show the range that choosing the row puts into the boxes,
+    // whether the file gives it (its E10 line) or the reductions around it do.
+    void cooColumnsShowWhatAChoiceTakes()
+    {
+        import(u"consecutive-reductions.txt"_s);
+        QAbstractItemModel *model = form->DBGrid2->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            form->DBGrid2->scrollTo(model->index(row, 0));
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, 0));
+            QCOMPARE(crz(), crzOfRow(row));
+            QCOMPARE(
+                model->index(row, StagedReductionsModel::CooInicial).data().toString(), form->ed_cooInicial->text());
+            QCOMPARE(model->index(row, StagedReductionsModel::CooFinal).data().toString(), form->ed_CooFinal->text());
+        }
+        QVERIFY(questions.isEmpty());
     }
 
     // Cancelling the progress dialog leaves the staged file, its brand and the window
@@ -322,16 +382,47 @@ private Q_SLOTS:
     {
         import(u"two-reductions.txt"_s);
         form->DBGrid2->setCurrentRow(1);
+        QCOMPARE(crz(), u"000123"_s);
         import(QString());
         QCOMPARE(dialogs, 2);
         QCOMPARE(stagedCount(), 2);
-        QCOMPARE(form->DBGrid2->currentRow(), 0); // the first row again all the same
+        // The marker stays on the reduction the boxes hold.
+        QCOMPARE(form->DBGrid2->currentRow(), 1);
+        QCOMPARE(crz(), u"000123"_s);
 
         delete form;
         form = new TForm1;
         form->setFileChooser([] { return QString(); });
         form->PNGButton5Click();
         QCOMPARE(form->size(), QSize(931, 337));
+        QVERIFY(form->GroupBox1->isHidden());
+    }
+
+    // The window's own file dialog is made once the window is painted, before the
+    // operator asks for it, and each import opens that one; cancelling it changes
+    // nothing.
+    void fileDialogIsMadeWhileTheWindowIsIdle()
+    {
+        delete form;
+        form = new TForm1;
+        form->prepareWhenIdle();
+        QCOMPARE(form->findChildren<QFileDialog *>().size(), 0);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_COMPARE(form->findChildren<QFileDialog *>().size(), 1);
+        QFileDialog *made = form->findChild<QFileDialog *>();
+
+        for (int i = 0; i < 2; ++i) {
+            QFileDialog *shown = nullptr;
+            QTimer::singleShot(0, form, [&shown] {
+                shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (shown)
+                    shown->reject();
+            });
+            form->PNGButton5Click();
+            QCOMPARE(shown, made);
+        }
+        QCOMPARE(form->findChildren<QFileDialog *>().size(), 1);
         QVERIFY(form->GroupBox1->isHidden());
     }
 
@@ -416,10 +507,11 @@ private Q_SLOTS:
     }
 
     // Only a choice takes a reduction over what the operator corrected: a key that
-    // moves the current row, or Enter. The focus coming into the list with Tab or
-    // Shift+Tab (also from a cell editor of the totalizer list, whose value Tab
-    // stores), any other key, and leaving the list take nothing; nothing in the
-    // list opens or goes.
+    // moves the current row, or Enter, once the operator has answered Sim to the
+    // question. The focus coming into the list with Tab or Shift+Tab (also from a
+    // cell editor of the totalizer list, whose value Tab stores), any other key,
+    // and leaving the list take nothing and ask nothing; nothing in the list opens
+    // or goes.
     void onlyAChoiceTakesAReduction_data()
     {
         QTest::addColumn<QString>("focus"); // where the key goes: a control, or the list's open cell
@@ -471,6 +563,7 @@ private Q_SLOTS:
         }
 
         QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(questions.size(), taken.isEmpty() ? 0 : 1);
         if (taken.isEmpty()) {
             QCOMPARE(crz(), u"000124"_s);
             QCOMPARE(form->reduction().rows().at(0).value, 99900_cents);
@@ -490,6 +583,180 @@ private Q_SLOTS:
         QVERIFY(errors.isEmpty());
     }
 
+    // A choice that would drop what the operator changed in the reduction the boxes
+    // hold asks first, however the row was moved; Sim takes the reduction of the row
+    // that became current, Não keeps the reduction and puts the marker back on it.
+    void choiceAsksBeforeDroppingACorrection_data()
+    {
+        QTest::addColumn<int>("from"); // the row chosen first, then corrected
+        QTest::addColumn<QString>("move"); // a key, or "click"
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("sim");
+        QTest::addColumn<int>("to"); // the row then current, whose reduction is taken on Sim
+        const int ctrl = Qt::ControlModifier;
+        for (const bool sim : {true, false}) {
+            const char *reply = sim ? "Sim" : "Não";
+            QTest::addRow("click, %s", reply) << 0 << u"click"_s << 0 << sim << 1;
+            QTest::addRow("Down, %s", reply) << 0 << u"Down"_s << 0 << sim << 1;
+            QTest::addRow("Up, %s", reply) << 1 << u"Up"_s << 0 << sim << 0;
+            QTest::addRow("Page Down, %s", reply) << 0 << u"PgDown"_s << 0 << sim << 1;
+            QTest::addRow("Ctrl+End, %s", reply) << 0 << u"End"_s << ctrl << sim << 1;
+            QTest::addRow("Ctrl+Home, %s", reply) << 1 << u"Home"_s << ctrl << sim << 0;
+            QTest::addRow("Enter, the same again, %s", reply) << 0 << u"Return"_s << 0 << sim << 0;
+        }
+    }
+    void choiceAsksBeforeDroppingACorrection()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, move);
+        QFETCH(int, modifiers);
+        QFETCH(bool, sim);
+        QFETCH(int, to);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(from, 0));
+        const QString heldCrz = crzOfRow(from);
+        QCOMPARE(crz(), heldCrz);
+        form->ed_Cro->setText(u"9"_s);
+        answerSim = sim;
+
+        form->DBGrid2->setFocus();
+        if (move == u"click")
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(to, 2));
+        else
+            QTest::keyClick(form->windowHandle(), QKeySequence(move)[0].key(), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(questions.size(), 1);
+        QCOMPARE(questions.constFirst(),
+            heldCrz == u"000124"_s ? u"Descartar as alterações da redução de CRZ 000124 (27/07/2018)?"_s
+                                   : u"Descartar as alterações da redução de CRZ 000123 (26/07/2018)?"_s);
+        const int kept = sim ? to : from;
+        QCOMPARE(crz(), crzOfRow(kept));
+        QCOMPARE(form->ed_Cro->text(), sim ? u"000003"_s : u"9"_s);
+        QCOMPARE(form->DBGrid2->currentRow(), kept);
+        QCOMPARE(form->DBGrid2->markedRow(), kept);
+        QVERIFY(errors.isEmpty());
+
+        // Once answered, what the boxes hold is what the next choice compares with.
+        QTest::qWait(20);
+        QCOMPARE(questions.size(), 1);
+    }
+
+    // What counts as a change that a choice asks about: any value of a box the
+    // choice fills, also the dates, and any row of the list, as long as it differs
+    // from what the window held when it took the reduction or wrote its file.
+    // The grand total and the ECF number, which a choice carries over, do not count,
+    // nor a reformat that leaves the amount as it was.
+    void whatAChoiceAsksAbout_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing changed") << u"nothing"_s << false;
+        QTest::newRow("a box") << u"ed_Cro"_s << true;
+        QTest::newRow("the time") << u"medt_HoraEmissao"_s << true;
+        QTest::newRow("the date") << u"DateTimePicker1"_s << true;
+        QTest::newRow("the brand") << u"Cb_Marca"_s << true;
+        QTest::newRow("a box changed and changed back") << u"back"_s << false;
+        QTest::newRow("a cell of the list") << u"cell"_s << true;
+        QTest::newRow("a row added") << u"add"_s << true;
+        QTest::newRow("a row deleted") << u"delete"_s << true;
+        QTest::newRow("the gross sales unlocked and reformatted") << u"reformat"_s << false;
+        QTest::newRow("the gross sales typed") << u"ed_VendaBruta"_s << true;
+        QTest::newRow("the grand total") << u"ed_gtFinal"_s << false;
+        QTest::newRow("the ECF number") << u"ed_nECF"_s << false;
+        QTest::newRow("a box, then the file written") << u"written"_s << false;
+    }
+    void whatAChoiceAsksAbout()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        if (change == u"ed_Cro" || change == u"back" || change == u"written") {
+            form->ed_Cro->setText(u"9"_s);
+            if (change == u"back")
+                form->ed_Cro->setText(u"000003"_s);
+        } else if (change == u"medt_HoraEmissao") {
+            form->medt_HoraEmissao->setText(u"181512"_s);
+        } else if (change == u"DateTimePicker1") {
+            form->DateTimePicker1->setDate(QDate(2018, 7, 28));
+        } else if (change == u"Cb_Marca") {
+            choose(form->Cb_Marca, u"Daruma"_s);
+        } else if (change == u"cell") {
+            QVERIFY(form->DBGrid1->model()->setData(form->DBGrid1->model()->index(0, 2), u"1"_s));
+        } else if (change == u"add") {
+            addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        } else if (change == u"delete") {
+            QTest::mouseClick(form->PNGButton3, Qt::LeftButton);
+        } else if (change == u"reformat" || change == u"ed_VendaBruta") {
+            QTest::mouseClick(form->PNGButton6, Qt::LeftButton);
+            typeInto(form->ed_VendaBruta, change == u"reformat" ? QString() : u"5"_s);
+            leave();
+        } else if (change != u"nothing") {
+            child<QLineEdit>(change)->setText(u"12"_s);
+        }
+        if (change == u"written") {
+            form->ed_gtFinal->setText(u"1.234.567,89"_s);
+            form->ed_nECF->setText(u"001"_s);
+            QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+            QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
+        }
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QTRY_COMPARE(crz(), u"000123"_s);
+        QCOMPARE(questions.size(), asks ? 1 : 0);
+    }
+
+    // A reduction typed by hand, before any was chosen, is not dropped silently
+    // either.
+    void firstChoiceAsksAboutATypedReduction()
+    {
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"1"_s);
+        import(u"two-reductions.txt"_s);
+        answerSim = false;
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+        QTRY_COMPARE(questions, QStringList{u"Descartar as alterações da redução digitada?"_s});
+        QCOMPARE(crz(), u"0123"_s);
+        QCOMPARE(form->DBGrid2->currentRow(), 0);
+        QCOMPARE(listed(), QStringList{u"Isento ICMS"_s});
+    }
+
+    // What the status line said of an earlier command no longer holds after the next
+    // choice, add or export, also where that one ends in an error box.
+    void statusLineGoesWithTheNextCommand_data()
+    {
+        QTest::addColumn<bool>("written"); // the sentence before: a file written; else a refusal
+        QTest::addColumn<QString>("then");
+        for (const bool written : {true, false}) {
+            const char *before = written ? "written" : "refused";
+            QTest::addRow("%s, then a choice", before) << written << u"choice"_s;
+            QTest::addRow("%s, then an add of no amount", before) << written << u"add"_s;
+            QTest::addRow("%s, then an export of no amount", before) << written << u"export"_s;
+        }
+    }
+    void statusLineGoesWithTheNextCommand()
+    {
+        QFETCH(bool, written);
+        QFETCH(QString, then);
+        import(u"two-reductions.txt"_s);
+        QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(0, 0));
+        form->ed_gtFinal->setText(u"2.000.000,00"_s);
+        form->ed_nECF->setText(written ? u"001"_s : QString());
+        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QCOMPARE(form->Label21->text().startsWith(u"Arquivo gravado em"_s), written);
+        QVERIFY(!form->Label21->text().isEmpty());
+        form->ed_nECF->setText(u"001"_s); // the fault mended
+
+        if (then == u"choice") {
+            QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+            QCOMPARE(crz(), u"000123"_s);
+        } else {
+            child<QLineEdit>(then == u"add" ? u"ed_valor"_s : u"ed_gtFinal"_s)->setText(u"abc"_s);
+            QTest::mouseClick(then == u"add" ? form->PNGButton2 : form->PNGButton4, Qt::LeftButton);
+            QCOMPARE(errors, QStringList{u"'abc' não é um valor numérico válido."_s});
+        }
+        QCOMPARE(form->Label21->text(), QString());
+        QVERIFY(questions.isEmpty());
+    }
+
     // The grand total belongs to one day. Where the operator gave the chosen
     // reduction's, choosing another of the same printer and user derives that one's
     // by the days between them, as the command line's runs do; where it cannot be
@@ -505,10 +772,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why"); // on the status line, where the box is left empty
         QTest::newRow("on to the next day")
             << u"275968 000123"_s << u"10.000,00"_s << u"275968 000124"_s << u"11.234,56"_s << u"001"_s << QString();
+        // Each day by the gross sales its document carries: CRZ 123's totalizers
+        // hold 450,00 of the 500,00 its printer recorded.
         QTest::newRow("on over several days")
-            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.816,05"_s << u"001"_s << QString();
+            << u"275968 000120"_s << u"1000"_s << u"275968 000125"_s << u"2.766,05"_s << u"001"_s << QString();
         QTest::newRow("back over several days")
-            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.264,45"_s << u"001"_s << QString();
+            << u"275968 000125"_s << u"10.000,00"_s << u"275968 000122"_s << u"8.314,45"_s << u"001"_s << QString();
         QTest::newRow("the same day again")
             << u"275968 000124"_s << u"10.000,00"_s << u"275968 000124"_s << u"10.000,00"_s << u"001"_s << QString();
         const QString empty = u"O Gt Final ficou em branco. "_s;
@@ -534,10 +803,16 @@ private Q_SLOTS:
                   u"de novo; exporte as reduções de cada usuário separadamente."_s;
         QTest::newRow("another printer") << u"275968 000125"_s << u"100,00"_s << u"400003 000007"_s << QString()
                                          << QString() << empty + u"O grande total de um ECF não vem do de outro."_s;
+        QTest::newRow("typed past 15 digits")
+            << u"275968 000123"_s << u"10.000.000.000.000,00"_s << u"275968 000124"_s << QString() << u"001"_s
+            << empty + u"'10.000.000.000.000,00' passa dos 15 dígitos de um valor."_s;
+        QTest::newRow("no amount typed") << u"275968 000123"_s << u"12,50,3"_s << u"275968 000124"_s << QString()
+                                         << u"001"_s << empty + u"'12,50,3' não é um valor numérico válido."_s;
         QTest::newRow("nothing typed") << u"275968 000123"_s << QString() << u"275968 000124"_s << QString() << u"001"_s
                                        << QString();
         QTest::newRow("typed before a choice")
-            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString() << QString();
+            << QString() << u"100,00"_s << u"275968 000124"_s << QString() << QString()
+            << empty + u"Nenhuma redução do arquivo tinha sido escolhida: o Gt Final digitado não é de uma delas."_s;
     }
     void grandTotalFollowsTheChosenDay()
     {
@@ -557,12 +832,16 @@ private Q_SLOTS:
         QCOMPARE(form->ed_nECF->text(), ecf);
         QCOMPARE(form->Label21->text(), why);
         QVERIFY(errors.isEmpty());
-        // The next choice that carries it over takes the sentence away.
+        // The next choice that carries it over (Enter: the same reduction again)
+        // takes the sentence away.
         if (!why.isEmpty()) {
             form->ed_gtFinal->setText(u"1,00"_s);
-            QVERIFY(clickReduction(then));
+            form->DBGrid2->setFocus();
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            QCOMPARE(form->ed_gtFinal->text(), u"1,00"_s);
             QCOMPARE(form->Label21->text(), QString());
         }
+        QVERIFY(questions.isEmpty());
     }
 
     void chosenTimeKeepsTheMask()

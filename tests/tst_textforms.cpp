@@ -75,9 +75,12 @@ private Q_SLOTS:
                                   << u"1234567.89"_s;
         QTest::newRow("15 digits") << qint64(999999999999999) << u"9999999999999,99"_s << u"9.999.999.999.999,99"_s
                                    << u"9999999999999.99"_s << u"9999999999999.99"_s;
-        QTest::newRow("the smallest amount")
-            << std::numeric_limits<qint64>::min() << u"-92233720368547758,08"_s << u"-92.233.720.368.547.758,08"_s
-            << u"-92233720368547758.08"_s << u"-92233720368547758.08"_s;
+        QTest::newRow("a thousand") << qint64(100000) << u"1000"_s << u"1.000,00"_s << u"1000"_s << u"1000.00"_s;
+        QTest::newRow("negative thousands")
+            << qint64(-123456) << u"-1234,56"_s << u"-1.234,56"_s << u"-1234.56"_s << u"-1234.56"_s;
+        QTest::newRow("smallest amount") << std::numeric_limits<qint64>::min() << u"-92233720368547758,08"_s
+                                         << u"-92.233.720.368.547.758,08"_s << u"-92233720368547758.08"_s
+                                         << u"-92233720368547758.08"_s;
     }
     void amountTexts()
     {
@@ -180,6 +183,11 @@ private Q_SLOTS:
         QCOMPARE(conversionErrorMessage(u"1500.50"),
             u"'1500.50' não é um valor numérico válido. Use a vírgula antes dos centavos e o ponto só entre grupos "
             u"de três dígitos, como em 1.500,50."_s);
+        // Points in their places, too many digits: no advice about points.
+        QCOMPARE(conversionErrorMessage(u"10.000.000.000.000,00"),
+            u"'10.000.000.000.000,00' passa dos 15 dígitos de um valor."_s);
+        QCOMPARE(conversionErrorMessage(u"9.999.999.999.999,999"),
+            u"'9.999.999.999.999,999' passa dos 15 dígitos de um valor."_s);
     }
 
     void reformatAmount_data()
@@ -219,6 +227,9 @@ private Q_SLOTS:
         QCOMPARE(ShortDateDigits(date), u"26072018"_s);
         QCOMPARE(IsoDate(QDate(2019, 1, 2)), u"2019-01-02"_s);
         QCOMPARE(ShortDateDigits(QDate(2019, 1, 2)), u"02012019"_s);
+        // Years of other than four digits, and no date.
+        QCOMPARE(IsoDate(QDate(999, 12, 31)), u"0999-12-31"_s);
+        QCOMPARE(IsoDate(QDate()), QString());
     }
 
     void validaHora_data()

@@ -127,6 +127,41 @@ private Q_SLOTS:
         QCOMPARE(changed.at(0).at(1).toModelIndex(), model->index(0, TotalizerListModel::ColumnCount - 1));
     }
 
+    // A row changed to a taxed category it has no rate for waits for its rate: shown
+    // with the new category and an empty rate, whose cell is asked for, while the
+    // list keeps the row; the rate the rule takes makes the change, a change of the
+    // rows or dropping it shows the row as it was.
+    void categoryWaitsForItsRate()
+    {
+        add(u"Isento ICMS"_s, 0, 100_cents);
+        add(u"Isento ISSQN"_s, 0, 200_cents);
+        QSignalSpy asked(model, &TotalizerListModel::rateAsked);
+        QSignalSpy refused(model, &TotalizerListModel::editRefused);
+        QVERIFY(model->setData(model->index(1, TotalizerListModel::Totalizador), u"Tributado ICMS"_s));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toModelIndex(), model->index(1, TotalizerListModel::Aliquota));
+        QCOMPARE(cell(1, 0) + u'|' + cell(1, 1), u"Tributado ICMS|"_s);
+        QVERIFY(model->flags(model->index(1, TotalizerListModel::Aliquota)) & Qt::ItemIsEditable);
+        QCOMPARE(reduction.rows().at(1).category, u"Isento ICMS"_s);
+
+        for (const QString &rate : {u""_s, u"0"_s, u"100"_s})
+            QVERIFY(!model->setData(model->index(1, TotalizerListModel::Aliquota), rate));
+        QCOMPARE(refused.size(), 3);
+        QCOMPARE(cell(1, 0), u"Tributado ICMS"_s);
+        QVERIFY(model->setData(model->index(1, TotalizerListModel::Aliquota), u"12"_s));
+        QCOMPARE(reduction.rows().at(1), (TotalizerRow{u"Tributado ICMS"_s, Rate::fromHundredths(1200), 100_cents}));
+        QVERIFY(!model->hasWaitingCategory());
+
+        // Dropped, or gone with a change of the rows.
+        QVERIFY(model->setData(model->index(0, TotalizerListModel::Totalizador), u"Tributado ISSQN"_s));
+        model->dropWaitingCategory();
+        QCOMPARE(cell(0, 0) + u'|' + cell(0, 1), u"Isento ISSQN|0,00"_s);
+        QVERIFY(model->setData(model->index(0, TotalizerListModel::Totalizador), u"Tributado ISSQN"_s));
+        add(u"OPNF"_s, 0, 10_cents);
+        QVERIFY(!model->hasWaitingCategory());
+        QCOMPARE(cell(1, 0), u"Isento ISSQN"_s);
+    }
+
     // Only a taxed row's rate opens for editing.
     void rateEditableOnlyWhenTaxed()
     {

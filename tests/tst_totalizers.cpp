@@ -137,36 +137,53 @@ private Q_SLOTS:
         QCOMPARE(r.reduction.TotalGeral(), u"100"_s);
     }
 
-    // A taxed row needs a rate other than zero; any other row is stored with none,
-    // whatever its rate box still shows.
+    // The rate rule of an add, in the entry boxes' texts: a taxed row needs a rate
+    // from 0,01 to 99,99 (what a printer's code writes), an empty box being no rate;
+    // any other row is stored with none, whatever its rate box still shows.
     void rateRule_data()
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("stored"); // empty: refused
-        QTest::newRow("taxed ICMS without rate") << u"Tributado ICMS"_s << u"0,00"_s << QString();
-        QTest::newRow("taxed ISSQN without rate") << u"Tributado ISSQN"_s << u"0"_s << QString();
-        QTest::newRow("taxed with rate") << u"Tributado ICMS"_s << u"18,00"_s << u"18,00"_s;
-        QTest::newRow("exempt without rate") << u"Isento ICMS"_s << u"0,00"_s << u"0,00"_s;
-        QTest::newRow("exempt with a rate left in its box") << u"Isento ICMS"_s << u"18,00"_s << u"0,00"_s;
-        QTest::newRow("non-fiscal after a taxed ISSQN rate") << u"OPNF"_s << u"5,00"_s << u"0,00"_s;
-        QTest::newRow("exempt with its box emptied") << u"Isento ISSQN"_s << QString() << u"0,00"_s;
-        QTest::newRow("no category") << QString() << u"7,00"_s << u"0,00"_s;
+        QTest::addColumn<QString>("refusal");
+        const QString required = Totalizers::RateRequiredMessage.toString();
+        const auto range = [](const QString &rate) {
+            return u"O campo Alíquota aceita de 0,01 a 99,99; \"%1\" não foi aceito."_s.arg(rate);
+        };
+        QTest::newRow("taxed ICMS without rate") << u"Tributado ICMS"_s << u"0,00"_s << QString() << required;
+        QTest::newRow("taxed ISSQN without rate") << u"Tributado ISSQN"_s << u"0"_s << QString() << required;
+        QTest::newRow("taxed with its box emptied") << u"Tributado ICMS"_s << QString() << QString() << required;
+        QTest::newRow("taxed with blanks alone") << u"Tributado ISSQN"_s << u"  "_s << QString() << required;
+        QTest::newRow("taxed with rate") << u"Tributado ICMS"_s << u"18,00"_s << u"18,00"_s << QString();
+        QTest::newRow("the smallest rate") << u"Tributado ICMS"_s << u"0,01"_s << u"0,01"_s << QString();
+        QTest::newRow("the largest rate") << u"Tributado ISSQN"_s << u"99,99"_s << u"99,99"_s << QString();
+        QTest::newRow("rounded up to the smallest") << u"Tributado ICMS"_s << u"0,005"_s << u"0,01"_s << QString();
+        QTest::newRow("rounded down to zero") << u"Tributado ICMS"_s << u"0,004"_s << QString() << required;
+        QTest::newRow("180 %") << u"Tributado ICMS"_s << u"180"_s << QString() << range(u"180,00"_s);
+        QTest::newRow("100 %") << u"Tributado ISSQN"_s << u"100,00"_s << QString() << range(u"100,00"_s);
+        QTest::newRow("rounded up past the largest")
+            << u"Tributado ICMS"_s << u"99,995"_s << QString() << range(u"100,00"_s);
+        QTest::newRow("negative") << u"Tributado ICMS"_s << u"-5"_s << QString() << range(u"-5,00"_s);
+        QTest::newRow("exempt without rate") << u"Isento ICMS"_s << u"0,00"_s << u"0,00"_s << QString();
+        QTest::newRow("exempt with a rate left in its box") << u"Isento ICMS"_s << u"18,00"_s << u"0,00"_s << QString();
+        QTest::newRow("exempt with 180 left in its box") << u"Isento ICMS"_s << u"180"_s << u"0,00"_s << QString();
+        QTest::newRow("non-fiscal after a taxed ISSQN rate") << u"OPNF"_s << u"5,00"_s << u"0,00"_s << QString();
+        QTest::newRow("exempt with its box emptied") << u"Isento ISSQN"_s << QString() << u"0,00"_s << QString();
+        QTest::newRow("no category") << QString() << u"7,00"_s << u"0,00"_s << QString();
     }
     void rateRule()
     {
         QFETCH(QString, category);
         QFETCH(QString, rate);
         QFETCH(QString, stored);
+        QFETCH(QString, refusal);
         ReductionFixture r;
         const Outcome<Added> outcome = r.add(category, rate, u"10"_s);
-        QCOMPARE(outcome.ok(), !stored.isEmpty());
+        QCOMPARE(outcome ? QString() : outcome.refusal().message, refusal);
         QCOMPARE(r.reduction.rows().size(), stored.isEmpty() ? 0 : 1);
         if (!stored.isEmpty()) {
             QCOMPARE(r.reduction.rows().first().category, category);
             QCOMPARE(TextForms::rateText(r.reduction.rows().first().rate), stored);
-        } else {
-            QCOMPARE(outcome.refusal().message, Totalizers::RateRequiredMessage.toString());
         }
     }
 
@@ -187,8 +204,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("emptied rate of a taxed row")
-            << u"Tributado ICMS"_s << QString() << u"10"_s << u"'' não é um valor numérico válido."_s;
+        QTest::newRow("rate of a taxed row no number")
+            << u"Tributado ICMS"_s << u"18%"_s << u"10"_s << u"'18%' não é um valor numérico válido."_s;
+        QTest::newRow("emptied rate of a taxed row: no rate, for the rate rule")
+            << u"Tributado ICMS"_s << QString() << u"10"_s << QString();
         QTest::newRow("rate of an exempt row is not read") << u"Isento ICMS"_s << u"x"_s << u"10"_s << QString();
         QTest::newRow("value no number") << u"Desconto ICMS"_s << u"0,00"_s << u"abc"_s
                                          << u"'abc' não é um valor numérico válido."_s;
@@ -253,6 +272,9 @@ private Q_SLOTS:
         QTest::newRow("value emptied") << int(C::Value) << QString() << u"Tributado ICMS|18,00|"_s << u"10"_s;
         QTest::newRow("rate as its box takes it") << int(C::Rate) << u"7"_s << u"Tributado ICMS|7,00|100"_s << u"110"_s;
         QTest::newRow("zero rate of a taxed row") << int(C::Rate) << u"0"_s << QString() << u"110"_s;
+        QTest::newRow("rate emptied") << int(C::Rate) << QString() << QString() << u"110"_s;
+        QTest::newRow("rate of 180 %") << int(C::Rate) << u"180"_s << QString() << u"110"_s;
+        QTest::newRow("the largest rate") << int(C::Rate) << u"99,99"_s << u"Tributado ICMS|99,99|100"_s << u"110"_s;
         QTest::newRow("a category without a rate")
             << int(C::Category) << u"Isento ICMS"_s << u"Isento ICMS|0,00|100"_s << u"110"_s;
         QTest::newRow("a non-fiscal category") << int(C::Category) << u"OPNF"_s << u"OPNF|0,00|100"_s << u"10"_s;
@@ -276,13 +298,59 @@ private Q_SLOTS:
         r.add(u"Tributado ICMS"_s, u"18,00"_s, u"100"_s); // row 0
         QVERIFY(r.reduction.isCellEditable(0, C(cell)));
         const Outcome<Money> edited = C(cell) == C::Category ? r.reduction.setRowCategory(0, text)
-            : C(cell) == C::Rate ? r.reduction.setRowRate(0, Rate::fromHundredths(amount(text).cents()))
+            : C(cell) == C::Rate                             ? r.reduction.setRowRate(0, *Totalizers::readRate(text))
                                  : r.reduction.setRowValue(0, *TextForms::readBoxAmount(text));
         QCOMPARE(edited.ok(), !row.isEmpty());
         QCOMPARE(listRows(r.reduction.rows()).first(), row.isEmpty() ? u"Tributado ICMS|18,00|100"_s : row);
         QCOMPARE(r.reduction.TotalGeral(), sum);
         if (edited)
             QCOMPARE(*edited, r.reduction.grossSales());
+    }
+
+    // A row changed to a taxed category needs a rate by the rate rule: its own where
+    // it has one, else the one given with the change. Nothing changes where it is
+    // refused.
+    void categoryThatNeedsARate_data()
+    {
+        QTest::addColumn<QString>("row"); // category|rate|value before
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("rate"); // given with the change, as the cell reads it; none: not given
+        QTest::addColumn<QString>("after"); // empty: refused
+        QTest::addColumn<QString>("refusal");
+        const QString required = Totalizers::RateRequiredMessage.toString();
+        const QString exempt = u"Isento ICMS|0,00|10"_s;
+        QTest::newRow("exempt to taxed, no rate given")
+            << exempt << u"Tributado ICMS"_s << QString() << QString() << required;
+        QTest::newRow("exempt to taxed, its rate emptied")
+            << exempt << u"Tributado ICMS"_s << u""_s << QString() << required;
+        QTest::newRow("exempt to taxed at 0,00") << exempt << u"Tributado ICMS"_s << u"0,00"_s << QString() << required;
+        QTest::newRow("exempt to taxed at 180")
+            << exempt << u"Tributado ISSQN"_s << u"180"_s << QString()
+            << u"O campo Alíquota aceita de 0,01 a 99,99; \"180,00\" não foi aceito."_s;
+        QTest::newRow("exempt to taxed at 18")
+            << exempt << u"Tributado ICMS"_s << u"18"_s << u"Tributado ICMS|18,00|10"_s << QString();
+        QTest::newRow("taxed to taxed keeps its rate") << u"Tributado ICMS|7,00|10"_s << u"Tributado ISSQN"_s
+                                                       << QString() << u"Tributado ISSQN|7,00|10"_s << QString();
+        QTest::newRow("taxed to exempt drops its rate")
+            << u"Tributado ICMS|7,00|10"_s << u"Isento ICMS"_s << QString() << exempt << QString();
+    }
+    void categoryThatNeedsARate()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, category);
+        QFETCH(QString, rate);
+        QFETCH(QString, after);
+        QFETCH(QString, refusal);
+        const QStringList before = row.split(u'|');
+        ReductionFixture r;
+        QVERIFY(r.add(before.at(0), before.at(1), before.at(2)).ok());
+        const TotalizerRow was = r.reduction.rows().first();
+        QCOMPARE(
+            Totalizers::needsRate(was, category), Totalizers::isTaxed(category) && !Totalizers::isTaxed(was.category));
+        const std::optional<Rate> given = rate.isNull() ? std::nullopt : std::optional(*Totalizers::readRate(rate));
+        const Outcome<Money> changed = r.reduction.setRowCategory(0, category, given);
+        QCOMPARE(changed ? QString() : changed.refusal().message, refusal);
+        QCOMPARE(listRows(r.reduction.rows()).first(), after.isEmpty() ? row : after);
     }
 
     // Only a taxed row's rate can be changed, and only rows the list has.

@@ -3,7 +3,9 @@
 // in the window's own colour.
 #include "support/Documents.h"
 #include "support/WindowFixture.h"
+#include "ui/StatusLine.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -110,19 +112,46 @@ private Q_SLOTS:
         QCOMPARE(tone(), TForm1::FailureColour);
     }
 
-    void statusSentenceTooLongShowsWholeAsTooltip()
+    // A sentence on the status line goes on a second line where it is longer than
+    // one; where it is longer than both, the second ends with "…" and the whole of
+    // it is the tooltip. A screen reader reads the whole of it in any case.
+    void longStatusSentenceIsShownWhole_data()
     {
-        QTemporaryDir deep;
-        const QString longFolder = deep.filePath(QString(120, u'p'));
-        QVERIFY(QDir().mkpath(longFolder));
-        form->setExportEnvironment({longFolder, [](const QString &) {}, {}});
-        typeHeader();
-        addRow(u"Isento ICMS"_s, {}, u"1"_s);
-        QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
-        QVERIFY(form->Label21->text().startsWith(u"Arquivo gravado em"_s));
-        QCOMPARE(tooltipAt(form->Label21, {10, 10}), form->Label21->text());
-        addRow(u"Isento ICMS"_s, {}, u"1"_s);
-        QCOMPARE(tooltipAt(form->Label21, {10, 10}), QString());
+        QTest::addColumn<int>("sentences"); // of the gross sales warning, one after the other
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one sentence, one line") << 0 << 1 << false;
+        QTest::newRow("a warning longer than one line") << 1 << 2 << false;
+        QTest::newRow("warnings longer than two lines") << 3 << 2 << true;
+    }
+    void longStatusSentenceIsShownWhole()
+    {
+        QFETCH(int, sentences);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        const QString warning = u"A Venda Bruta que o ECF registrou na redução (300,00) não bate com a soma dos seus "
+                                u"totalizadores que entram na venda bruta (200,00)."_s;
+        QStringList said{u"O Gt Final ficou em branco."_s};
+        for (int i = 0; i < sentences; ++i)
+            said << warning;
+        const QString sentence = said.join(u' ');
+        form->showStatus(sentence, TForm1::StatusTone::Failure);
+        auto *line = qobject_cast<TStatusLine *>(form->Label21);
+        QVERIFY(line);
+        const QStringList shown = line->shownLines();
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(line->isCut(), cut);
+        if (cut)
+            QVERIFY(shown.constLast().endsWith(u'…'));
+        else
+            QCOMPARE(shown.join(u' '), sentence);
+        // Every line shown lies inside the bar, left of the export button.
+        for (const QString &text : shown)
+            QVERIFY(line->fontMetrics().horizontalAdvance(text) <= line->width());
+        QVERIFY(line->geometry().right() < form->PNGButton4->geometry().left());
+        QVERIFY(int(shown.size()) * line->fontMetrics().lineSpacing() <= line->height());
+        QCOMPARE(tooltipAt(line, {10, 10}), cut ? sentence : QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), sentence);
     }
 
     // Text pasted into a box with a character the document cannot carry is refused on

@@ -58,14 +58,31 @@ private Q_SLOTS:
         }
     }
 
+    // A rate the rule refuses adds nothing: the status line says why, no error box,
+    // and the cursor goes to the rate, selected, to be corrected.
+    void ctrlEnterKeepsTheRateRule_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("refusal");
+        const QString required = u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s;
+        QTest::newRow("0,00") << u"0,00"_s << required;
+        QTest::newRow("emptied") << QString() << required;
+        QTest::newRow("180") << u"180"_s << u"O campo Alíquota aceita de 0,01 a 99,99; \"180,00\" não foi aceito."_s;
+    }
     void ctrlEnterKeepsTheRateRule()
     {
+        QFETCH(QString, rate);
+        QFETCH(QString, refusal);
         choose(form->Cb_TotParcial, u"Tributado ICMS"_s);
+        form->ed_aliq->setText(rate);
         form->ed_valor->setText(u"10"_s);
         form->ed_valor->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(form->Cds_Aliq->rowCount(), 0);
-        QCOMPARE(form->Label21->text(), u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s);
+        QCOMPARE(form->Label21->text(), refusal);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->ed_aliq));
+        QCOMPARE(form->ed_aliq->selectedText(), form->ed_aliq->text());
     }
 
     // The window's own keys act wherever the focus is and go no further; in a grid F2

@@ -1,6 +1,7 @@
 // The list of totalizers in the window: the add and delete buttons, the grid's
 // current row and its indicator, its own deletion, cells edited in place, and a
 // value still open in a cell editor when a command runs.
+#include "core/TextForms.h"
 #include "support/Documents.h"
 #include "support/WindowFixture.h"
 
@@ -138,6 +139,81 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 1).data().toString(), u"0,00"_s);
         QCOMPARE(form->ed_VendaBruta->text(), u"1007,5"_s);
         QCOMPARE(errors.size(), 1);
+    }
+
+    // A cell changed to a taxed category opens the row's rate for typing, and the
+    // change is taken only with a rate the rule takes: the list holds no taxed row
+    // without one, and the document none with a rate of 0.00.
+    void cellChangedToATaxedCategoryAsksItsRate_data()
+    {
+        QTest::addColumn<QString>("typed"); // into the rate's cell
+        QTest::addColumn<int>("key"); // then; 0: the export button is clicked
+        QTest::addColumn<QString>("row"); // the list's row afterwards, category|rate
+        QTest::addColumn<QString>("refusal"); // shown in an error box; the editor stays open
+        const QString exempt = u"Isento ICMS|0,00"_s;
+        const QString required = u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador"_s;
+        QTest::newRow("18 and Enter") << u"18"_s << int(Qt::Key_Return) << u"Tributado ICMS|18,00"_s << QString();
+        QTest::newRow("0,00 and Enter") << u"0,00"_s << int(Qt::Key_Return) << exempt << required;
+        QTest::newRow("nothing and Enter") << QString() << int(Qt::Key_Return) << exempt << required;
+        QTest::newRow("180 and Enter") << u"180"_s << int(Qt::Key_Return) << exempt
+                                       << u"O campo Alíquota aceita de 0,01 a 99,99; \"180,00\" não foi aceito."_s;
+        QTest::newRow("nothing and the export") << QString() << 0 << exempt << required;
+        QTest::newRow("Escape") << u"18"_s << int(Qt::Key_Escape) << exempt << QString();
+    }
+    void cellChangedToATaxedCategoryAsksItsRate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, row);
+        QFETCH(QString, refusal);
+        typeHeader();
+        addRow(u"Isento ICMS"_s, {}, u"10"_s);
+        QAbstractItemModel *model = form->DBGrid1->model();
+        const QModelIndex category = model->index(0, TotalizerListModel::Totalizador);
+        form->DBGrid1->setFocus();
+        form->DBGrid1->setCurrentIndex(category);
+        form->DBGrid1->edit(category);
+        auto *choice = qobject_cast<QComboBox *>(form->DBGrid1->indexWidget(category));
+        QVERIFY(choice);
+        choice->setCurrentIndex(choice->findText(u"Tributado ICMS"_s));
+        QTest::keyClick(choice, Qt::Key_Return); // stored once the key has been handled
+
+        // The rate's cell is open, empty, with the cursor; the category shows the
+        // one chosen while the list still holds the row as it was.
+        const QModelIndex rate = model->index(0, TotalizerListModel::Aliquota);
+        QTRY_COMPARE(form->DBGrid1->currentIndex(), rate);
+        QVERIFY(form->DBGrid1->isEditing());
+        auto *editor = qobject_cast<QLineEdit *>(form->DBGrid1->indexWidget(rate));
+        QVERIFY(editor);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+        QCOMPARE(editor->text(), QString());
+        QCOMPARE(category.data().toString(), u"Tributado ICMS"_s);
+        QCOMPARE(form->reduction().rows().first().category, u"Isento ICMS"_s);
+
+        QTest::keyClicks(editor, typed);
+        if (key)
+            QTest::keyClick(editor, Qt::Key(key));
+        else
+            QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(errors, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(form->DBGrid1->isEditing(), !refusal.isEmpty());
+        const TotalizerRow &listed = form->reduction().rows().first();
+        QCOMPARE(listed.category + u'|' + TextForms::rateText(listed.rate), row);
+        if (refusal.isEmpty())
+            QCOMPARE(category.data().toString() + u'|' + rate.data().toString(), row);
+        QCOMPARE(form->TotalGeral(), u"10"_s);
+        QVERIFY(!QFile::exists(folder.filePath(TypedXml)));
+
+        // A taxed row goes out with the rate it was given.
+        if (key == Qt::Key_Return && refusal.isEmpty()) {
+            QTest::mouseClick(form->PNGButton4, Qt::LeftButton);
+            QFile written(folder.filePath(TypedXml));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QByteArray document = written.readAll();
+            QVERIFY2(
+                document.contains("<Percentual>18.00</Percentual><Tipo>IcmsTributado</Tipo>"), document.constData());
+        }
     }
 
     // A value still open in a cell editor is what the list commands read.

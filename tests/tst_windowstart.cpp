@@ -138,7 +138,8 @@ private Q_SLOTS:
         row("PNGButton2", {242, -1, 33, 25});
         row("PNGButton3", {273, -1, 33, 25});
         row("Panel3", {0, 296, 931, 41});
-        row("Label21", {7, 9, 0, 20}, QString());
+        // The status line takes the bar's height: a long sentence goes on a second line.
+        row("Label21", {7, 0, 880, 41}, QString());
         row("PNGButton4", {901, 9, 23, 23});
         row("Label3", {49, 59, 41, 20}, u"Marca:"_s);
         row("Cb_Marca", {96, 55, 111, 28}, QString());

@@ -17,11 +17,18 @@
 #include <QIODevice>
 #include <QTextStream>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -60,8 +67,9 @@ struct Options
         u"modelo, nº do usuário, CRO, COO inicial, COO final, venda bruta, número de totalizadores e a soma "
         u"dos totalizadores que entram na venda bruta. Um caractere de controle num texto aparece escrito como "
         u"\\x1B, e a barra invertida como \\\\. O que o arquivo diz das reduções (um código de totalizador "
-        u"fora da tabela, uma redução repetida com outros valores, um arquivo cortado) vai para a saída de "
-        u"erros."_s};
+        u"fora da tabela, uma redução ou um código repetido com outros valores, um arquivo cortado) vai para a "
+        u"saída de erros. Um arquivo que leva mais de um segundo para ser lido mostra o andamento na saída de "
+        u"erros, quando ela é um terminal."_s};
     QCommandLineOption exportar{u"exportar"_s,
         u"Grava o XML da redução do ARQUIVO escolhida por --crz, ou de cada redução escolhida por --todas ou "
         u"por uma faixa de CRZs, como a janela o grava."_s};
@@ -77,6 +85,10 @@ struct Options
     }();
     QCommandLineOption serie{
         u"serie"_s, u"O nº de fabricação do ECF, quando o arquivo tem reduções de mais de um ECF."_s, u"NÚMERO"_s};
+    QCommandLineOption aceitarDivergencia{u"aceitar-divergencia"_s,
+        u"Grava também as reduções cuja venda bruta registrada pelo ECF (linha E12) não bate com a soma dos "
+        u"seus totalizadores (um arquivo cortado, uma linha E13 perdida); o XML leva a soma dos totalizadores. "
+        u"Sem ela, uma redução assim faz a exportação recusar tudo."_s};
     QCommandLineOption pasta{u"pasta"_s, u"Grava o XML nesta pasta, em vez da pasta do programa."_s, u"PASTA"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"Mostra esta ajuda."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"Mostra a versão do programa."_s};
@@ -86,7 +98,7 @@ struct Options
         QList<const QCommandLineOption *> options{&listar, &exportar, &todas, &crz};
         for (const QCommandLineOption &option : overrides)
             options << &option;
-        return options << QList<const QCommandLineOption *>{&serie, &pasta, &help, &version};
+        return options << QList<const QCommandLineOption *>{&serie, &aceitarDivergencia, &pasta, &help, &version};
     }
     // The options that only an export takes.
     QList<const QCommandLineOption *> ofExport() const
@@ -94,7 +106,7 @@ struct Options
         QList<const QCommandLineOption *> options{&todas, &crz};
         for (const QCommandLineOption &option : overrides)
             options << &option;
-        return options << QList<const QCommandLineOption *>{&serie, &pasta};
+        return options << QList<const QCommandLineOption *>{&serie, &aceitarDivergencia, &pasta};
     }
     const QCommandLineOption &of(const Override &value) const { return overrides.at(&value - Overrides.data()); }
 };
@@ -113,28 +125,34 @@ void describe(QCommandLineParser &parser, const Options &o)
         u"  gera-xml-reducao-z ARQUIVO         abre a janela com as reduções do arquivo da memória fiscal\n"
         u"  gera-xml-reducao-z --listar ARQUIVO\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--coo-inicial COO] [--coo-final COO] [--serie NÚMERO] [--pasta PASTA]\n"
+        u"                     [--coo-inicial COO] [--coo-final COO] [--serie NÚMERO]\n"
+        u"                     [--aceitar-divergencia] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --todas --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--coo-inicial COO] [--serie NÚMERO] [--pasta PASTA]\n"
+        u"                     [--coo-inicial COO] [--serie NÚMERO] [--aceitar-divergencia] [--pasta PASTA]\n"
         u"  gera-xml-reducao-z --exportar ARQUIVO --crz N-M --gt-final VALOR --ecf NÚMERO\n"
-        u"                     [--coo-inicial COO] [--serie NÚMERO] [--pasta PASTA]\n\n"
+        u"                     [--coo-inicial COO] [--serie NÚMERO] [--aceitar-divergencia] [--pasta PASTA]\n\n"
         u"Valores na forma brasileira: 98765,43 ou 98.765,43 (vírgula decimal, pontos só entre\n"
         u"grupos de três dígitos, sem sinal nem expoente, até 15 dígitos).\n\n"
         u"Várias reduções de uma vez (--todas, ou --crz 120-130): --gt-final é o Gt Final da\n"
         u"última redução, a mais recente. O grande total cresce a cada dia pela venda bruta do\n"
         u"dia; por isso o Gt Final de cada redução anterior é o da seguinte menos a venda bruta\n"
-        u"da seguinte, a da sua linha E12. Por exemplo, com --gt-final 10.000,00 para a redução\n"
+        u"que o XML da seguinte leva. Por exemplo, com --gt-final 10.000,00 para a redução\n"
         u"125, que vendeu 0,99, a 124 recebe 9.999,01; se a 124 vendeu 1.234,56, a 123 recebe\n"
         u"8.764,45. Os CRZs precisam ser seguidos, sem faltar nenhum, e do mesmo nº de usuário.\n"
         u"Todas as reduções são conferidas antes de gravar: se uma for recusada, nada é gravado.\n"
         u"Os caminhos gravados aparecem um por linha, do mais antigo ao mais recente.\n\n"
         u"A venda bruta é a soma dos totalizadores, menos os acréscimos (AT, AS), as operações não\n"
         u"fiscais (OPNF) com os seus cancelamentos, descontos e acréscimos (Can-O, DO, AO) e o IOF.\n"
-        u"Sem linha E10, o COO final de uma redução é o da sua linha E12 e o COO inicial é o\n"
-        u"seguinte ao COO final da redução anterior, quando o arquivo a traz; com --todas ou uma\n"
-        u"faixa, --coo-inicial é o COO inicial da redução mais antiga.\n\n"
-        u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução; 2 uso incorreto,\n"
-        u"arquivo ilegível, linha inválida, CRZ desconhecido ou que falta, ou erro de gravação."_s);
+        u"Uma redução cuja venda bruta registrada pelo ECF (linha E12) não bate com essa soma não\n"
+        u"é gravada, nem as outras da vez, sem --aceitar-divergencia.\n\n"
+        u"O COO final de uma redução é o da sua linha E12, o da própria Redução Z. O COO inicial é\n"
+        u"o seguinte ao COO final da redução anterior (o CRZ anterior, do mesmo ECF e nº de\n"
+        u"usuário), quando o arquivo a traz; senão, o primeiro COO da última Fita Detalhe (linha\n"
+        u"E10) que contém o COO da redução; sem nenhuma das duas, --coo-inicial o informa (com\n"
+        u"--todas ou uma faixa, o da redução mais antiga).\n\n"
+        u"Saída: 0 gravado ou listado; 1 uma conferência recusou a redução, ou a sua venda bruta\n"
+        u"não bate com a soma dos totalizadores; 2 uso incorreto, arquivo ilegível, linha\n"
+        u"inválida, CRZ desconhecido ou que falta, ou erro de gravação."_s);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption *option : o.all())
         parser.addOption(*option);
@@ -353,6 +371,15 @@ private:
     int m_error = 0;
 };
 
+bool errorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 } // namespace
 
 bool runsWithoutWindow(int argc, char *argv[])
@@ -497,6 +524,7 @@ Outcome<Request> parse(const QStringList &arguments, const QList<QByteArray> &na
             return *refused;
     }
     request.selection.serial = walked.optional(o.serie);
+    request.acceptDivergence = walked.isSet(o.aceitarDivergencia);
     request.pasta = walked.optional(o.pasta);
     if (request.pasta && request.pasta->isEmpty())
         return Refusal{u"A opção --pasta pede uma pasta, e veio um texto vazio."_s};
@@ -516,23 +544,73 @@ QString versionText()
     return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
 }
 
+namespace {
+
+bool escaped(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+// The character that starts at a unit, and its units; a lone surrogate stands for
+// the replacement character.
+std::pair<char32_t, qsizetype> characterAt(QStringView text, qsizetype at)
+{
+    const QChar unit = text[at];
+    if (!unit.isSurrogate())
+        return {unit.unicode(), 1};
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(unit, text[at + 1]), 2};
+    return {QChar::ReplacementCharacter, 1};
+}
+
+// Where the first character to escape starts, the text's size when there is none.
+// Printable ASCII, nearly every text a file holds, is passed over a unit at a time.
+qsizetype firstEscaped(QStringView text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const char16_t unit = text[at].unicode();
+        if (unit >= 0x20 && unit < 0x7F) {
+            ++at;
+            continue;
+        }
+        const auto [c, units] = characterAt(text, at);
+        if (escaped(c) || c == QChar::ReplacementCharacter)
+            return at;
+        at += units;
+    }
+    return text.size();
+}
+
+} // namespace
+
 QString escapeControls(QStringView text)
 {
+    const qsizetype first = firstEscaped(text);
+    if (first == text.size())
+        return text.toString();
     QString result;
-    result.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Other_Format) {
+    result.reserve(text.size() + 8);
+    result += text.first(first);
+    for (qsizetype at = first; at < text.size();) {
+        const auto [c, units] = characterAt(text, at);
+        if (escaped(c)) {
             const QString hex = QString::number(uint(c), 16).toUpper();
             result += c < 0x100 ? u"\\x"_s + hex.rightJustified(2, u'0') : u"\\u"_s + hex.rightJustified(4, u'0');
         } else {
             result += QStringView(QChar::fromUcs4(c));
         }
+        at += units;
     }
     return result;
 }
 
-Ran execute(const Request &request, QTextStream &out, QTextStream &err)
+QString escapeControls(const QString &text)
+{
+    return firstEscaped(text) == text.size() ? text : escapeControls(QStringView(text));
+}
+
+Ran execute(const Request &request, QTextStream &out, QTextStream &err, const ErrorOutput &errorOutput)
 {
     switch (request.kind) {
     case Request::Kind::Help:
@@ -542,9 +620,9 @@ Ran execute(const Request &request, QTextStream &out, QTextStream &err)
         out << versionText();
         return {Done, {}};
     case Request::Kind::List:
-        return ListCommand::execute(request, out, err);
+        return ListCommand::execute(request, out, err, errorOutput);
     case Request::Kind::Export:
-        return ExportCommand::execute(request, out, err);
+        return ExportCommand::execute(request, out, err, errorOutput);
     case Request::Kind::Window:
         break;
     }
@@ -561,7 +639,7 @@ int run(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
     const std::optional<QString> failure = guard([&] {
         const Outcome<Request> request = parse(arguments, nativeArguments);
         if (request)
-            ran = execute(*request, out, err);
+            ran = execute(*request, out, err, {.terminal = errorIsTerminal()});
         else
             err << escapeControls(request.refusal().message) << Qt::endl;
     });

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 class QTextStream;
@@ -78,6 +79,9 @@ struct Request
     ReductionHeader given;
     QList<HeaderField> givenFields;
     std::optional<QString> pasta;
+    // Reductions whose recorded gross sales are not their totalizers' sum are
+    // written too, with the sum, instead of refusing the export.
+    bool acceptDivergence = false;
 
     bool gives(HeaderField field) const { return givenFields.contains(field); }
 };
@@ -105,8 +109,10 @@ QString versionText();
 
 // A text as a terminal should get it: control characters and invisible format
 // characters (a right-to-left override) written as \xHH or \uHHHH, so that a text
-// read from a file can neither drive the terminal nor disguise itself.
+// read from a file can neither drive the terminal nor disguise itself. A text with
+// none of them is handed back as it is, without a copy.
 QString escapeControls(QStringView text);
+QString escapeControls(const QString &text);
 
 // What a command did: its exit code, and the files it wrote.
 struct Ran
@@ -115,8 +121,16 @@ struct Ran
     QStringList written;
 };
 
+// What the error output is: a terminal shows how far the reading of a file that
+// takes longer than progressAfter has come, on a line that rewrites itself.
+struct ErrorOutput
+{
+    bool terminal = false;
+    std::chrono::milliseconds progressAfter = std::chrono::seconds(1);
+};
+
 // Runs a request that needs no window. Results go to out, messages to err.
-Ran execute(const Request &request, QTextStream &out, QTextStream &err);
+Ran execute(const Request &request, QTextStream &out, QTextStream &err, const ErrorOutput &errorOutput = {});
 
 // The whole command line without a window: parses, runs, reports; any failure is a
 // sentence on err and exit code Failed, and an output that cannot be written fails

@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/ProgressLine.h"
 #include "core/SystemReason.h"
 #include "export/OutputFolder.h"
 #include "export/XmlExport.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using CommandLine::Override;
@@ -140,10 +142,10 @@ bool takes(const Override &option, bool one, bool oldest, bool newest)
 }
 
 // The check of required values in the command line's words: the window highlights
-// its empty boxes, here the data that the file lacks is named, and so is the option
-// that gives it or stands in for it. oldest and newest: where the reduction stands in
-// a run.
-QString refusalSentence(const Refusal &refusal, const Request &request, bool oldest, bool newest)
+// its empty boxes, here the data that the file lacks is named, with the reduction's
+// CRZ, and so is the option that gives it or stands in for it. oldest and newest:
+// where the reduction stands in a run, whose messages begin with the CRZ.
+QString refusalSentence(const Refusal &refusal, const Request &request, qint64 crz, bool oldest, bool newest)
 {
     // Other checks highlight a value too (a COO range out of order); their sentence
     // stands as the window shows it.
@@ -171,8 +173,10 @@ QString refusalSentence(const Refusal &refusal, const Request &request, bool old
         }
     }
     QStringList parts;
-    if (!lacking.isEmpty())
-        parts << u"O arquivo não traz %1 da redução (%2)"_s.arg(listed(lacking), listed(records));
+    if (!lacking.isEmpty()) {
+        parts << u"O arquivo não traz %1 da redução%2 (%3)"_s.arg(
+            listed(lacking), one ? u" de CRZ %1"_s.arg(crz) : QString(), listed(records));
+    }
     if (!options.isEmpty())
         parts << (parts.isEmpty() ? u"Informe %1"_s : u"informe %1"_s).arg(listed(options));
     if (!optionsAlone.isEmpty())
@@ -180,9 +184,28 @@ QString refusalSentence(const Refusal &refusal, const Request &request, bool old
     return parts.join(u"; "_s) + u'.';
 }
 
+// The reductions of a run whose recorded gross sales are not their totalizers' sum:
+// what the file says of each (a code outside the table, a code read twice), then
+// both figures, each line naming its CRZ. Empty when every day is whole.
+QStringList divergences(const StagedFile &staged, const QList<Planned> &reductions)
+{
+    QStringList told;
+    for (const Planned &planned : reductions) {
+        const StagedReduction &reduction = *staged.find(planned.id);
+        if (reduction.grossSales == reduction.totalizersGrossSales)
+            continue;
+        const QString about = u"CRZ %1: "_s.arg(planned.id.crz);
+        for (const QString &notice : reduction.notices)
+            told << about + notice;
+        told << about + ReductionChoice::divergenceSentence(reduction.grossSales, reduction.totalizersGrossSales);
+    }
+    return told;
+}
+
 } // namespace
 
-CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &err)
+CommandLine::Ran execute(
+    const Request &request, QTextStream &out, QTextStream &err, const CommandLine::ErrorOutput &errorOutput)
 {
     const auto refuse = [&err](const QString &about, const QString &sentence, int code) {
         err << about << CommandLine::escapeControls(sentence) << Qt::endl;
@@ -192,8 +215,12 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
     if (!folder)
         return refuse({}, folder.refusal().message, CommandLine::Failed);
     StagedFile staged;
-    const FiscalMemoryReader::ImportSummary summary
-        = FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    FiscalMemoryReader::ImportSummary summary;
+    {
+        ProgressLine progress(err, errorOutput.terminal, errorOutput.progressAfter);
+        summary = FiscalMemoryReader::stageWholeFile(
+            request.file, request.nativeFile, staged, {.progress = std::ref(progress)});
+    }
     const bool one = request.selection.kind == Kind::One;
     // A run takes each grand total from the day after; a file whose text ends before
     // its last line may lack the days after.
@@ -207,6 +234,19 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
     const Outcome<QList<Planned>> reductions = planned(staged, request);
     if (!reductions)
         return refuse({}, reductions.refusal().message, CommandLine::Failed);
+    // A day whose totalizers do not add up to what the printer recorded (a file cut
+    // short, a line lost) is not written as if whole, unless the operator says so.
+    if (!request.acceptDivergence) {
+        const QStringList told = divergences(staged, *reductions);
+        if (!told.isEmpty()) {
+            for (const QString &line : told)
+                err << CommandLine::escapeControls(line) << Qt::endl;
+            return refuse({},
+                u"Nada foi gravado. Para gravar mesmo assim, com a soma dos totalizadores como venda bruta, use "
+                u"--aceitar-divergencia."_s,
+                CommandLine::Refused);
+        }
+    }
 
     // Every reduction is taken, given the options' values and checked as the window
     // would check it, and only when all pass is anything written.
@@ -218,7 +258,8 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
         // The messages of a run say which reduction they speak of.
         const QString about = one ? QString() : u"CRZ %1: "_s.arg(planned.id.crz);
         ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, planned.id);
-        // Told, and the export goes on: the document carries the totalizers' sum.
+        // Told, and the export goes on: the document carries the totalizers' sum (a day
+        // whose sum is not what the printer recorded only comes here when accepted).
         for (const QString &warning : std::as_const(taken.warnings))
             err << about << CommandLine::escapeControls(warning) << Qt::endl;
         ReductionHeader &header = taken.header;
@@ -235,7 +276,8 @@ CommandLine::Ran execute(const Request &request, QTextStream &out, QTextStream &
 
         XmlExport::PreparedDocument document = XmlExport::prepare(taken.rows, header);
         if (document.refusal)
-            return refuse(about, refusalSentence(*document.refusal, request, oldest, newest), CommandLine::Refused);
+            return refuse(
+                about, refusalSentence(*document.refusal, request, planned.id.crz, oldest, newest), CommandLine::Refused);
         // The command line shows no totalizer lines, which a run of thousands of
         // documents would otherwise hold twice, the document's bytes beside them.
         document.totalizadores.clear();

@@ -3,6 +3,7 @@
 class QTextStream;
 
 namespace CommandLine {
+struct ErrorOutput;
 struct Ran;
 struct Request;
 } // namespace CommandLine
@@ -15,6 +16,7 @@ struct Request;
 // reduction is checked before the first file is written.
 namespace ExportCommand {
 
-CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err,
+    const CommandLine::ErrorOutput &errorOutput);
 
 } // namespace ExportCommand

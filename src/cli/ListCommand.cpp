@@ -1,16 +1,17 @@
 #include "cli/ListCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/ProgressLine.h"
 #include "core/TextForms.h"
 #include "import/FiscalMemoryReader.h"
 #include "import/Hashing.h"
-#include "import/RecordLayout.h"
 #include "import/ReductionChoice.h"
 #include "import/StagedFile.h"
 
 #include <QTextStream>
 
 #include <array>
+#include <functional>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -30,20 +31,29 @@ QString amount(Money value)
 
 // One line of tab-separated cells. A tab or a line break inside a cell would start
 // another, and other control characters would drive the terminal: each is written
-// escaped, and the backslash that starts an escape is written doubled.
-QString cells(QStringList texts)
+// escaped, and the backslash that starts an escape is written doubled. A cell without
+// either, nearly every one, is written as it is.
+void writeCells(QTextStream &out, const QStringList &texts)
 {
-    for (QString &text : texts)
-        text = CommandLine::escapeControls(text.replace(u'\\', u"\\\\"_s));
-    return texts.join(u'\t');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out << u'\t';
+        const QString &text = texts.at(i);
+        out << CommandLine::escapeControls(text.contains(u'\\') ? QString(text).replace(u'\\', u"\\\\"_s) : text);
+    }
+    out << u'\n';
 }
 
 } // namespace
 
-CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err)
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err,
+    const CommandLine::ErrorOutput &errorOutput)
 {
     StagedFile staged;
-    FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged);
+    {
+        ProgressLine progress(err, errorOutput.terminal, errorOutput.progressAfter);
+        FiscalMemoryReader::stageWholeFile(request.file, request.nativeFile, staged, {.progress = std::ref(progress)});
+    }
     // What the file says of its reductions, each sentence once (a file cut short
     // says so of every reduction), on the error output beside the listing.
     QStringList told;
@@ -60,17 +70,17 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
     QStringList header;
     for (const QStringView title : Header)
         header << title.toString();
-    out << cells(header) << u'\n';
+    writeCells(out, header);
 
     // Each reduction as a choice would take it.
     for (const StagedReduction &reduction : staged.reductions()) {
         const ReductionChoice::TakenReduction taken = ReductionChoice::take(staged, reduction.id);
         const ReductionHeader &values = taken.header;
         const QStringList line{
-            RecordLayout::unpadded(values.nFabricacao),
+            values.nFabricacao,
             values.crz,
             TextForms::IsoDate(values.dataHora),
-            RecordLayout::unpadded(values.modelo),
+            values.modelo,
             values.codUser,
             values.cro,
             values.cooInicial,
@@ -79,7 +89,7 @@ CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, 
             QString::number(taken.rows.size()),
             amount(values.vendaBruta.value_or(Money())),
         };
-        out << cells(line) << u'\n';
+        writeCells(out, line);
     }
     return {CommandLine::Done, {}};
 }

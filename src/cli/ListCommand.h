@@ -3,6 +3,7 @@
 class QTextStream;
 
 namespace CommandLine {
+struct ErrorOutput;
 struct Ran;
 struct Request;
 } // namespace CommandLine
@@ -13,6 +14,7 @@ struct Request;
 // of them goes to the error output.
 namespace ListCommand {
 
-CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err);
+CommandLine::Ran execute(const CommandLine::Request &request, QTextStream &out, QTextStream &err,
+    const CommandLine::ErrorOutput &errorOutput);
 
 } // namespace ListCommand

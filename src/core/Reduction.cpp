@@ -66,9 +66,9 @@ template <typename Change> Outcome<Money> Reduction::changeRow(int row, Change &
     return grossSales();
 }
 
-Outcome<Money> Reduction::setRowCategory(int row, const QString &category)
+Outcome<Money> Reduction::setRowCategory(int row, const QString &category, std::optional<Rate> rate)
 {
-    return changeRow(row, [&](const TotalizerRow &was) { return Totalizers::withCategory(was, category); });
+    return changeRow(row, [&](const TotalizerRow &was) { return Totalizers::withCategory(was, category, rate); });
 }
 
 Outcome<Money> Reduction::setRowRate(int row, Rate rate)

@@ -50,7 +50,9 @@ public:
     // (Totalizers::isEditable). After a change the gross sales are summed again and
     // returned.
     bool isCellEditable(int row, Totalizers::Cell cell) const;
-    Outcome<Money> setRowCategory(int row, const QString &category);
+    // A row changed to a taxed category that needs a rate (Totalizers::needsRate)
+    // takes the one given with the change.
+    Outcome<Money> setRowCategory(int row, const QString &category, std::optional<Rate> rate = std::nullopt);
     Outcome<Money> setRowRate(int row, Rate rate);
     Outcome<Money> setRowValue(int row, std::optional<Money> value);
 

@@ -74,29 +74,17 @@ std::optional<qint64> centsOf(QStringView digits)
     return cents;
 }
 
-// The digits of a magnitude in cents: integer part, and the two decimals.
-std::pair<QString, QString> splitCents(Money amount)
-{
-    const qint64 cents = amount.cents();
-    // Unsigned, so that the smallest amount still has a magnitude.
-    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    return {QString::number(magnitude / 100), QString::number(magnitude % 100).rightJustified(2, u'0')};
-}
-
 } // namespace
 
-QString conversionErrorMessage(QStringView text)
-{
-    QString message = u"'%1' não é um valor numérico válido."_s.arg(text);
-    if (text.contains(u'.'))
-        message += u" Use a vírgula antes dos centavos e o ponto só entre grupos de três dígitos, como em 1.500,50."_s;
-    return message;
-}
+namespace {
 
-Outcome<Money> readAmount(QStringView text, AmountSource source)
+// What the one grammar reads of a text: an amount, no amount, or one of the amount's
+// form with more digits than an amount holds.
+enum class Reading { Amount, NoAmount, TooManyDigits };
+
+Reading read(QStringView text, AmountSource source, Money &amount)
 {
     const bool box = source == AmountSource::Box;
-    const auto refused = [text] { return Refusal{conversionErrorMessage(text)}; };
     QStringView rest = box ? text.trimmed() : text;
     bool negative = false;
     if (box && !rest.isEmpty() && (rest.front() == u'-' || rest.front() == u'+')) {
@@ -107,10 +95,10 @@ Outcome<Money> readAmount(QStringView text, AmountSource source)
     const QStringView integral = comma < 0 ? rest : rest.first(comma);
     const QStringView fraction = comma < 0 ? QStringView() : rest.sliced(comma + 1);
     if ((comma >= 0 && fraction.isEmpty()) || !allDigits(fraction) || (!box && fraction.size() > 2))
-        return refused();
+        return Reading::NoAmount;
     const std::optional<QString> digits = integralDigits(integral);
     if (!digits)
-        return refused();
+        return Reading::NoAmount;
 
     // Cents, and whether the decimals beyond them round the last cent up: half away
     // from zero, on the digits as they were typed.
@@ -121,8 +109,30 @@ Outcome<Money> readAmount(QStringView text, AmountSource source)
     if (value && roundUp)
         value = centsOf(QString::number(*value + 1));
     if (!value)
-        return refused();
-    return Money::fromCents(negative ? -*value : *value);
+        return Reading::TooManyDigits;
+    amount = Money::fromCents(negative ? -*value : *value);
+    return Reading::Amount;
+}
+
+} // namespace
+
+QString conversionErrorMessage(QStringView text)
+{
+    Money unused;
+    if (read(text, AmountSource::Box, unused) == Reading::TooManyDigits)
+        return u"'%1' passa dos %2 dígitos de um valor."_s.arg(text).arg(SignificantDigits);
+    QString message = u"'%1' não é um valor numérico válido."_s.arg(text);
+    if (text.contains(u'.'))
+        message += u" Use a vírgula antes dos centavos e o ponto só entre grupos de três dígitos, como em 1.500,50."_s;
+    return message;
+}
+
+Outcome<Money> readAmount(QStringView text, AmountSource source)
+{
+    Money amount;
+    if (read(text, source, amount) != Reading::Amount)
+        return Refusal{conversionErrorMessage(text)};
+    return amount;
 }
 
 Outcome<std::optional<Money>> readBoxAmount(QStringView text)
@@ -135,16 +145,31 @@ Outcome<std::optional<Money>> readBoxAmount(QStringView text)
     return std::optional(*amount);
 }
 
+// Written from its last digit back, into a buffer of the longest text: a listing
+// writes two amounts for each of thousands of reductions.
 QString FormatAmount(Money amount)
 {
-    const auto [integral, decimals] = splitCents(amount);
-    QString result = amount.isNegative() ? u"-"_s : QString();
-    for (qsizetype i = 0; i < integral.size(); ++i) {
-        if (i > 0 && (integral.size() - i) % 3 == 0)
-            result += u'.';
-        result += integral.at(i);
+    const qint64 cents = amount.cents();
+    quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    // A sign, 18 integral digits with their 5 points, the comma and 2 decimals.
+    std::array<char16_t, 27> text;
+    auto at = text.end();
+    const auto digit = [&magnitude] {
+        const auto unit = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        return unit;
+    };
+    *--at = digit();
+    *--at = digit();
+    *--at = u',';
+    for (int integral = 0; integral == 0 || magnitude > 0; ++integral) {
+        if (integral > 0 && integral % 3 == 0)
+            *--at = u'.';
+        *--at = digit();
     }
-    return result + u',' + decimals;
+    if (cents < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar *>(&*at), text.end() - at);
 }
 
 Outcome<QString> reformatAmount(const QString &text)
@@ -230,7 +255,22 @@ void useProgramLocale()
 
 QString IsoDate(const QDate &date)
 {
-    return date.toString(u"yyyy-MM-dd"_s);
+    // The years of four digits written directly, as a listing writes one for each of
+    // thousands of reductions; Qt's date format for the others.
+    const int year = date.year();
+    if (!date.isValid() || year < 1000 || year > 9999)
+        return date.toString(u"yyyy-MM-dd"_s);
+    const auto digits = [](int value, char16_t *at, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            at[i] = char16_t(u'0' + value % 10);
+    };
+    std::array<char16_t, 10> text{};
+    digits(year, &text[0], 4);
+    text[4] = u'-';
+    digits(date.month(), &text[5], 2);
+    text[7] = u'-';
+    digits(date.day(), &text[8], 2);
+    return QString(reinterpret_cast<const QChar *>(text.data()), text.size());
 }
 
 QString ShortDateDigits(const QDate &date)

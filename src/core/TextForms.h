@@ -48,7 +48,8 @@ Outcome<Money> readAmount(QStringView text, AmountSource source);
 Outcome<std::optional<Money>> readBoxAmount(QStringView text);
 
 // "'<text>' não é um valor numérico válido.", and how to write it where a point
-// stands out of place.
+// stands out of place; "'<text>' passa dos 15 dígitos de um valor." for a text of
+// the amount's form with more digits than an amount holds.
 QString conversionErrorMessage(QStringView text);
 
 // "#,##0.00": thousands points, at least one integer digit, two decimals;

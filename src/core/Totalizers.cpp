@@ -10,10 +10,10 @@ Outcome<TotalizerEntry> TotalizerEntry::fromBoxes(const QString &category, const
 {
     TotalizerEntry entry{category, Rate(), std::nullopt};
     if (Totalizers::isTaxed(category)) {
-        const Outcome<Money> read = TextForms::readAmount(rate, TextForms::AmountSource::Box);
+        const Outcome<Rate> read = Totalizers::readRate(rate);
         if (!read)
             return read.refusal();
-        entry.rate = Rate::fromHundredths(read->cents());
+        entry.rate = *read;
     }
     const Outcome<std::optional<Money>> amount = TextForms::readBoxAmount(value);
     if (!amount)
@@ -64,12 +64,33 @@ bool countsInGrossSales(QStringView category)
     return std::find(OutsideGrossSales.begin(), OutsideGrossSales.end(), category) == OutsideGrossSales.end();
 }
 
+Outcome<Rate> readRate(QStringView text)
+{
+    const Outcome<std::optional<Money>> read = TextForms::readBoxAmount(text.trimmed());
+    if (!read)
+        return read.refusal();
+    return Rate::fromHundredths(read->value_or(Money()).cents());
+}
+
+std::optional<Refusal> refusedRate(Rate rate)
+{
+    if (rate.isZero())
+        return Refusal{RateRequiredMessage.toString()};
+    if (rate.hundredths() < SmallestRate.hundredths() || rate.hundredths() > LargestRate.hundredths()) {
+        return Refusal{u"O campo Alíquota aceita de %1 a %2; \"%3\" não foi aceito."_s.arg(
+            TextForms::FormatAmount(Money::fromCents(SmallestRate.hundredths())),
+            TextForms::FormatAmount(Money::fromCents(LargestRate.hundredths())),
+            TextForms::FormatAmount(Money::fromCents(rate.hundredths())))};
+    }
+    return std::nullopt;
+}
+
 Outcome<TotalizerRow> rowOf(const TotalizerEntry &entry)
 {
     if (!isTaxed(entry.category))
         return TotalizerRow{entry.category, Rate(), entry.value};
-    if (entry.rate.isZero())
-        return Refusal{RateRequiredMessage.toString()};
+    if (std::optional<Refusal> refused = refusedRate(entry.rate))
+        return *std::move(refused);
     return TotalizerRow{entry.category, entry.rate, entry.value};
 }
 
@@ -78,13 +99,25 @@ bool isEditable(const TotalizerRow &row, Cell cell)
     return cell != Cell::Rate || isTaxed(row.category);
 }
 
-Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category)
+bool needsRate(const TotalizerRow &row, QStringView category)
+{
+    return isTaxed(category) && (!isTaxed(row.category) || refusedRate(row.rate));
+}
+
+Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category, std::optional<Rate> rate)
 {
     if (!isCategory(category))
         return Refusal{u"\"%1\" não é um totalizador da lista."_s.arg(category)};
-    row.category = category;
-    if (!isTaxed(category))
+    if (!isTaxed(category)) {
+        row.category = category;
         row.rate = Rate();
+        return row;
+    }
+    const Rate taken = needsRate(row, category) ? rate.value_or(Rate()) : row.rate;
+    if (std::optional<Refusal> refused = refusedRate(taken))
+        return *std::move(refused);
+    row.category = category;
+    row.rate = taken;
     return row;
 }
 
@@ -92,8 +125,8 @@ Outcome<TotalizerRow> withRate(TotalizerRow row, Rate rate)
 {
     if (!isEditable(row, Cell::Rate))
         return Refusal{FixedCellMessage.toString()};
-    if (rate.isZero())
-        return Refusal{RateRequiredMessage.toString()};
+    if (std::optional<Refusal> refused = refusedRate(rate))
+        return *std::move(refused);
     row.rate = rate;
     return row;
 }

@@ -51,8 +51,9 @@ struct TotalizerEntry
     std::optional<Money> value;
 
     // The entry boxes' texts as the window reads them: the rate only for a taxed
-    // category (the disabled box of any other is not read), the value empty when its
-    // box is. A text that is no amount is refused with the conversion sentence.
+    // category (the disabled box of any other is not read) and as readRate reads it,
+    // the value empty when its box is. A text that is no amount is refused with the
+    // conversion sentence; the rate rule is the add's (Totalizers::rowOf).
     static Outcome<TotalizerEntry> fromBoxes(const QString &category, const QString &rate, const QString &value);
 };
 
@@ -103,6 +104,22 @@ inline constexpr std::array<QStringView, 7> OutsideGrossSales{
 inline constexpr QStringView RateRequiredMessage
     = u"O Campo Alíquota é de preenchimento obrigatório para esse totalizador";
 
+// The rates of a taxed row: from 0,01 % to 99,99 %, what the four digits of a
+// printer's code of a taxed totalizer ("T1800") can write.
+inline constexpr Rate SmallestRate = Rate::fromHundredths(1);
+inline constexpr Rate LargestRate = Rate::fromHundredths(9999);
+
+// A rate as the entry box and the list's cell give it, read as an amount box reads
+// it: an empty text (or blanks alone) is no rate (zero), which the rate rule refuses where a rate is
+// needed, not a text that is no number. A text that is no amount is refused with
+// the conversion sentence.
+Outcome<Rate> readRate(QStringView text);
+
+// The rule of a taxed row's rate, which the entry boxes and the list's cells follow:
+// one is given, "O Campo Alíquota é de preenchimento obrigatório para esse
+// totalizador" where none is (zero), and it lies from SmallestRate to LargestRate.
+std::optional<Refusal> refusedRate(Rate rate);
+
 // A taxed category: its rows need a rate other than zero, and only for it the rate
 // box is enabled.
 bool isTaxed(QStringView category);
@@ -121,11 +138,16 @@ Outcome<TotalizerRow> rowOf(const TotalizerEntry &entry);
 
 // The cells of a row that the list lets the operator change in place, by the rules
 // of the entry boxes: the category is one of the list, and only a taxed row has a
-// rate, other than zero.
+// rate, by the rate rule.
 enum class Cell { Category, Rate, Value };
 bool isEditable(const TotalizerRow &row, Cell cell);
-// A row with another category; one without a rate drops its rate.
-Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category);
+// Whether a row changed to the category needs a rate given with the change: a taxed
+// category, for a row without a rate the rate rule takes (one of another category).
+bool needsRate(const TotalizerRow &row, QStringView category);
+// A row with another category. A taxed category keeps the row's rate, or takes the
+// one given with it where the row needs one (needsRate), by the rate rule; any
+// other category drops the rate.
+Outcome<TotalizerRow> withCategory(TotalizerRow row, const QString &category, std::optional<Rate> rate = std::nullopt);
 Outcome<TotalizerRow> withRate(TotalizerRow row, Rate rate);
 TotalizerRow withValue(TotalizerRow row, std::optional<Money> value);
 inline constexpr QStringView FixedCellMessage = u"Esta célula da lista não pode ser alterada.";

@@ -93,7 +93,7 @@ Outcome<GrandTotals> grandTotals(
         return otherPrinter();
     const qint64 first = std::min(known.crz, other.crz);
     const qint64 last = std::max(known.crz, other.crz);
-    const QString serial = RecordLayout::unpadded(known.serial);
+    const QString &serial = known.serial;
     const StagedFile::Printer *printer = staged.printer(known.serial);
     if (!printer)
         return missingReduction(first, serial);
@@ -162,6 +162,17 @@ const StagedReduction *previousReduction(const StagedFile &staged, const StagedR
         return nullptr;
     const StagedReduction *previous = staged.find({reduction.id.serial, reduction.id.crz - 1});
     return previous && previous->user == reduction.user ? previous : nullptr;
+}
+
+const StagedReduction *earlierReduction(const StagedFile &staged, const StagedReduction &reduction)
+{
+    const StagedFile::Printer *printer = staged.printer(reduction.id.serial);
+    if (!printer)
+        return nullptr;
+    const auto place = std::lower_bound(printer->crzs.begin(), printer->crzs.end(), reduction.id.crz);
+    if (place == printer->crzs.begin())
+        return nullptr;
+    return &staged.reduction(printer->rows[std::size_t(place - printer->crzs.begin() - 1)]);
 }
 
 } // namespace ConsecutiveReductions

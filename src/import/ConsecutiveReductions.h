@@ -12,9 +12,11 @@
 // Consecutive Z reductions of one fiscal memory. By the fiscal rules the grand total
 // of a taxpayer on one fiscal memory only grows, and each day by that day's gross
 // sales: a reduction's grand total is the one before's plus its own gross sales, as
-// its E12 line records them. So the grand total known for one reduction gives those
-// of the reductions before and after it, as long as none between is missing and
-// the user number stays the same (a new taxpayer's grand total starts again).
+// its document carries them (the sum of its totalizers, which are the E12 line's in
+// a whole file). So the grand total known for one reduction gives those of the
+// reductions before and after it, as long as none between is missing and the user
+// number stays the same (a new taxpayer's grand total starts again); and every run
+// of documents holds GT(n) - GT(n-1) = VendaBruta(n).
 namespace ConsecutiveReductions {
 
 // A CRZ as a number: "000102" and "102" are the same reduction. Nothing for a text
@@ -72,5 +74,8 @@ int nextCoo(int coo);
 // The staged reduction before one: the previous CRZ of the same printer and the
 // same user number. Nothing when it is not staged.
 const StagedReduction *previousReduction(const StagedFile &staged, const StagedReduction &reduction);
+// The staged reduction of the same printer with the greatest CRZ below its own, of
+// any user; nothing when none is staged.
+const StagedReduction *earlierReduction(const StagedFile &staged, const StagedReduction &reduction);
 
 } // namespace ConsecutiveReductions

@@ -1,6 +1,7 @@
 #include "import/FiscalMemoryReader.h"
 
 #include "core/Errors.h"
+#include "core/HeaderRules.h"
 #include "core/ReductionHeader.h"
 #include "core/SystemReason.h"
 #include "core/TextForms.h"
@@ -39,6 +40,8 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -93,8 +96,15 @@ QString badCrzMessage(qsizetype lineNumber, QStringView of, QStringView crz)
 QString repeatedReductionMessage(const ReductionId &id, qsizetype earlier, qsizetype later)
 {
     return u"O arquivo tem mais de uma linha E12 da redução de CRZ %1 do ECF %2, com valores diferentes (linhas %3 e "
-           u"%4); vale a da linha %4."_s.arg(ConsecutiveReductions::crzText(id.crz), RecordLayout::unpadded(id.serial),
+           u"%4); vale a da linha %4."_s.arg(ConsecutiveReductions::crzText(id.crz), id.serial,
                QString::number(earlier), QString::number(later));
+}
+
+QString repeatedCodeMessage(const ReductionId &id, const QString &code, qsizetype earlier, qsizetype later)
+{
+    return u"O arquivo tem mais de uma linha E13 do totalizador \"%1\" da redução de CRZ %2 do ECF %3, com valores "
+           u"diferentes (linhas %4 e %5); vale a da linha %5."_s.arg(code, ConsecutiveReductions::crzText(id.crz),
+               id.serial, QString::number(earlier), QString::number(later));
 }
 
 QString unknownCodeMessage(qsizetype lineNumber, const QString &code, Money value)
@@ -124,6 +134,70 @@ private:
 struct IdHash
 {
     std::size_t operator()(const ReductionId &id) const noexcept { return qHashMulti(0, id.serial, id.crz); }
+};
+
+// The places of codes among a list of them, by their text: a table of places with
+// open addressing, so that a file of as many codes as lines finds each code in
+// constant time and allocates nothing for one.
+class CodeIndex
+{
+public:
+    // The place of the code, whose hash is given; -1 when it is not there.
+    qint32 find(QStringView code, std::size_t hash, const QList<TotalizerCode> &codes) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot &slot = m_slots[at];
+            if (slot.place < 0)
+                return -1;
+            if (slot.hash == hash && codes.at(slot.place).code == code)
+                return slot.place;
+        }
+    }
+
+    // Adds a code that find() did not find.
+    void insert(std::size_t hash, qint32 place)
+    {
+        // Kept at most half full, so that a look-up ends after a step or two.
+        if (2 * (m_count + 1) > m_slots.size()) {
+            std::vector<Slot> slots(std::max<std::size_t>(64, 2 * m_slots.size()));
+            for (const Slot &slot : m_slots) {
+                if (slot.place >= 0)
+                    put(slots, slot);
+            }
+            m_slots = std::move(slots);
+        }
+        put(m_slots, {hash, place});
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        qint32 place = -1;
+    };
+
+    static void put(std::vector<Slot> &slots, const Slot &slot)
+    {
+        std::size_t at = slot.hash & (slots.size() - 1);
+        while (slots[at].place >= 0)
+            at = (at + 1) & (slots.size() - 1);
+        slots[at] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+// A detail tape that an E10 line lists: the COOs it printed, of one printer. A range
+// whose last COO is below its first went past 999999.
+struct Tape
+{
+    QString serial;
+    int first;
+    int last;
 };
 
 // The values of two E12 lines of one reduction are the same: a download joined twice.
@@ -164,6 +238,7 @@ public:
         // the room is kept to what twenty years of days need.
         totalizers.reserve(std::size_t(std::clamp<qint64>(size / 74, 16, 1 << 18)));
         totalizerPlaces.reserve(totalizers.capacity());
+        totalizerLineNumbers.reserve(totalizers.capacity());
         reductionLines.reserve(std::size_t(std::clamp<qint64>(size / 1000, 4, 1 << 14)));
     }
 
@@ -171,12 +246,11 @@ public:
     {
         switch (type) {
         case Record::E01:
-            m_brand = field(line, E01::Brand).toString();
+            m_brand = unpadded(field(line, E01::Brand)).toString();
             brand = m_brand;
             break;
         case Record::E10:
-            m_firstCoo = counter(field(line, E10::FirstCoo), E10::FirstCoo);
-            m_lastCoo = counter(field(line, E10::LastCoo), E10::LastCoo);
+            readTape(line);
             break;
         case Record::E12:
             readReduction(number, line);
@@ -192,10 +266,11 @@ public:
     std::vector<ReductionId> ids;
     std::vector<qsizetype> e12;
     std::vector<ReductionLine> reductionLines;
-    // The E13 lines of codes of the table, in the order of the lines, and the place of
-    // each one's reduction.
+    // The E13 lines of codes of the table, in the order of the lines: each one's
+    // totalizer, the place of its reduction and its number in the file.
     std::vector<StagedTotalizer> totalizers;
     std::vector<qint32> totalizerPlaces;
+    std::vector<qsizetype> totalizerLineNumbers;
     std::vector<UnknownCode> unknownCodes;
     qsizetype totalizerLines = 0;
     // The codes, by place; those outside the table have no category.
@@ -204,6 +279,7 @@ public:
     bool grouped = true;
     bool repeated = false;
     std::optional<QString> brand; // of the last E01 line
+    std::vector<Tape> tapes; // of the E10 lines, in their order
 
 private:
     // The CRZ of a line; one that is no number makes the line a bad one.
@@ -220,6 +296,15 @@ private:
     {
         const std::optional<qint64> value = number(text, column);
         return value ? Coo(int(*value)) : std::nullopt;
+    }
+
+    // A tape without both of its COOs holds none that is known.
+    void readTape(QStringView line)
+    {
+        const Coo first = counter(field(line, E10::FirstCoo), E10::FirstCoo);
+        const Coo last = counter(field(line, E10::LastCoo), E10::LastCoo);
+        if (first && last)
+            tapes.push_back({m_tapeSerials(unpadded(field(line, E10::Serial))), *first, *last});
     }
 
     void readReduction(qsizetype number, QStringView line)
@@ -243,20 +328,21 @@ private:
         const std::optional<Money> cents = impliedCents(grossSales, E12::GrossSales);
         if (!cents)
             throw FileContentError(badGrossSalesMessage(number, grossSales));
-        const qsizetype place = placeOf(field(line, E12::Serial), crzOf(number, line, E12::Crz, u"da redução"));
+        const qsizetype place
+            = placeOf(unpadded(field(line, E12::Serial)), crzOf(number, line, E12::Crz, u"da redução"));
         StagedReduction reduction{
             .id = ids[std::size_t(place)],
             .brand = m_brand,
-            .model = m_models(field(line, E12::Model)),
+            .model = m_models(unpadded(field(line, E12::Model))),
             .user = m_users(field(line, E12::User)),
             .cro = m_cros(field(line, E12::Cro)),
             .date = dates[0],
             .issueDate = dates[1],
             .issueTime = field(line, E12::IssueTime).toString(),
             .grossSales = *cents,
-            .firstCoo = m_firstCoo,
-            .lastCoo = m_lastCoo,
+            .totalizersGrossSales = {},
             .coo = counter(field(line, E12::Coo), E12::Coo),
+            .tapeFirstCoo = std::nullopt,
             .facts = {.permiteDescontoIss = field(line, E12::IssqnDiscount) != u"N",
                 .mfAdicional = m_letters(field(line, E12::AdditionalMemory).trimmed())},
             .line = number,
@@ -287,8 +373,8 @@ private:
         const qint64 crz = crzOf(number, line, E13::Crz, u"do totalizador");
         ++totalizerLines;
         // Places fit in 32 bits: that many totalizer lines would take hundreds of GB.
-        const qint32 place = totalizerPlace(field(line, E13::Serial), crz);
-        const qint32 code = m_fieldCodes[std::size_t(fieldOf(field(line, E13::Code)))];
+        const qint32 place = totalizerPlace(unpadded(field(line, E13::Serial)), crz);
+        const qint32 code = codeOf(field(line, E13::Code));
         if (codes.at(code).category.isEmpty()) {
             unknownCodes.push_back({place, code, *cents, number});
             return;
@@ -299,6 +385,7 @@ private:
         seenIn = place;
         totalizers.push_back({code, *cents});
         totalizerPlaces.push_back(place);
+        totalizerLineNumbers.push_back(number);
     }
 
     qsizetype placeOf(QStringView serial, qint64 crz)
@@ -328,44 +415,30 @@ private:
         return m_lastPlace;
     }
 
-    // The place of a code field as the line carries it. A printer writes each day's
-    // codes in the order of the day before, so the field that followed the last one
-    // then is tried first.
-    qint32 fieldOf(QStringView text)
+    // The code of a code field; two fields that differ only in their blanks are one
+    // code. A printer writes each day's codes in the order of the day before, so the
+    // code that followed the last one then is tried first.
+    qint32 codeOf(QStringView field)
     {
-        if (m_lastField >= 0) {
-            const qint32 next = m_nextField[std::size_t(m_lastField)];
-            if (next >= 0 && m_fields.at(next) == text)
-                return m_lastField = next;
+        const QStringView code = TotalizerCodes::trimmedCode(field);
+        if (m_lastCode >= 0) {
+            const qint32 next = m_nextCode[std::size_t(m_lastCode)];
+            if (next >= 0 && codes.at(next).code == code)
+                return m_lastCode = next;
         }
-        qint32 place;
-        const auto found = m_fieldPlaces.find(QString::fromRawData(text.data(), text.size()));
-        if (found != m_fieldPlaces.end()) {
-            place = found->second;
-        } else {
-            place = qint32(m_fields.size());
-            m_fields.append(text.toString());
-            m_nextField.push_back(-1);
-            m_fieldCodes.push_back(codeOf(text));
-            m_fieldPlaces.emplace(m_fields.constLast(), place);
+        const std::size_t hash = qHash(code);
+        qint32 place = m_codeIndex.find(code, hash, codes);
+        if (place < 0) {
+            place = qint32(codes.size());
+            codes.append({code.toString(), TotalizerCodes::RetornaTotalizadorCorretoImportado(code),
+                TotalizerCodes::rateOf(code)});
+            m_codeIndex.insert(hash, place);
+            m_nextCode.push_back(-1);
+            m_codeSeenIn.push_back(-1);
         }
-        if (m_lastField >= 0)
-            m_nextField[std::size_t(m_lastField)] = place;
-        return m_lastField = place;
-    }
-
-    // Two fields that differ only in their blanks are one code.
-    qint32 codeOf(QStringView text)
-    {
-        const QStringView trimmed = TotalizerCodes::trimmedCode(text);
-        for (qsizetype i = 0; i < codes.size(); ++i) {
-            if (codes.at(i).code == trimmed)
-                return qint32(i);
-        }
-        codes.append({trimmed.toString(), TotalizerCodes::RetornaTotalizadorCorretoImportado(text),
-            TotalizerCodes::rateOf(text)});
-        m_codeSeenIn.push_back(-1);
-        return qint32(codes.size() - 1);
+        if (m_lastCode >= 0)
+            m_nextCode[std::size_t(m_lastCode)] = place;
+        return m_lastCode = place;
     }
 
     RepeatedText m_serials;
@@ -373,22 +446,17 @@ private:
     RepeatedText m_users;
     RepeatedText m_cros;
     RepeatedText m_letters;
-    // The brand and COO range of the latest E01 and E10 lines read.
-    QString m_brand;
-    Coo m_firstCoo;
-    Coo m_lastCoo;
+    RepeatedText m_tapeSerials;
+    QString m_brand; // of the latest E01 line read
 
     std::unordered_map<ReductionId, qsizetype, IdHash> m_places;
     std::vector<bool> m_hasTotalizers; // by place
     qint32 m_lastPlace = -1; // of the last totalizer line
-    // The code fields as lines carry them, by place: their text, their code, and the
-    // field that followed each one last.
-    QList<QString> m_fields;
-    std::vector<qint32> m_fieldCodes;
-    std::vector<qint32> m_nextField;
-    std::unordered_map<QString, qint32, TextHash> m_fieldPlaces;
-    qint32 m_lastField = -1;
-    std::vector<qint32> m_codeSeenIn; // by code: the place of the last line of it
+    // By code: the code that followed it last, and the place of its last line.
+    CodeIndex m_codeIndex;
+    std::vector<qint32> m_nextCode;
+    qint32 m_lastCode = -1;
+    std::vector<qint32> m_codeSeenIn;
 };
 
 // A reduction's totalizer lines: a stretch of FileRows::totalizers.
@@ -398,13 +466,24 @@ struct Stretch
     qsizetype count = 0;
 };
 
+// The file's totalizer lines by reduction: the stretch of each one's lines, by its
+// place, and what the file says of them (a code that comes twice with other values).
+struct ByReduction
+{
+    std::vector<Stretch> stretches;
+    std::vector<QStringList> told;
+};
+
 // Leaves the file's totalizer lines standing together by reduction, in the order of
 // their lines, each reduction and code once (its last line), and gives the stretch
-// of each reduction by its place. A printer's file has them so already.
-std::vector<Stretch> byReduction(FileRows &file)
+// of each reduction by its place. A printer's file has them so already. A code that
+// comes twice in a reduction with other values is told, naming both lines.
+ByReduction byReduction(FileRows &file)
 {
     std::vector<StagedTotalizer> &lines = file.totalizers;
     std::vector<qint32> &places = file.totalizerPlaces;
+    std::vector<qsizetype> &numbers = file.totalizerLineNumbers;
+    ByReduction result{std::vector<Stretch>(file.ids.size()), std::vector<QStringList>(file.ids.size())};
     if (!file.grouped || file.repeated) {
         // By place, keeping the order of the lines (a counting sort)...
         std::vector<qsizetype> start(file.ids.size() + 1, 0);
@@ -413,21 +492,30 @@ std::vector<Stretch> byReduction(FileRows &file)
         std::partial_sum(start.begin(), start.end(), start.begin());
         std::vector<StagedTotalizer> sorted(lines.size());
         std::vector<qint32> sortedPlaces(lines.size());
+        std::vector<qsizetype> sortedNumbers(lines.size());
         std::vector<qsizetype> next(start.begin(), start.end() - 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t at = std::size_t(next[std::size_t(places[i])]++);
             sorted[at] = lines[i];
             sortedPlaces[at] = places[i];
+            sortedNumbers[at] = numbers[i];
         }
         // ...then each code's last line of each reduction.
         std::vector<qint32> keptFor(std::size_t(file.codes.size()), -1); // by code: the place whose line is kept
+        std::vector<qsizetype> keptAt(std::size_t(file.codes.size()), -1); // by code: that line
         std::vector<bool> kept(sorted.size(), false);
         for (std::size_t place = 0; place + 1 < start.size(); ++place) {
+            QStringList &told = result.told[place];
             for (qsizetype at = start[place + 1] - 1; at >= start[place]; --at) {
-                qint32 &keeper = keptFor[std::size_t(sorted[std::size_t(at)].code)];
-                if (keeper != qint32(place)) {
-                    keeper = qint32(place);
+                const StagedTotalizer &line = sorted[std::size_t(at)];
+                const auto code = std::size_t(line.code);
+                if (keptFor[code] != qint32(place)) {
+                    keptFor[code] = qint32(place);
+                    keptAt[code] = at;
                     kept[std::size_t(at)] = true;
+                } else if (line.value != sorted[std::size_t(keptAt[code])].value) {
+                    told.prepend(repeatedCodeMessage(file.ids[place], file.codes.at(line.code).code,
+                        sortedNumbers[std::size_t(at)], sortedNumbers[std::size_t(keptAt[code])]));
                 }
             }
         }
@@ -440,13 +528,74 @@ std::vector<Stretch> byReduction(FileRows &file)
             }
         }
     }
-    std::vector<Stretch> stretches(file.ids.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
-        Stretch &stretch = stretches[std::size_t(places[i])];
+        Stretch &stretch = result.stretches[std::size_t(places[i])];
         if (stretch.count++ == 0)
             stretch.first = qsizetype(i);
     }
-    return stretches;
+    return result;
+}
+
+// Each reduction's tape: the first COO of the latest E10 line of its printer whose
+// range holds its own COO. The ranges, cut at the counter's turn into stretches, and
+// the reductions, each by printer and COO, are swept together: the stretches that
+// start at or below a COO are open, the latest tape on top, and one that ends below
+// it is closed as it comes up.
+void findTapes(std::vector<FileRows::ReductionLine> &lines, const std::vector<Tape> &tapes)
+{
+    if (tapes.empty())
+        return;
+    struct Span
+    {
+        const QString *serial;
+        int start;
+        int end;
+        std::size_t tape;
+    };
+    std::vector<Span> spans;
+    spans.reserve(tapes.size() + 1);
+    for (std::size_t tape = 0; tape < tapes.size(); ++tape) {
+        const Tape &range = tapes[tape];
+        if (range.first <= range.last) {
+            spans.push_back({&range.serial, range.first, range.last, tape});
+        } else {
+            spans.push_back({&range.serial, range.first, HeaderRules::LastCoo, tape});
+            spans.push_back({&range.serial, 0, range.last, tape});
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+        return std::tie(*a.serial, a.start) < std::tie(*b.serial, b.start);
+    });
+    std::vector<std::size_t> asked; // the lines with a COO, by printer and COO
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].reduction.coo)
+            asked.push_back(i);
+    }
+    const auto key = [&](std::size_t i) {
+        const StagedReduction &reduction = lines[i].reduction;
+        return std::tie(reduction.id.serial, *reduction.coo);
+    };
+    std::sort(asked.begin(), asked.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+
+    std::size_t next = 0;
+    const QString *printer = nullptr;
+    std::priority_queue<std::pair<std::size_t, int>> open; // tape and end
+    for (const std::size_t i : asked) {
+        StagedReduction &reduction = lines[i].reduction;
+        const int coo = *reduction.coo;
+        if (!printer || *printer != reduction.id.serial) {
+            printer = &reduction.id.serial;
+            open = {};
+            while (next < spans.size() && *spans[next].serial < *printer)
+                ++next;
+        }
+        for (; next < spans.size() && *spans[next].serial == *printer && spans[next].start <= coo; ++next)
+            open.push({spans[next].tape, spans[next].end});
+        while (!open.empty() && open.top().second < coo)
+            open.pop();
+        if (!open.empty())
+            reduction.tapeFirstCoo = tapes[open.top().first].first;
+    }
 }
 
 // What the file says of the codes outside the table, by the place of each reduction
@@ -476,18 +625,34 @@ std::vector<QStringList> unknownCodes(const FileRows &file)
 StagedFile stagedOver(
     const StagedFile &earlier, FileRows &file, const std::optional<QString> &textEnd, ImportSummary &summary)
 {
-    const std::vector<Stretch> stretches = byReduction(file);
+    const ByReduction perReduction = byReduction(file);
+    const std::vector<Stretch> &stretches = perReduction.stretches;
     const std::vector<QStringList> unknown = unknownCodes(file);
+    // What the file says of a reduction's totalizers, by its place, told with it.
+    const auto tell = [&](StagedReduction &reduction, std::size_t place) {
+        for (const QStringList *said : {&perReduction.told[place], &unknown[place]}) {
+            if (!said->isEmpty())
+                reduction.notices += *said;
+        }
+    };
 
     // The codes: the file's, then those of earlier files that it does not name.
     QList<TotalizerCode> codes = file.codes;
     std::vector<int> codeOfEarlier;
-    for (const TotalizerCode &code : earlier.codes()) {
-        const auto same = std::find_if(
-            codes.cbegin(), codes.cend(), [&](const TotalizerCode &candidate) { return candidate.code == code.code; });
-        codeOfEarlier.push_back(int(same - codes.cbegin()));
-        if (same == codes.cend())
-            codes.append(code);
+    if (!earlier.codes().isEmpty()) {
+        CodeIndex index;
+        for (qsizetype code = 0; code < codes.size(); ++code)
+            index.insert(qHash(codes.at(code).code), qint32(code));
+        for (const TotalizerCode &code : earlier.codes()) {
+            const std::size_t hash = qHash(code.code);
+            qint32 same = index.find(code.code, hash, codes);
+            if (same < 0) {
+                same = qint32(codes.size());
+                codes.append(code);
+                index.insert(hash, same);
+            }
+            codeOfEarlier.push_back(same);
+        }
     }
 
     // The place in the file of each earlier reduction it names.
@@ -519,7 +684,7 @@ StagedFile stagedOver(
         const Stretch &stretch = stretches[std::size_t(line->place)];
         if (textEnd)
             reduction.notices.prepend(*textEnd);
-        reduction.notices += unknown[std::size_t(line->place)];
+        tell(reduction, std::size_t(line->place));
         if (asRead) {
             reduction.firstTotalizer = stretch.first;
         } else {
@@ -555,7 +720,7 @@ StagedFile stagedOver(
                     totalizers.push_back(line);
                 ++summary.totalizers;
             }
-            reduction.notices += unknown[std::size_t(place)];
+            tell(reduction, std::size_t(place));
         }
         reduction.firstTotalizer = first;
         reduction.totalizerCount = qsizetype(totalizers.size()) - first;
@@ -644,6 +809,7 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     }
     if (reader.linesAfterTextEnd() > 0)
         summary.textEnd = textEndMessage(reader.textEndLine(), reader.linesAfterTextEnd());
+    findTapes(file.reductionLines, file.tapes);
     staged = stagedOver(staged, file, summary.textEnd, summary);
     summary.brand = file.brand;
     return summary;
@@ -748,10 +914,11 @@ ImportSummary importFile(
     return stage(file, staged, options);
 }
 
-ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged)
+ImportSummary stageWholeFile(
+    const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options)
 {
     const ImportSummary summary
-        = nativePath.isEmpty() ? importFile(path, staged) : importFile(path, nativePath, staged);
+        = nativePath.isEmpty() ? importFile(path, staged, options) : importFile(path, nativePath, staged, options);
     if (staged.reductionCount() == 0)
         throw FileContentError(NoReductionMessage.toString());
     return summary;

@@ -77,7 +77,11 @@ inline constexpr QStringView NoReductionMessage = u"O arquivo não tem nenhuma r
 //
 // What the file says of a reduction is staged with it (StagedReduction::notices): a
 // NUL that ended the text before the file's last line, an E12 line read again with
-// other values, a totalizer code outside the table (which is not staged).
+// other values, an E13 line of a code read again in the reduction with another
+// value (the last stays), a totalizer code outside the table (which is not staged).
+// Character fields are staged without the blanks that pad them; each reduction of
+// the file gets the first COO of its detail tape, from the E10 lines of its printer
+// (StagedReduction::tapeFirstCoo).
 ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &options = {});
 
 // Stages the file at path. Throws SystemError naming the file and the system's
@@ -94,6 +98,7 @@ ImportSummary importFile(
 
 // Stages the whole file at path for a command that reads it without the window:
 // throws FileContentError when it holds no reduction.
-ImportSummary stageWholeFile(const QString &path, const QByteArray &nativePath, StagedFile &staged);
+ImportSummary stageWholeFile(
+    const QString &path, const QByteArray &nativePath, StagedFile &staged, const ReadOptions &options = {});
 
 } // namespace FiscalMemoryReader

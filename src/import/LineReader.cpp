@@ -241,6 +241,39 @@ bool completesUtf8(uchar lead, int length, const uchar *at, const uchar *end)
         && std::all_of(at + 1, at + length - 1, [](uchar c) { return c >= 0x80 && c <= 0xBF; });
 }
 
+// Whether the bytes are all below 0x80.
+bool isAscii(const uchar *at, const uchar *const end)
+{
+#ifdef LINEREADER_SSE2
+    __m128i any = _mm_setzero_si128();
+    for (; end - at >= 16; at += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+    if (_mm_movemask_epi8(any) != 0)
+        return false;
+#endif
+    quint64 word = 0;
+    for (; end - at >= qsizetype(sizeof word); at += sizeof word)
+        word |= qFromUnaligned<quint64>(at);
+    for (; at != end; ++at)
+        word |= *at;
+    return (word & 0x8080'8080'8080'8080) == 0;
+}
+
+// ASCII bytes as the UTF-16 units of the same characters.
+void widenAscii(const char *at, const char *const end, char16_t *out)
+{
+#ifdef LINEREADER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - at >= 16; at += 16, out += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; at != end; ++at)
+        *out++ = char16_t(uchar(*at));
+}
+
 QString mixedLineMessage(qsizetype line)
 {
     return u"Linha %1 do arquivo: caracteres em UTF-8 e bytes que não são UTF-8 na mesma linha. O arquivo "
@@ -399,12 +432,23 @@ template <typename Unit> void LineReader::cut(const Unit *from, const Unit *cons
         if (!lf)
             break;
         const Unit *const lineEnd = lf > from && lf[-1] == Unit('\r') ? lf - 1 : lf;
-        if (!m_lineStarted && lineEnd - from >= 3
-            && !recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))) {
-            ++m_lines;
-        } else {
+        if (m_lineStarted) {
             take(from, lineEnd);
             endLine();
+        } else if (const auto type = lineEnd - from >= 3
+                ? recordType(char16_t(from[0]), char16_t(from[1]), char16_t(from[2]))
+                : std::nullopt) {
+            // A whole line of a type read: handed on from the block itself.
+            if constexpr (std::is_same_v<Unit, char>) {
+                ++m_lines;
+                m_type = *type;
+                deliver(QByteArrayView(from, std::min<qsizetype>(lineEnd - from, HeadBytes)));
+            } else {
+                take(from, lineEnd);
+                endLine();
+            }
+        } else {
+            ++m_lines;
         }
         from = lf + 1;
     }
@@ -499,24 +543,26 @@ void LineReader::endLine()
 {
     ++m_lines;
     if (m_state == LineState::Read) {
-        const QByteArrayView bytes(m_headBytes.constData(), m_headBytes.size());
-        switch (m_encoding) {
-        case Encoding::Unmarked:
-            readUnmarked(bytes);
-            break;
-        case Encoding::Utf8:
-            send(bytes, Bytes::Utf8);
-            break;
-        default:
+        if (isUtf16()) {
             m_text.setUnicode(reinterpret_cast<const QChar *>(m_headUnits.constData()), m_headUnits.size());
             m_sink(m_lines, m_type, m_text);
-            break;
+        } else {
+            deliver(QByteArrayView(m_headBytes.constData(), m_headBytes.size()));
         }
     }
     m_state = LineState::Untyped;
     m_lineStarted = false;
     m_headBytes.clear();
     m_headUnits.clear();
+}
+
+// The start of a line of an 8-bit file, of the type m_type, counted already.
+void LineReader::deliver(QByteArrayView bytes)
+{
+    if (m_encoding == Encoding::Unmarked)
+        readUnmarked(bytes);
+    else
+        send(bytes, Bytes::Utf8);
 }
 
 // A line of a file without a mark, read in the encoding its own columns read are
@@ -544,20 +590,14 @@ LineReader::Bytes LineReader::columnsRead(QByteArrayView bytes)
 {
     const auto *const begin = reinterpret_cast<const uchar *>(bytes.data());
     const auto *const end = begin + bytes.size();
-    // Nearly every line read is ASCII alone: looked at a word at a time.
+    // Nearly every line read is ASCII alone: looked at many bytes at a time.
     const uchar *const read = begin + std::min(bytes.size(), ReadWidth);
-    quint64 any = 0;
-    const uchar *at = begin;
-    for (; read - at >= qsizetype(sizeof any); at += sizeof any)
-        any |= qFromUnaligned<quint64>(at);
-    for (; at != read; ++at)
-        any |= *at;
-    if ((any & 0x8080'8080'8080'8080) == 0)
+    if (isAscii(begin, read))
         return Bytes::Ascii;
 
     bool utf8 = false;
     bool other = false;
-    at = begin;
+    const uchar *at = begin;
     for (qsizetype characters = 0; at != end && characters < ReadWidth; ++characters) {
         const uchar lead = *at++;
         if (lead < 0x80)
@@ -582,9 +622,11 @@ void LineReader::send(QByteArrayView bytes, Bytes in)
         m_text = m_utf8.decode(bytes);
         m_text.truncate(ReadWidth);
     } else if (in == Bytes::Ascii) {
-        // Reads the same in every encoding; Qt widens Latin-1 many bytes at a time,
-        // into the text's storage.
-        m_text = QLatin1StringView(bytes.first(std::min(bytes.size(), ReadWidth)));
+        // Reads the same in every encoding: widened many bytes at a time into the
+        // text's storage, which the sink does not keep, so each line reuses it.
+        bytes = bytes.first(std::min(bytes.size(), ReadWidth));
+        m_text.resize(bytes.size());
+        widenAscii(bytes.cbegin(), bytes.cend(), reinterpret_cast<char16_t *>(m_text.data()));
     } else {
         bytes = bytes.first(std::min(bytes.size(), ReadWidth));
         m_text.resize(bytes.size());

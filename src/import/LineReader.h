@@ -81,6 +81,7 @@ private:
     template <typename Unit> void take(const Unit *begin, const Unit *end);
     template <typename Unit> void countAfterEnd(const Unit *begin, const Unit *end);
     void endLine();
+    void deliver(QByteArrayView bytes);
     void endText();
     void readUnmarked(QByteArrayView bytes);
     static Bytes columnsRead(QByteArrayView bytes);

@@ -30,10 +30,16 @@ std::optional<Money> impliedCents(QStringView digits, Column column)
     return cents ? std::optional(Money::fromCents(*cents)) : std::nullopt;
 }
 
-QString unpadded(QString text)
+QStringView unpadded(QStringView text)
 {
     while (text.endsWith(u' '))
         text.chop(1);
+    return text;
+}
+
+QString unpadded(QString text)
+{
+    text.truncate(unpadded(QStringView(text)).size());
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <optional>
 
 // The columns of the records read, 1-based start and length as the fiscal memory
@@ -24,6 +25,7 @@ namespace E01 {
 inline constexpr Column Brand{32, 20};
 }
 namespace E10 {
+inline constexpr Column Serial{4, 20};
 inline constexpr Column FirstCoo{59, 6};
 inline constexpr Column LastCoo{65, 6};
 } // namespace E10
@@ -51,17 +53,23 @@ inline constexpr Column Value{60, 13};
 static_assert(E12::IssqnDiscount.start + E12::IssqnDiscount.length - 1 <= LineReader::ReadWidth);
 
 // A field of a line; a line shorter than the field gives the characters that
-// exist, possibly none.
+// exist, possibly none. Taken for every field of every line read, so written out
+// for the compiler to inline.
 inline QStringView field(QStringView line, Column column)
 {
-    return line.mid(column.start - 1, column.length);
+    const qsizetype from = column.start - 1;
+    if (from >= line.size())
+        return {};
+    return QStringView(line.data() + from, std::min(column.length, line.size() - from));
 }
 
 // An amount field: exactly the column's digits, with two implied decimals; nothing
 // for any other text.
 std::optional<Money> impliedCents(QStringView digits, Column column);
 
-// A text of a fixed-width column without the blanks that pad it.
+// A character field without the blanks that pad it: the file fills a text shorter
+// than its column with blanks on the right.
+QStringView unpadded(QStringView text);
 QString unpadded(QString text);
 
 // A numeric field as the standard writes it, right-aligned and zero-filled; digits

@@ -42,17 +42,43 @@ void applyTo(const TakenReduction &taken, ReductionHeader &header)
     header.fileFacts = taken.header.fileFacts;
 }
 
+QString divergenceSentence(Money recorded, Money totalizersSum)
+{
+    return u"A venda bruta registrada pelo ECF (%1) não bate com a soma dos totalizadores (%2)."_s.arg(
+        TextForms::FormatAmount(recorded), TextForms::FormatAmount(totalizersSum));
+}
+
+namespace {
+
+// The first COO of a reduction's detail tape, where the tape began on the
+// reduction's day as far as the staged file tells. An earlier day of the printer
+// whose own COO the tape printed too shows that it began on that day or before it,
+// and so before this one's first document.
+Coo tapeStart(const StagedFile &staged, const StagedReduction &reduction)
+{
+    if (!reduction.tapeFirstCoo || !reduction.coo)
+        return std::nullopt;
+    const int first = *reduction.tapeFirstCoo;
+    const int own = *reduction.coo;
+    const StagedReduction *earlier = ConsecutiveReductions::earlierReduction(staged, reduction);
+    if (earlier && earlier->coo) {
+        const int coo = *earlier->coo;
+        // From the tape's first COO up to the reduction's own, across 999999.
+        const bool onTape = first <= own ? coo >= first && coo < own : coo >= first || coo < own;
+        if (onTape)
+            return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
 CooRange cooRange(const StagedFile &staged, const StagedReduction &reduction)
 {
-    CooRange range{reduction.firstCoo, reduction.lastCoo};
-    if (!range.last)
-        range.last = reduction.coo;
-    if (!range.first) {
-        const StagedReduction *previous = ConsecutiveReductions::previousReduction(staged, reduction);
-        if (previous && previous->coo)
-            range.first = ConsecutiveReductions::nextCoo(*previous->coo);
-    }
-    return range;
+    const StagedReduction *previous = ConsecutiveReductions::previousReduction(staged, reduction);
+    if (previous && previous->coo)
+        return {ConsecutiveReductions::nextCoo(*previous->coo), reduction.coo};
+    return {tapeStart(staged, reduction), reduction.coo};
 }
 
 TakenReduction take(const StagedFile &staged, const ReductionId &id)
@@ -93,13 +119,18 @@ TakenReduction take(const StagedFile &staged, const ReductionId &id)
     header.fileFacts = reduction->facts;
 
     // The gross sales of the totalizers, as an add sums them.
-    const Money sum = Totalizers::grossSales(taken.rows);
+    const Money sum = reduction->totalizersGrossSales;
     header.vendaBruta = sum;
 
     taken.warnings = reduction->notices;
     taken.recordedGrossSales = reduction->grossSales;
     if (reduction->grossSales != sum)
         taken.warnings << grossSalesMismatch(reduction->grossSales, sum);
+    // The grand total and the ECF number are never in the file.
+    for (const HeaderField field : HeaderFields::ValidaCampos(header)) {
+        if (field != HeaderField::GtFinal && field != HeaderField::NEcf)
+            taken.missing << field;
+    }
     return taken;
 }
 

@@ -18,9 +18,9 @@ QString shownFile(const Criteria &criteria)
     return QDir::toNativeSeparators(criteria.fileName);
 }
 
-QString serialOf(const StagedReduction &reduction)
+const QString &serialOf(const StagedReduction &reduction)
 {
-    return RecordLayout::unpadded(reduction.id.serial);
+    return reduction.id.serial;
 }
 
 Outcome<QList<ReductionId>> selectOne(const StagedFile &staged, const Criteria &criteria)

@@ -1,5 +1,7 @@
 #include "import/StagedFile.h"
 
+#include "core/Totalizers.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +12,20 @@ StagedFile::StagedFile(QList<StagedReduction> reductions, std::vector<StagedTota
     , m_codes(std::move(codes))
     , m_brand(std::move(brand))
 {
+    // The gross sales of each reduction's document, by the rule of the gross sales
+    // (Totalizers::countsInGrossSales), asked once for each code.
+    std::vector<bool> counts(std::size_t(m_codes.size()));
+    for (qsizetype code = 0; code < m_codes.size(); ++code)
+        counts[std::size_t(code)] = Totalizers::countsInGrossSales(m_codes.at(code).category);
+    for (StagedReduction &reduction : m_reductions) {
+        Money sum;
+        for (const StagedTotalizer &totalizer : totalizersOf(reduction)) {
+            if (counts[std::size_t(totalizer.code)])
+                sum += totalizer.value;
+        }
+        reduction.totalizersGrossSales = sum;
+    }
+
     // Each printer's places, by CRZ. A file lists a printer's reductions together,
     // so the printer of the row before is tried first.
     Printer *printer = nullptr;
@@ -35,7 +51,7 @@ StagedFile::StagedFile(QList<StagedReduction> reductions, std::vector<StagedTota
             const StagedReduction &reduction = m_reductions.at(rows[place]);
             reductionsOf.crzs.push_back(reduction.id.crz);
             reductionsOf.grossSalesBefore.push_back(
-                reductionsOf.grossSalesBefore.back() + WideCents(reduction.grossSales));
+                reductionsOf.grossSalesBefore.back() + WideCents(reduction.totalizersGrossSales));
             if (place > 0 && reduction.user != m_reductions.at(rows[place - 1]).user)
                 reductionsOf.userChanges.push_back(qsizetype(place));
         }

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-// A staged reduction's identity: the serial number as the file writes it (its column
-// padded with blanks), and the CRZ's number, so that a CRZ the file pads with blanks,
-// "   123", is the same reduction as "000123".
+// A staged reduction's identity: the serial number without the blanks that pad its
+// column (the file's name carries it), and the CRZ's number, so that a CRZ the file
+// pads with blanks, "   123", is the same reduction as "000123".
 struct ReductionId
 {
     QString serial;
@@ -49,7 +49,7 @@ struct StagedTotalizer
 };
 
 // One Z reduction as its E12 line gives it, with what the lines before it and the
-// file say of it.
+// file say of it. Character fields are staged without the blanks that pad them.
 struct StagedReduction
 {
     ReductionId id;
@@ -63,10 +63,13 @@ struct StagedReduction
     // it as it judges a typed one.
     QString issueTime;
     Money grossSales; // as the printer recorded them
-    // The range of the latest E10 line before its own, where one gives it.
-    Coo firstCoo;
-    Coo lastCoo;
+    // What its staged totalizers add up to by the rule of the gross sales: the gross
+    // sales its document carries. Set by the staged file.
+    Money totalizersGrossSales;
     Coo coo; // its own, the day's last document
+    // The first COO of the detail tape that holds its own: of the latest E10 line of
+    // its file and printer whose range holds it, where one does.
+    Coo tapeFirstCoo;
     FileFacts facts;
     qsizetype line = 0; // the number of its E12 line in its file
     QStringList notices; // what its file says of it, in the order it says it
@@ -122,7 +125,10 @@ class StagedFile
 {
 public:
     // The staged reductions of one printer in the order of their CRZs, with the
-    // running sums of the gross sales their E12 lines record.
+    // running sums of the gross sales their documents carry (those of their
+    // totalizers), from which the grand totals of a run follow: so that each
+    // document's grand total is the one before's plus its own gross sales, also
+    // where the printer recorded other gross sales than its totalizers add up to.
     struct Printer
     {
         std::vector<qint64> crzs;
@@ -135,7 +141,8 @@ public:
 
     StagedFile() = default;
     // Reductions in the order the grid shows them, each naming its stretch of the
-    // totalizers, whose codes are places in codes; brand: the last E01 line's.
+    // totalizers, whose codes are places in codes; brand: the last E01 line's. Each
+    // reduction's totalizersGrossSales is summed here.
     StagedFile(QList<StagedReduction> reductions, std::vector<StagedTotalizer> totalizers, QList<TotalizerCode> codes,
         std::optional<QString> brand);
 
@@ -158,8 +165,7 @@ public:
     // The staged totalizers, of every reduction.
     const std::vector<StagedTotalizer> &totalizers() const { return m_totalizers; }
 
-    // The reductions of a serial number as the file writes it; nothing when none is
-    // staged.
+    // The reductions of a serial number; nothing when none is staged.
     const Printer *printer(const QString &serial) const;
 
     // The brand of the last E01 line that an import read; nothing before the first.

@@ -62,11 +62,14 @@ bool allDigits(QStringView v)
 
 // Two digits of the totalizer's number (left out by older printers), "T" (ICMS) or
 // "S" (ISSQN), four digits of the rate with two implied decimals: "01T1800",
-// "T1800". The tax letter; nothing for any other code.
+// "T1800". The tax letter; nothing for any other code. A taxed totalizer has a
+// rate: "T0000" names none of the table's totalizers (sales without tax are those
+// of "I1", "N1" and the others), and is no code of it.
 std::optional<QChar> taxLetter(QStringView v)
 {
     const qsizetype number = v.size() - 5;
-    if ((number != 0 && number != 2) || !allDigits(v.first(number)) || !allDigits(v.sliced(number + 1)))
+    if ((number != 0 && number != 2) || !allDigits(v.first(number)) || !allDigits(v.sliced(number + 1))
+        || v.last(4) == u"0000")
         return std::nullopt;
     const QChar letter = v[number];
     return letter == u'T' || letter == u'S' ? std::optional(letter) : std::nullopt;

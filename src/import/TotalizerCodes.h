@@ -18,7 +18,7 @@ QStringView trimmedCode(QStringView v);
 
 // The category label of a totalizer code, trimmed first ("01T1800" and "T1800" give
 // "Tributado ICMS", "N1" "Não icidencia"); the empty text for a code outside the
-// table.
+// table, a taxed code at rate 0000 ("T0000", "01S0000") among them.
 QString RetornaTotalizadorCorretoImportado(QStringView v);
 
 // The rate of a taxed code, its four digits in hundredths, written with two

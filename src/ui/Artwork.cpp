@@ -1,6 +1,6 @@
 #include "ui/Artwork.h"
 
-#include "ui/PngImage.h"
+#include <QHash>
 
 #include <array>
 #include <cmath>
@@ -15,14 +15,32 @@ namespace {
 // beyond them is taken from the large logo.
 constexpr std::array LogoSizes{40, 50, 60, 80};
 
-QImage picture(const QString &resource)
+QImage image(const QString &resource)
 {
     return TPngImage::fromFile(resource).toImage();
 }
 
-} // namespace
+// Read only from the window's thread.
+QHash<QString, TPngImage> &decodedPictures()
+{
+    static QHash<QString, TPngImage> pictures;
+    return pictures;
+}
 
-QImage logo(int side, qreal ratio)
+struct DecodedLogo
+{
+    int side = 0;
+    qreal ratio = 0;
+    QImage image;
+};
+
+DecodedLogo &decodedLogo()
+{
+    static DecodedLogo decoded;
+    return decoded;
+}
+
+QImage decodeLogo(int side, qreal ratio)
 {
     const int pixels = std::max(1, int(std::lround(side * ratio)));
     QString file = u":/logo.png"_s;
@@ -32,18 +50,44 @@ QImage logo(int side, qreal ratio)
             break;
         }
     }
-    QImage image = picture(file);
-    if (image.width() != pixels)
-        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    QImage logo = image(file);
+    if (logo.width() != pixels)
+        logo = logo.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    logo.setDevicePixelRatio(ratio);
+    return logo;
+}
+
+} // namespace
+
+QImage logo(int side, qreal ratio)
+{
+    const DecodedLogo &decoded = decodedLogo();
+    if (decoded.side == side && qFuzzyCompare(decoded.ratio, ratio))
+        return decoded.image;
+    return decodeLogo(side, ratio);
+}
+
+TPngImage picture(const QString &resource)
+{
+    QHash<QString, TPngImage> &pictures = decodedPictures();
+    const auto found = pictures.constFind(resource);
+    if (found != pictures.cend())
+        return *found;
+    return *pictures.insert(resource, TPngImage::fromFile(resource));
+}
+
+void decodeAhead(const QList<QString> &pictures, int logoSide, qreal ratio)
+{
+    for (const QString &resource : pictures)
+        picture(resource);
+    decodedLogo() = {logoSide, ratio, decodeLogo(logoSide, ratio)};
 }
 
 QList<QImage> windowIcon()
 {
     QList<QImage> sizes;
     for (const int size : {16, 24, 32, 48})
-        sizes << picture(u":/appicon/icon-%1.png"_s.arg(size));
+        sizes << image(u":/appicon/icon-%1.png"_s.arg(size));
     return sizes;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/PngImage.h"
+
 #include <QImage>
 #include <QList>
+#include <QString>
 
 // The program's built-in pictures, read at the sizes they are shown: a picture is
 // drawn from a file of its size wherever one is shipped, not scaled from a large one
@@ -16,5 +19,13 @@ QImage logo(int side, qreal ratio);
 // pixels). Larger ones come from the desktop entry's icons on Linux and from the
 // program file's own icon on Windows.
 QList<QImage> windowIcon();
+
+// A picture of the program's resources (":/icons/cross.png"), decoded once.
+TPngImage picture(const QString &resource);
+
+// Decodes the pictures the window shows first (the buttons' glyphs, the logo at a
+// ratio) ahead of the window, while the start waits for the fonts; the window then
+// takes them as they are.
+void decodeAhead(const QList<QString> &pictures, int logoSide, qreal ratio);
 
 } // namespace Artwork

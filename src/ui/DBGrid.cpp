@@ -1,5 +1,6 @@
 #include "ui/DBGrid.h"
 
+#include "ui/CellPainter.h"
 #include "ui/CutText.h"
 
 #include <QComboBox>
@@ -14,11 +15,11 @@
 namespace {
 
 // Edits a cell with a list of the texts it may take.
-class ChoiceDelegate : public QStyledItemDelegate
+class ChoiceDelegate : public TCellPainter
 {
 public:
     ChoiceDelegate(QStringList choices, QObject *parent)
-        : QStyledItemDelegate(parent)
+        : TCellPainter(parent)
         , m_choices(std::move(choices))
     { }
 
@@ -81,6 +82,7 @@ private:
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setItemDelegate(new TCellPainter(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setReadOnly(false);
@@ -129,14 +131,26 @@ void TDBGrid::setDataSource(QAbstractItemModel *model, const QList<int> &widths)
     connect(model, &QAbstractItemModel::modelReset, this, &TDBGrid::followModel);
     connect(model, &QAbstractItemModel::layoutChanged, this, &TDBGrid::followModel);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::currentCellChanged);
-    for (int column = 0; column < model->columnCount(); ++column)
-        setColumnWidth(column, std::max(widths.value(column), horizontalHeader()->sectionSizeHint(column)));
+    setColumnWidths(widths);
     m_rowIndicator->mark(currentRow());
+}
+
+void TDBGrid::setColumnWidths(const QList<int> &widths)
+{
+    for (int column = 0; column < model()->columnCount(); ++column)
+        setColumnWidth(column, std::max(widths.value(column), horizontalHeader()->sectionSizeHint(column)));
 }
 
 int TDBGrid::digitsWide(int digits) const
 {
     return digits * fontMetrics().horizontalAdvance(u'0') + 4;
+}
+
+// The text and the margins the cells keep on either side of it.
+int TDBGrid::textWide(const QString &text) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
 }
 
 void TDBGrid::setColumnChoices(int column, const QStringList &choices)
@@ -179,6 +193,16 @@ void TDBGrid::commitRefused()
 {
     if (m_committing)
         m_refused = true;
+}
+
+void TDBGrid::editCell(const QModelIndex &cell)
+{
+    if (m_committing) {
+        m_editNext = cell;
+        return;
+    }
+    setCurrentIndex(cell);
+    edit(cell);
 }
 
 bool TDBGrid::viewportEvent(QEvent *event)
@@ -246,10 +270,21 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
         editor->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const QModelIndex cell = indexAt(editor->geometry().center());
+    const QPersistentModelIndex next = std::exchange(m_editNext, {});
+    if (next.isValid()) {
+        // The value stored asked for another cell to be filled: its editor opens in
+        // place of the next one Tab would open.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        editCell(next);
+        return;
+    }
     // Tab in a cell editor stores the value and leaves the grid, as Tab on the grid
     // does, instead of opening the next cell's editor.
     const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        Q_EMIT editAbandoned(cell);
     if (leave)
         focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }

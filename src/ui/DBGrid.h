@@ -27,8 +27,11 @@ public:
     // than its title.
     void setDataSource(QAbstractItemModel *model, const QList<int> &widths);
     QAbstractItemModel *dataSource() const { return model(); }
-    // The width of a column that holds this many digits.
+    // Sets the columns' widths as setDataSource does.
+    void setColumnWidths(const QList<int> &widths);
+    // The width of a column that holds this many digits, or this text.
     int digitsWide(int digits) const;
+    int textWide(const QString &text) const;
     // A column whose cells are edited by choosing one of these texts from a list.
     void setColumnChoices(int column, const QStringList &choices);
     void setReadOnly(bool readOnly);
@@ -53,12 +56,17 @@ public Q_SLOTS:
     // The model refused the value being stored from a cell editor: the editor stays
     // open. The grid's owner connects the model's signal of a refusal to it.
     void commitRefused();
+    // Makes the cell current and opens its editor; asked while another editor is
+    // storing its value, once that one has closed.
+    void editCell(const QModelIndex &cell);
 
 Q_SIGNALS:
     // The current row moved to another row: by the operator, or by setCurrentRow. A
     // row that moves because the model added or removed rows around it is not told:
     // the model's owner knows where the current row goes then.
     void currentRowChanged(int row);
+    // A cell editor was closed without storing its value (Escape).
+    void editAbandoned(const QModelIndex &cell);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -82,5 +90,7 @@ private:
     // the editor, which must neither commit again nor close.
     bool m_committing = false;
     bool m_refused = false;
+    // The cell to open once the editor being closed has gone.
+    QPersistentModelIndex m_editNext;
     RowIndicator *m_rowIndicator = nullptr;
 };

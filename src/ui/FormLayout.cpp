@@ -1,6 +1,7 @@
 #include "ui/FormLayout.h"
 
 #include "core/Totalizers.h"
+#include "ui/Artwork.h"
 #include "ui/BrandModels.h"
 #include "ui/ComboBox.h"
 #include "ui/DBGrid.h"
@@ -8,6 +9,7 @@
 #include "ui/Edit.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
+#include "ui/StatusLine.h"
 #include "ui/TitleBar.h"
 
 #include <QComboBox>
@@ -17,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +52,14 @@ const Control &find(QStringView name)
     Q_UNREACHABLE();
 }
 
+// The size of a text on one line in a label without frame, margin or indent, as
+// QLabel's size hint gives it: the text's advance and the font's height, from one
+// layout of the text where the hint lays it out three times.
+QSize oneLineSize(QStringView text, const QFont &font)
+{
+    return {int(std::ceil(QFontMetricsF(font).horizontalAdvance(text.toString()))), QFontMetrics(font).height()};
+}
+
 template <typename Items> void fill(QComboBox *combo, const Items &items)
 {
     for (const QStringView item : items)
@@ -73,6 +85,8 @@ QWidget *create(const Control &c, QWidget *parent)
         return new QLabel(parent);
     case Kind::Label:
         return new QLabel(text, parent);
+    case Kind::StatusLine:
+        return new TStatusLine(parent);
     case Kind::ImageButton: {
         auto *button = new TPNGButton(parent);
         button->setButtonStyle(TPNGButton::pbsNoFrame);
@@ -142,7 +156,8 @@ QHash<QString, QWidget *> build(QWidget *form)
     for (const Control &c : Controls) {
         if (c.flags & FitText) {
             QWidget *label = controls.value(c.name.toString());
-            label->resize(std::max(c.width, label->sizeHint().width()), std::max(c.height, label->sizeHint().height()));
+            const QSize text = oneLineSize(c.text, label->font());
+            label->resize(std::max(c.width, text.width()), std::max(c.height, text.height()));
         }
     }
 
@@ -150,7 +165,7 @@ QHash<QString, QWidget *> build(QWidget *form)
     fill(qobject_cast<QComboBox *>(controls.value(u"Cb_TotParcial"_s)), Totalizers::Categories);
     for (const ImageButton &b : ImageButtons) {
         auto *button = qobject_cast<TPNGButton *>(controls.value(b.name.toString()));
-        button->setImageNormal(TPngImage::fromFile(b.picture.toString()));
+        button->setImageNormal(Artwork::picture(b.picture.toString()));
         button->setAccessibleName(b.accessibleName.toString());
         button->setToolTip(b.toolTip.toString());
     }
@@ -167,6 +182,14 @@ QHash<QString, QWidget *> build(QWidget *form)
         previous = widget;
     }
     return controls;
+}
+
+void decodePicturesAhead(qreal ratio)
+{
+    QList<QString> pictures;
+    for (const ImageButton &b : ImageButtons)
+        pictures << b.picture.toString();
+    Artwork::decodeAhead(pictures, find(u"Image1").width, ratio);
 }
 
 void fitChooser(const QHash<QString, QWidget *> &controls, int formHeight)

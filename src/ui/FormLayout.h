@@ -19,6 +19,7 @@ enum class Kind {
     Panel,
     Picture,
     Label,
+    StatusLine, // a label of sentences on as many lines as it holds
     ImageButton,
     Edit,
     DigitsEdit, // a counter's box: the window gives it the rule of digits only
@@ -76,7 +77,7 @@ inline constexpr auto Controls = std::to_array<Control>({
     {u"PNGButton3", Kind::ImageButton, u"Panel2", 273, -1,  33,  25, {}, HandCursor},
     // The bottom bar and its status line
     {u"Panel3",     Kind::Panel,       {},        0,   296, 931, 41, {}, AlignBottom},
-    {u"Label21",    Kind::Label,       u"Panel3", 7,   9,   880, 20},
+    {u"Label21",    Kind::StatusLine,  u"Panel3", 7,   0,   880, 41},
     {u"PNGButton4", Kind::ImageButton, u"Panel3", 901, 9,   23,  23},
     // Row 1
     {u"Label3",     Kind::Label,       {},        49,  59,  41,  20, u"Marca:", FitText},
@@ -203,6 +204,10 @@ inline constexpr std::array<QStringView, 19> KeyboardOrder{
 // Creates every control on the form, by name. The header values' controls start
 // empty; the window shows a fresh reduction in them.
 QHash<QString, QWidget *> build(QWidget *form);
+
+// Decodes the pictures of the image buttons and the logo at a device pixel ratio,
+// before the window is made (the start does it while it waits for the fonts).
+void decodePicturesAhead(qreal ratio);
 
 // Keeps the controls aligned to an edge of the form at its new size.
 void alignToEdges(const QHash<QString, QWidget *> &controls, int width, int height);

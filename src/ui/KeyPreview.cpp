@@ -62,10 +62,6 @@ bool TKeyPreview::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         break;
-    case QEvent::KeyRelease:
-        if (watched->isWindowType())
-            Q_EMIT keyReleased(static_cast<QKeyEvent *>(event));
-        break;
     default:
         break;
     }

@@ -25,7 +25,6 @@ public:
 
 Q_SIGNALS:
     void keyPressed(QKeyEvent *event);
-    void keyReleased(QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

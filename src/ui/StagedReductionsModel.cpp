@@ -2,16 +2,17 @@
 
 #include "core/TextForms.h"
 #include "import/ConsecutiveReductions.h"
+#include "import/ReductionChoice.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
-constexpr std::array<QStringView, StagedReductionsModel::ColumnCount> Titles{u"Marca", u"Modelo", u"Nº Fabricação",
-    u"Cód Usuário", u"Data", u"Cro", u"Crz", u"Coo Inicial", u"Coo Final", u"Venda Bruta", u"Nº do ECF"};
+constexpr std::array<QStringView, StagedReductionsModel::ColumnCount> Titles{u"Data", u"Crz", u"Coo Inicial",
+    u"Coo Final", u"Venda Bruta", u"Cro", u"Cód Usuário", u"Nº Fabricação", u"Modelo", u"Marca"};
 
 } // namespace
 
@@ -19,16 +20,48 @@ StagedReductionsModel::StagedReductionsModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
 
-void StagedReductionsModel::setReductions(QList<StagedReduction> reductions)
+void StagedReductionsModel::setStagedFile(const StagedFile *staged)
 {
     beginResetModel();
-    m_reductions = std::move(reductions);
+    m_staged = staged;
     endResetModel();
+}
+
+QString StagedReductionsModel::longestText(Column column) const
+{
+    if (rowCount() == 0)
+        return {};
+    const QList<StagedReduction> &reductions = m_staged->reductions();
+    const auto longest = [&reductions](auto text) {
+        QString found;
+        for (const StagedReduction &reduction : reductions) {
+            const QString &candidate = text(reduction);
+            if (candidate.size() > found.size())
+                found = candidate;
+        }
+        return found;
+    };
+    switch (column) {
+    case NFabricacao:
+        return longest([](const StagedReduction &r) -> const QString & { return r.id.serial; });
+    case Cro:
+        return longest([](const StagedReduction &r) -> const QString & { return r.cro; });
+    case CodUsuario:
+        return longest([](const StagedReduction &r) -> const QString & { return r.user; });
+    case VendaBruta: {
+        Money largest;
+        for (const StagedReduction &reduction : reductions)
+            largest = std::max(largest, reduction.grossSales);
+        return TextForms::FormatAmount(largest);
+    }
+    default:
+        return index(0, column).data().toString();
+    }
 }
 
 int StagedReductionsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_reductions.size());
+    return parent.isValid() || !m_staged ? 0 : int(m_staged->reductionCount());
 }
 
 int StagedReductionsModel::columnCount(const QModelIndex &parent) const
@@ -38,33 +71,34 @@ int StagedReductionsModel::columnCount(const QModelIndex &parent) const
 
 QVariant StagedReductionsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || !m_staged)
         return {};
-    const StagedReduction &reduction = m_reductions.at(index.row());
+    if (role == Qt::TextAlignmentRole && index.column() == VendaBruta)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const StagedReduction &reduction = m_staged->reduction(index.row());
     switch (Column(index.column())) {
-    case Marca:
-        return reduction.brand;
-    case Modelo:
-        return reduction.model;
-    case NFabricacao:
-        return reduction.id.serial;
-    case CodUsuario:
-        return reduction.user;
     case Data:
         return QLocale().toString(reduction.date, QLocale::ShortFormat);
-    case Cro:
-        return reduction.cro;
     case Crz:
         return ConsecutiveReductions::crzText(reduction.id.crz);
     case CooInicial:
-        return ConsecutiveReductions::cooText(reduction.firstCoo);
+        return ConsecutiveReductions::cooText(ReductionChoice::cooRange(*m_staged, reduction).first);
     case CooFinal:
-        return ConsecutiveReductions::cooText(reduction.lastCoo);
+        return ConsecutiveReductions::cooText(ReductionChoice::cooRange(*m_staged, reduction).last);
     case VendaBruta:
         return TextForms::FormatAmount(reduction.grossSales);
-    case NEcf:
-        // The file does not give it.
-        return QString();
+    case Cro:
+        return reduction.cro;
+    case CodUsuario:
+        return reduction.user;
+    case NFabricacao:
+        return reduction.id.serial;
+    case Modelo:
+        return reduction.model;
+    case Marca:
+        return reduction.brand;
     }
     return {};
 }

@@ -22,6 +22,7 @@
 #include "ui/FocusRing.h"
 #include "ui/FormLayout.h"
 #include "ui/HeaderBinding.h"
+#include "ui/IdleStart.h"
 #include "ui/KeyPreview.h"
 #include "ui/MaskEdit.h"
 #include "ui/PNGButton.h"
@@ -39,6 +40,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QUrl>
 
@@ -123,28 +127,27 @@ bool within(const QWidget *widget, const QWidget *control)
     return widget && (widget == control || control->isAncestorOf(widget));
 }
 
-// Shows the whole text of a label that cuts it as its tooltip, measured when the
-// tooltip is asked for.
-class CutTextTooltip : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return QObject::eventFilter(watched, event);
-        auto *label = static_cast<QLabel *>(watched);
-        CutText::answer(static_cast<QHelpEvent *>(event), label->text(), label->width(), label);
-        return true;
-    }
-};
-
 void openInFileManager(const QString &folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
+
+// A question answered Sim or Não, in those words whatever Qt's own translations.
+// Não is the default and Escape's answer, and neither has a mnemonic: a key the
+// operator meant for the window says nothing here.
+bool askSimOuNao(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, parent->windowTitle(), question, QMessageBox::NoButton, parent);
+    const QPushButton *yes = box.addButton(u"Sim"_s, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(u"Não"_s, QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+// The values a choice carries over to the next reduction instead of replacing them.
+constexpr std::array CarriedFields{HeaderField::GtFinal, HeaderField::NEcf};
 
 } // namespace
 
@@ -154,28 +157,62 @@ TForm1::TForm1(QWidget *parent)
     installAccessibility();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Gera XML Redução Z"_s);
-    setFont(formFont());
+    const QFont font = formFont();
+    setFont(font);
     setFixedSize(FormLayout::FormWidth, FormLayout::FormHeight);
     QPalette greyed = palette();
     for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         greyed.setColor(QPalette::Disabled, role, DisabledTextColour);
     setPalette(greyed);
 
+    // A box lays out its text in the application's font before it takes the window's:
+    // the window's font stands in for the application's while the controls are made,
+    // so that no face but the window's is loaded for them. Dialogs and lists made
+    // later keep the application's own.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(font);
     m_controls = FormLayout::build(this);
+    QApplication::setFont(applicationFont);
     bindControls();
     FormCreate();
     showHeader(ReductionHeader());
+    m_held = held();
     connectHandlers();
 
     m_reportError = [this](const QString &message) { QMessageBox::critical(this, windowTitle(), message); };
+    m_confirm = [this](const QString &question) { return askSimOuNao(this, question); };
     m_exportEnvironment = {QCoreApplication::applicationDirPath(), openInFileManager, OutputFolder::userDocuments()};
+    m_askExport = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(u"&Sim"_s, QMessageBox::YesRole);
+        QPushButton *no = box.addButton(u"&Não"_s, QMessageBox::NoRole);
+        // What Enter or Escape answers writes nothing.
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
     m_chooseFile = [this] {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        QFileDialog *dialog = fileDialog();
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     };
 
     Cb_Marca->setFocus();
+}
+
+// The file dialog is made once, and then keeps the folder the operator went to.
+QFileDialog *TForm1::fileDialog()
+{
+    if (!m_fileDialog) {
+        m_fileDialog = new QFileDialog(this);
+        m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return m_fileDialog;
+}
+
+void TForm1::prepareWhenIdle()
+{
+    new TIdleStart(this, {[this] { layOutCharacters(this); }, [this] { fileDialog(); }});
 }
 
 TForm1::~TForm1()
@@ -268,9 +305,6 @@ void TForm1::bindControls()
     new TFocusRing(DBGrid2);
 
     showStatus(QString(), StatusTone::Failure);
-    // A path can make a sentence on the status line longer than the line; the whole
-    // of it can be read where the line cuts it.
-    Label21->installEventFilter(new CutTextTooltip(Label21));
 }
 
 // The list of totalizers and the staged tables live as long as the window, and the
@@ -287,6 +321,10 @@ void TForm1::FormCreate()
     connect(Cds_Aliq, &TotalizerListModel::editRefused, this, &TForm1::showError);
     connect(Cds_Aliq, &TotalizerListModel::editRefused, DBGrid1, &TDBGrid::commitRefused);
     connect(Cds_Aliq, &TotalizerListModel::grossSalesSummed, this, &TForm1::showGrossSales);
+    // A row changed to a taxed category has its rate typed before the change is
+    // taken; Escape in the rate's cell leaves the row as it was.
+    connect(Cds_Aliq, &TotalizerListModel::rateAsked, DBGrid1, &TDBGrid::editCell);
+    connect(DBGrid1, &TDBGrid::editAbandoned, Cds_Aliq, &TotalizerListModel::dropWaitingCategory);
     QStringList categories;
     for (const QStringView category : Totalizers::Categories)
         categories << category.toString();
@@ -298,15 +336,33 @@ void TForm1::FormCreate()
     DBGrid2->setReadOnly(true);
 }
 
-// The grid of reductions takes its table, and measures its columns, when it is first
-// shown: most starts import nothing.
+// The grid of reductions takes its table when it is first shown: most starts import
+// nothing. The model and the printer's texts share what the other columns leave of
+// the grid's width, so the list reads without sideways scrolling; a text cut there
+// ends with "…" and is shown whole as its tooltip.
 void TForm1::prepareChooser()
 {
     if (DBGrid2->dataSource())
         return;
-    // The COO columns are as wide as ten digits, the ECF number's as two.
-    const auto wide = [this](int digits) { return DBGrid2->digitsWide(digits); };
-    DBGrid2->setDataSource(Ds_import_mf, {80, 95, 200, 80, 100, 60, 60, wide(10), wide(10), 100, wide(2)});
+    DBGrid2->setDataSource(Ds_import_mf, {});
+    for (const int column : {StagedReductionsModel::Modelo, StagedReductionsModel::Marca})
+        DBGrid2->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+// The columns an operator chooses by, and the serial number that tells printers
+// apart, as wide as their longest values in the staged file (the CRZ and the COOs
+// six digits, also where the file gives no COO), and no narrower than their titles.
+void TForm1::fitChooserColumns()
+{
+    if (!DBGrid2->dataSource())
+        return;
+    using Column = StagedReductionsModel::Column;
+    QList<int> widths(StagedReductionsModel::ColumnCount);
+    for (const Column column : {Column::Crz, Column::CooInicial, Column::CooFinal})
+        widths[column] = DBGrid2->textWide(QString(6, u'0'));
+    for (const Column column : {Column::Data, Column::VendaBruta, Column::Cro, Column::CodUsuario, Column::NFabricacao})
+        widths[column] = DBGrid2->textWide(Ds_import_mf->longestText(column));
+    DBGrid2->setColumnWidths(widths);
 }
 
 void TForm1::connectHandlers()
@@ -347,6 +403,7 @@ void TForm1::connectHandlers()
     connect(ed_VendaBruta, &TEdit::exited, this, &TForm1::ed_VendaBrutaExit);
 
     connect(DBGrid2, &QAbstractItemView::clicked, this, &TForm1::DBGrid2CellClick);
+    connect(DBGrid2, &TDBGrid::currentRowChanged, this, &TForm1::DBGrid2RowChanged);
 
     // A fiscal memory file dropped on the window is imported as one named to the
     // program; once the drop is over, so that the file manager is not kept waiting.
@@ -360,16 +417,11 @@ void TForm1::connectHandlers()
         std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, DateTimePicker1, DateTimePicker2})
         m_keyPreview->watchPopupsOf(control);
     connect(m_keyPreview, &TKeyPreview::keyPressed, this, [this](QKeyEvent *event) {
-        // The import grid sees a key before it acts on it, and again when the key
-        // comes up.
+        // The import grid sees a key before it acts on it.
         const bool inChooser = keyGoesToChooser();
         FormKeyDown(event);
         if (inChooser)
             DBGrid2KeyDown(event);
-    });
-    connect(m_keyPreview, &TKeyPreview::keyReleased, this, [this](QKeyEvent *event) {
-        if (keyGoesToChooser())
-            DBGrid2KeyUp(event);
     });
 }
 
@@ -589,16 +641,20 @@ void TForm1::GeraXml()
     showHeader(header);
     const OutputFolder::Choice where
         = OutputFolder::choose(m_exportEnvironment.folder, m_exportEnvironment.documentsFolder);
-    const XmlExport::ExportOutcome outcome = XmlExport::GeraXml(m_reduction.rows(), header, where);
-    showTotalizerLines(outcome.totalizadores);
-    if (outcome.refusal) {
-        highlight(outcome.refusal->highlight);
-        showStatus(outcome.refusal->message, StatusTone::Failure);
-        focusOn(*outcome.refusal);
+    const XmlExport::PreparedDocument document = XmlExport::prepare(m_reduction.rows(), header);
+    showTotalizerLines(document.totalizadores);
+    if (document.refusal) {
+        highlight(document.refusal->highlight);
+        showStatus(document.refusal->message, StatusTone::Failure);
+        focusOn(*document.refusal);
         return;
     }
+    if (const std::optional<QString> question = divergenceQuestion(header); question && !m_askExport(*question))
+        return;
     // Said on the window itself: the folder may not open where no file manager is.
-    const QString path = QDir::toNativeSeparators(outcome.path);
+    const QString path = QDir::toNativeSeparators(XmlExport::write({document}, where).constFirst());
+    // What was written is kept: a choice drops nothing of it.
+    m_held = held();
     showStatus(where.documents ? u"%1; arquivo gravado em \"%2\"."_s.arg(OutputFolder::ProgramFolderClosed, path)
                                : u"Arquivo gravado em \"%1\"."_s.arg(path),
         StatusTone::Report);
@@ -631,6 +687,19 @@ QString TForm1::RetornaAliquota(const QString &v) const
     return TotalizerCodes::RetornaAliquota(v);
 }
 
+// The question before writing the reduction chosen last when the gross sales its
+// printer recorded are not those the document carries (a file cut short lost
+// totalizers); nothing for another reduction, or when the list was made to agree.
+std::optional<QString> TForm1::divergenceQuestion(const ReductionHeader &header) const
+{
+    if (!m_chosen || !m_chosenRecordedGrossSales || header.nFabricacao != m_chosen->serial
+        || ConsecutiveReductions::crzNumber(header.crz) != m_chosen->crz
+        || header.vendaBruta == m_chosenRecordedGrossSales)
+        return std::nullopt;
+    return ReductionChoice::divergenceSentence(*m_chosenRecordedGrossSales, header.vendaBruta.value_or(Money()))
+        + u" Gravar mesmo assim?"_s;
+}
+
 // Empties the list of totalizers.
 void TForm1::ClientDataSet(TotalizerListModel &table)
 {
@@ -645,35 +714,49 @@ void TForm1::ObtemTotalizadores()
     const bool staged = row >= 0 && row < cds_import_E12.reductionCount();
     const ReductionId id = staged ? cds_import_E12.reduction(row).id : ReductionId();
     ReductionChoice::TakenReduction taken = ReductionChoice::take(cds_import_E12, id);
-    if (refuseDates(taken.header))
+    if (refuseDates(taken.header)) {
+        // The marker goes back to the reduction the boxes hold, once the grid has
+        // done with the move that brought it here.
+        QMetaObject::invokeMethod(
+            this, [this] { moveChooserTo(heldRow()); }, Qt::QueuedConnection);
         return;
+    }
     const std::optional<QString> notCarried = carryOver(taken, id);
     Cds_Aliq->replaceRows(taken.rows);
     m_fileFacts = taken.header.fileFacts;
     showTaken(taken, notCarried);
+    // What the file should give and does not, the operator is asked for at once.
+    highlight(taken.missing);
     m_chosen = staged ? std::optional(id) : std::nullopt;
+    m_held = held();
+    m_chosenRecordedGrossSales = taken.recordedGrossSales;
 }
 
 // What the operator gave for the reduction chosen before, where it holds for the one
 // chosen now. A grand total belongs to one day: the chosen day's is derived from the
 // one in its box by the days between them, and where it cannot be (nothing chosen
-// before, no amount in the box, a CRZ missing between the two, another user or
-// another printer, a total below zero or past 15 digits) the box is emptied for the
-// operator to fill; returned is why, where a grand total was given. The ECF number
-// belongs to the printer, and stays while the reductions chosen are of the same one.
+// before, a text in the box that is no amount, a CRZ missing between the two,
+// another user or another printer, a total below zero or past 15 digits) the box is
+// emptied for the operator to fill; returned is why, where the box held anything.
+// The ECF number belongs to the printer, and stays while the reductions chosen are
+// of the same one.
 std::optional<QString> TForm1::carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const
 {
     taken.header.gtFinal.reset();
-    if (!m_chosen)
-        return std::nullopt;
-    if (m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
+    if (m_chosen && m_chosen->serial == id.serial && taken.header.nEcf.isEmpty())
         taken.header.nEcf = ed_nECF->text();
     const Outcome<std::optional<Money>> typed = TextForms::readBoxAmount(ed_gtFinal->text());
-    if (!typed || !*typed)
+    const auto notCarried = [](const QString &why) { return u"O Gt Final ficou em branco. %1"_s.arg(why); };
+    if (!typed)
+        return notCarried(typed.refusal().message);
+    if (!*typed)
         return std::nullopt;
+    if (!m_chosen)
+        return notCarried(
+            u"Nenhuma redução do arquivo tinha sido escolhida: o Gt Final digitado não é de uma delas."_s);
     const auto totals = ConsecutiveReductions::grandTotals(cds_import_E12, *m_chosen, **typed, id);
     if (!totals)
-        return u"O Gt Final ficou em branco. %1"_s.arg(totals.refusal().message);
+        return notCarried(totals.refusal().message);
     taken.header.gtFinal = totals->of(id.crz);
     return std::nullopt;
 }
@@ -688,17 +771,13 @@ void TForm1::showTaken(const ReductionChoice::TakenReduction &taken, const std::
     }
     showField(taken.header, HeaderField::GtFinal);
     // The operator learns when the printer recorded other gross sales than the
-    // chosen reduction's totalizers add up to; a sentence about another reduction
-    // chosen before does not stay.
+    // chosen reduction's totalizers add up to. Whatever the line said before (a
+    // file written, a refusal, a warning about another reduction) was about another
+    // reduction, and goes.
     QStringList warnings = taken.warnings;
     if (notCarried)
         warnings << *notCarried;
-    if (!warnings.isEmpty()) {
-        showStatus(warnings.join(u' '), StatusTone::Failure);
-        m_statusTellsChoice = true;
-    } else if (m_statusTellsChoice) {
-        showStatus(QString(), StatusTone::Report);
-    }
+    showStatus(warnings.join(u' '), warnings.isEmpty() ? StatusTone::Report : StatusTone::Failure);
 }
 
 void TForm1::setErrorReporter(std::function<void(const QString &)> reporter)
@@ -714,6 +793,16 @@ void TForm1::setExportEnvironment(ExportEnvironment environment)
 void TForm1::setFileChooser(std::function<QString()> chooser)
 {
     m_chooseFile = std::move(chooser);
+}
+
+void TForm1::setConfirmation(std::function<bool(const QString &)> confirm)
+{
+    m_confirm = std::move(confirm);
+}
+
+void TForm1::setExportQuestion(std::function<bool(const QString &)> ask)
+{
+    m_askExport = std::move(ask);
 }
 
 void TForm1::showError(const QString &message)
@@ -742,7 +831,6 @@ void TForm1::showStatus(const QString &sentence, StatusTone tone)
         tone == StatusTone::Failure ? FailureColour : palette().color(QPalette::WindowText));
     Label21->setText(sentence);
     setAlert(Label21, tone == StatusTone::Failure && !sentence.isEmpty());
-    m_statusTellsChoice = false;
 }
 
 // Where an operator's action enters the program: whatever the command throws ends it
@@ -826,6 +914,8 @@ void TForm1::PNGButton1Click()
 void TForm1::PNGButton2Click()
 {
     guarded([this] {
+        // Whatever the status line said was about what came before.
+        showStatus(QString(), StatusTone::Report);
         if (!DBGrid1->commitEdit())
             return;
         const Outcome<TotalizerEntry> entry = readEntry();
@@ -834,10 +924,16 @@ void TForm1::PNGButton2Click()
             return;
         }
         const Outcome<Added> added = Cds_Aliq->addRow(*entry);
-        if (added)
+        if (added) {
             showAdded();
-        else
-            showStatus(added.refusal().message, StatusTone::Failure);
+            return;
+        }
+        // The rate is what an add refuses: the cursor goes there to correct it.
+        showStatus(added.refusal().message, StatusTone::Failure);
+        if (ed_aliq->isEnabled()) {
+            ed_aliq->setFocus(Qt::OtherFocusReason);
+            ed_aliq->selectAll();
+        }
     });
 }
 
@@ -855,6 +951,7 @@ void TForm1::PNGButton3Click()
 void TForm1::PNGButton4Click()
 {
     guarded([this] {
+        showStatus(QString(), StatusTone::Report);
         if (DBGrid1->commitEdit() && DateTimePicker1->finishTyping() && DateTimePicker2->finishTyping())
             GeraXml();
     });
@@ -874,9 +971,6 @@ void TForm1::importFile(const QString &path)
 void TForm1::runImport(const std::function<QString()> &chooseFile)
 {
     guarded([this, &chooseFile] {
-        // The grid's first row is current before the file is chosen, also when the
-        // choice is cancelled.
-        DBGrid2->setCurrentRow(0);
         const QString path = chooseFile();
         if (path.isEmpty())
             return;
@@ -907,10 +1001,13 @@ void TForm1::runImport(const std::function<QString()> &chooseFile)
         }
         if (summary.cancelled)
             return;
-        Ds_import_mf->setReductions(cds_import_E12.reductions());
+        Ds_import_mf->setStagedFile(&cds_import_E12);
         if (summary.showsChooser())
             showChooser();
-        DBGrid2->setCurrentRow(0);
+        fitChooserColumns();
+        // The marker stands on the reduction the boxes hold, wherever the file just
+        // read put it; on the first row while they hold none.
+        moveChooserTo(heldRow());
     });
 }
 
@@ -1037,33 +1134,128 @@ void TForm1::Cb_MarcaClick()
 }
 
 // Only a choice takes a reduction into the window, over what the operator typed: a
-// click on a row, Enter, or a key that moved the current row to another one. The
-// focus coming into the grid or leaving it, and any other key, take nothing.
+// move of the current row to another reduction (a click, an arrow, Page Up or Down,
+// Ctrl+Home or Ctrl+End), a click on a row while the boxes hold no reduction of
+// the file, or Enter, which takes the current row's reduction again. The focus
+// coming into the grid or leaving it, and any other key, take nothing. A choice
+// that would drop what the operator changed asks first.
 void TForm1::DBGrid2CellClick()
 {
-    guarded([this] { ObtemTotalizadores(); });
+    const std::optional<ReductionId> clicked = reductionAt(DBGrid2->currentRow());
+    if (!m_choiceWaits && clicked && clicked != m_chosen)
+        guarded([this] { chooseCurrentRow(Choice::Again); });
 }
 
 void TForm1::DBGrid2KeyDown(QKeyEvent *event)
 {
-    m_chooserKey = {event->key(), DBGrid2->currentRow()};
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == 0;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
         event->accept();
-        guarded([this] { ObtemTotalizadores(); });
+        guarded([this] { chooseCurrentRow(Choice::Again); });
     }
 }
 
-// The grid has moved its current row when the key comes up; a key whose press the
-// grid did not see (the Tab that brought the focus here) takes nothing.
-void TForm1::DBGrid2KeyUp(QKeyEvent *event)
+// The row that became current decides, whichever key or click moved it there, and
+// whenever that key comes up: with keys rolling over, the next press may come
+// first. A move back to the reduction the boxes hold takes nothing.
+void TForm1::DBGrid2RowChanged(int row)
 {
-    static constexpr std::array RowKeys{
-        Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-    const ChooserKey pressed = std::exchange(m_chooserKey, {});
-    const bool rowKey = std::find(RowKeys.begin(), RowKeys.end(), event->key()) != RowKeys.end();
-    if (rowKey && event->key() == pressed.key && DBGrid2->currentRow() != pressed.row)
-        guarded([this] { ObtemTotalizadores(); });
+    if (m_movingChooser || reductionAt(row) == m_chosen)
+        return;
+    guarded([this] { chooseCurrentRow(Choice::Moved); });
+}
+
+// Takes the reduction of the grid's current row. Where that drops what the operator
+// changed in the reduction the boxes hold, the operator is asked first, and on Não
+// the marker goes back to that reduction. The question of a move is asked once the
+// grid has done with the key or the click (a modal box amid them would leave the
+// grid half through its move); the row current then is the one taken.
+void TForm1::chooseCurrentRow(Choice choice)
+{
+    if (m_choiceWaits)
+        return;
+    const bool asks = DBGrid1->isEditing() || choiceDropsChanges();
+    if (asks && choice == Choice::Moved) {
+        m_choiceWaits = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_choiceWaits = false;
+                if (reductionAt(DBGrid2->currentRow()) != m_chosen)
+                    guarded([this] { chooseCurrentRow(Choice::Again); });
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // A value open in a cell of the list is stored first; one the list refuses
+    // stays there to be corrected.
+    if (asks && (!DBGrid1->commitEdit() || (choiceDropsChanges() && !m_confirm(discardQuestion())))) {
+        moveChooserTo(heldRow());
+        return;
+    }
+    ObtemTotalizadores();
+}
+
+bool TForm1::choiceDropsChanges() const
+{
+    return held() != m_held;
+}
+
+TForm1::Held TForm1::held() const
+{
+    Held now;
+    for (const auto &[field, name] : HeaderBinding::HeaderControls) {
+        if (std::find(CarriedFields.begin(), CarriedFields.end(), field) != CarriedFields.end())
+            continue;
+        const QWidget *box = control(name);
+        switch (HeaderFields::kindOf(field)) {
+        case HeaderFields::Kind::Date:
+            now.boxes << qobject_cast<const QDateEdit *>(box)->date().toString(Qt::ISODate);
+            break;
+        case HeaderFields::Kind::Text:
+            now.boxes << textOf(box);
+            break;
+        case HeaderFields::Kind::Amount: {
+            // "1234,5" and "1.234,50" are one amount: a reformat changes nothing.
+            const Outcome<std::optional<Money>> amount = TextForms::readBoxAmount(textOf(box));
+            now.boxes << (!amount ? u'?' + textOf(box) : *amount ? TextForms::FormatAmount(**amount) : QString());
+            break;
+        }
+        }
+    }
+    now.rows = m_reduction.rows();
+    return now;
+}
+
+// "Descartar as alterações da redução de CRZ 000124 (27/07/2018)?", or of the
+// reduction typed where the boxes hold none of the file.
+QString TForm1::discardQuestion() const
+{
+    const StagedReduction *chosen = m_chosen ? cds_import_E12.find(*m_chosen) : nullptr;
+    if (!chosen)
+        return u"Descartar as alterações da redução digitada?"_s;
+    return u"Descartar as alterações da redução de CRZ %1 (%2)?"_s.arg(
+        ConsecutiveReductions::crzText(chosen->id.crz), QLocale().toString(chosen->date, QLocale::ShortFormat));
+}
+
+std::optional<ReductionId> TForm1::reductionAt(int row) const
+{
+    if (row < 0 || row >= cds_import_E12.reductionCount())
+        return std::nullopt;
+    return cds_import_E12.reduction(row).id;
+}
+
+// The row of the reduction the boxes hold; the first while they hold none.
+int TForm1::heldRow() const
+{
+    const std::optional<qsizetype> row = m_chosen ? cds_import_E12.rowOf(*m_chosen) : std::nullopt;
+    return int(row.value_or(0));
+}
+
+void TForm1::moveChooserTo(int row)
+{
+    const QScopedValueRollback moving(m_movingChooser, true);
+    DBGrid2->setCurrentRow(row);
 }
 
 void TForm1::Cb_TotParcialClick()

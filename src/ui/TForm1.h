@@ -15,6 +15,7 @@
 
 class StagedReductionsModel;
 class TotalizerListModel;
+class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -71,6 +72,10 @@ public:
 
     // Showing the window runs FormShow first.
     void setVisible(bool visible) override;
+    // Once the window's first paint is on the screen, while the operator looks at it,
+    // makes what his first commands need: the shapes of the characters the boxes and
+    // lists show, and the file dialog of the import.
+    void prepareWhenIdle();
 
     // The title bar
     TTitleBar *Panel1;
@@ -158,6 +163,13 @@ public:
     // How the fiscal memory file is chosen: an open-file dialog unless replaced; an
     // empty text when the operator cancels.
     void setFileChooser(std::function<QString()> chooser);
+    // How the operator is asked before a choice drops what they changed: a message
+    // box with Sim and Não unless replaced; true for Sim.
+    void setConfirmation(std::function<bool(const QString &question)> confirm);
+    // How the export asks whether to write a day whose totalizers do not add up to
+    // the gross sales the printer recorded: a box with Sim and Não unless replaced;
+    // true to write it.
+    void setExportQuestion(std::function<bool(const QString &question)> ask);
     // The import command on a file named to the program, without the dialog.
     void importFile(const QString &path);
     void showError(const QString &message);
@@ -196,7 +208,7 @@ public Q_SLOTS:
     void ed_VendaBrutaExit();
     void DBGrid2CellClick();
     void DBGrid2KeyDown(QKeyEvent *event);
-    void DBGrid2KeyUp(QKeyEvent *event);
+    void DBGrid2RowChanged(int row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -209,11 +221,31 @@ private:
     void runImport(const std::function<QString()> &chooseFile);
     void showChooser();
     void prepareChooser();
+    void fitChooserColumns();
     QRect availableArea() const;
     void showAdded();
     void showGrossSales(Money sum);
+    // What the window holds of a reduction where a choice would replace it: each
+    // box's value (an amount as read, or its text where it is no amount; a date in
+    // its ISO form), and the list. The grand total and the ECF number are left out:
+    // a choice carries them over, or says why it could not.
+    struct Held
+    {
+        QStringList boxes;
+        QList<TotalizerRow> rows;
+        bool operator==(const Held &) const = default;
+    };
+    Held held() const;
+    enum class Choice { Moved, Again };
+    void chooseCurrentRow(Choice choice);
+    bool choiceDropsChanges() const;
+    QString discardQuestion() const;
+    std::optional<ReductionId> reductionAt(int row) const;
+    int heldRow() const;
+    void moveChooserTo(int row);
     std::optional<QString> carryOver(ReductionChoice::TakenReduction &taken, const ReductionId &id) const;
     void showTaken(const ReductionChoice::TakenReduction &taken, const std::optional<QString> &notCarried);
+    std::optional<QString> divergenceQuestion(const ReductionHeader &header) const;
     void showField(const ReductionHeader &header, HeaderField field);
     void showTotalizerLines(const QStringList &lines);
     void showConversionError(const QString &message);
@@ -226,6 +258,7 @@ private:
     bool keyGoesToChooser() const;
     bool inGrid(const QWidget *target) const;
     QWidget *control(QStringView name) const;
+    QFileDialog *fileDialog();
 
     Reduction m_reduction;
     QStringList m_totalizerLines;
@@ -233,19 +266,23 @@ private:
     TKeyPreview *m_keyPreview = nullptr;
     std::function<void(const QString &)> m_reportError;
     std::function<QString()> m_chooseFile;
+    std::function<bool(const QString &)> m_askExport;
+    QFileDialog *m_fileDialog = nullptr;
     ExportEnvironment m_exportEnvironment;
-    // The status line tells what the last choice of an imported reduction warned of.
-    bool m_statusTellsChoice = false;
+    std::function<bool(const QString &)> m_confirm;
     // What the file of the last reduction chosen tells of it that no box holds.
     FileFacts m_fileFacts;
     // The imported reduction chosen last, to which the grand total and the ECF
-    // number in their boxes belong.
+    // number in their boxes belong, and the gross sales its printer recorded.
     std::optional<ReductionId> m_chosen;
-    // A key that went down in the import grid, and the row that was current then.
-    struct ChooserKey
-    {
-        int key = 0;
-        int row = -1;
-    };
-    ChooserKey m_chooserKey;
+    // What the window held when it took a reduction, wrote one, or started: what
+    // the operator changed since then is what a choice would drop.
+    Held m_held;
+    // The window moves the current row of the grid of reductions itself: no choice.
+    bool m_movingChooser = false;
+    // A choice waits for the key or click that moved the row to be over, to ask its
+    // question out of the grid's handling of them.
+    bool m_choiceWaits = false;
+    // The gross sales the printer recorded for the reduction chosen last.
+    std::optional<Money> m_chosenRecordedGrossSales;
 };

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using Totalizers::Cell;
 
@@ -36,8 +38,17 @@ Outcome<Added> TotalizerListModel::addRow(const TotalizerEntry &entry)
     return insertGiven(*row);
 }
 
+void TotalizerListModel::dropWaitingCategory()
+{
+    if (const std::optional<WaitingCategory> waiting = std::exchange(m_waiting, std::nullopt))
+        Q_EMIT dataChanged(index(waiting->row, 0), index(waiting->row, ColumnCount - 1));
+}
+
+// Every change of the rows drops a category waiting for its rate: the row it names
+// may move.
 Added TotalizerListModel::insertGiven(const TotalizerRow &row)
 {
+    dropWaitingCategory();
     const int at = m_reduction.totalizers().insertionRow();
     beginInsertRows({}, at, at);
     const Added added = m_reduction.SetaValorNoCds_Aliq(row);
@@ -53,6 +64,7 @@ Outcome<Money> TotalizerListModel::deleteRow(int row)
     // A row the list does not have is refused by the list, and nothing changes.
     if (!m_reduction.totalizers().contains(row))
         return m_reduction.deleteListRow(row);
+    dropWaitingCategory();
     beginRemoveRows({}, row, row);
     const Outcome<Money> sum = m_reduction.deleteListRow(row);
     endRemoveRows();
@@ -63,6 +75,7 @@ Outcome<Money> TotalizerListModel::deleteRow(int row)
 
 void TotalizerListModel::replaceRows(const QList<TotalizerRow> &rows)
 {
+    m_waiting.reset();
     beginResetModel();
     m_reduction.replaceRows(rows);
     endResetModel();
@@ -94,9 +107,9 @@ QVariant TotalizerListModel::data(const QModelIndex &index, int role) const
     const TotalizerRow &row = m_reduction.totalizers().at(index.row());
     switch (Column(index.column())) {
     case Totalizador:
-        return row.category;
+        return isWaiting(index.row()) ? m_waiting->category : row.category;
     case Aliquota:
-        return TextForms::rateText(row.rate);
+        return isWaiting(index.row()) ? QString() : TextForms::rateText(row.rate);
     case Valor:
         if (!row.value)
             return QString();
@@ -116,10 +129,12 @@ Outcome<Money> TotalizerListModel::editCell(int row, Column column, const QStrin
     case Totalizador:
         return m_reduction.setRowCategory(row, text);
     case Aliquota: {
-        const Outcome<Money> rate = TextForms::readAmount(text, TextForms::AmountSource::Box);
+        const Outcome<Rate> rate = Totalizers::readRate(text);
         if (!rate)
             return rate.refusal();
-        return m_reduction.setRowRate(row, Rate::fromHundredths(rate->cents()));
+        if (isWaiting(row))
+            return m_reduction.setRowCategory(row, m_waiting->category, *rate);
+        return m_reduction.setRowRate(row, *rate);
     }
     case Valor: {
         const Outcome<std::optional<Money>> value = TextForms::readBoxAmount(text);
@@ -137,11 +152,26 @@ bool TotalizerListModel::setData(const QModelIndex &index, const QVariant &value
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    const Outcome<Money> sum = editCell(index.row(), Column(index.column()), value.toString());
+    const QString text = value.toString();
+    if (index.column() == Totalizador && m_reduction.totalizers().contains(index.row())) {
+        // Another category for the row drops one that waited for its rate; a taxed
+        // one the row has no rate for waits for its own.
+        dropWaitingCategory();
+        if (Totalizers::isCategory(text) && Totalizers::needsRate(m_reduction.totalizers().at(index.row()), text)) {
+            m_waiting = WaitingCategory{index.row(), text};
+            Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+            Q_EMIT rateAsked(this->index(index.row(), Aliquota));
+            return true;
+        }
+    }
+    const Outcome<Money> sum = editCell(index.row(), Column(index.column()), text);
     if (!sum) {
         Q_EMIT editRefused(sum.refusal().message);
         return false;
     }
+    // The rate given, the waiting category is the row's.
+    if (index.column() == Aliquota && isWaiting(index.row()))
+        m_waiting.reset();
     // A new category can take the rate with it.
     Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     Q_EMIT grossSalesSummed(*sum);
@@ -153,7 +183,9 @@ Qt::ItemFlags TotalizerListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return m_reduction.isCellEditable(index.row(), cellOf(Column(index.column()))) ? flags | Qt::ItemIsEditable : flags;
+    const bool editable = m_reduction.isCellEditable(index.row(), cellOf(Column(index.column())))
+        || (index.column() == Aliquota && isWaiting(index.row()));
+    return editable ? flags | Qt::ItemIsEditable : flags;
 }
 
 QVariant TotalizerListModel::headerData(int section, Qt::Orientation orientation, int role) const

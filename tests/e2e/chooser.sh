@@ -5,7 +5,8 @@
 #    its box, after which the keys go back into the Gt Final;
 #  - a value of the totalizer list corrected in its cell and left with Tab, into the
 #    list of reductions; Tab and Shift+Tab around the whole window, through that
-#    list again: the export holds the correction, the grand total and the ECF number;
+#    list again: the export asks, since the day's gross sales are no longer the
+#    printer's, and Sim writes the correction, the grand total and the ECF number;
 #  - Shift+Tab from the brand box goes round into the list of reductions, where Down
 #    chooses the day before: its grand total is derived from the one given, and the
 #    ECF number stays; a click on the first row chooses it again, its grand total
@@ -59,6 +60,14 @@ for _ in $(seq 20); do key Tab; done
 for _ in $(seq 20); do key shift+Tab; done
 shot chooser-corrected
 key ctrl+s
+# The correction leaves the day's gross sales other than those its printer recorded:
+# the export asks, and Sim writes it.
+for _ in $(seq 30); do
+    [ "$(visible_windows)" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(visible_windows)" -eq 2 ] || fail "no question before writing a day whose gross sales the correction changed"
+key alt+s
 wait_for_file "$crz124"
 expect_in "$crz124" '<GrandeTotal>2000000.00</GrandeTotal>' '<NumeroEcf>001</NumeroEcf>' \
     '<Tipo>IcmsTributado</Tipo><Valor>999</Valor>' '<VendaBruta>1122.46</VendaBruta>'

@@ -9,14 +9,14 @@
 // The staged file as lines of text, for tables of cases: each value of a record
 // joined by "|".
 
-// A staged reduction: brand, model, user, CRO, CRZ, the E10 range, the gross sales,
-// serial, date, issue date, time, its own COO, the file's facts (S or N, the letter),
-// and what the file says of it, one sentence a line.
+// A staged reduction: brand, model, user, CRO, CRZ, the first COO of its detail
+// tape, the gross sales, serial, date, issue date, time, its own COO, the file's
+// facts (S or N, the letter), and what the file says of it, one sentence a line.
 inline QString stagedReduction(const StagedReduction &reduction)
 {
     return QStringList{reduction.brand, reduction.model, reduction.user, reduction.cro,
-        ConsecutiveReductions::crzText(reduction.id.crz), ConsecutiveReductions::cooText(reduction.firstCoo),
-        ConsecutiveReductions::cooText(reduction.lastCoo), TextForms::FormatAmount(reduction.grossSales),
+        ConsecutiveReductions::crzText(reduction.id.crz), ConsecutiveReductions::cooText(reduction.tapeFirstCoo),
+        TextForms::FormatAmount(reduction.grossSales),
         reduction.id.serial, TextForms::IsoDate(reduction.date), TextForms::IsoDate(reduction.issueDate),
         reduction.issueTime, ConsecutiveReductions::cooText(reduction.coo),
         reduction.facts.permiteDescontoIss ? QStringLiteral("S") : QStringLiteral("N"), reduction.facts.mfAdicional,

@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 
 // The program's window as the window's tests drive it, shown anew for each test
 // function (start() in init(), stop() in cleanup()): the errors it would show in a
-// box are collected, and the export writes into a folder of the test's own and
-// collects the folders it would open.
+// box are collected, the questions it would ask are collected and answered Sim
+// while answerSim holds, and the export writes into a folder of the test's own and collects the
+// folders it would open.
 class WindowFixture
 {
 public:
@@ -37,6 +38,8 @@ public:
 
     TForm1 *form = nullptr;
     QStringList errors;
+    QStringList questions;
+    bool answerSim = true;
     QStringList opened;
     QTemporaryDir folder;
 
@@ -51,9 +54,19 @@ public:
     {
         QVERIFY(folder.isValid());
         errors.clear();
+        questions.clear();
+        answerSim = true;
         opened.clear();
         form = new TForm1;
         form->setErrorReporter([this](const QString &message) { errors << message; });
+        form->setConfirmation([this](const QString &question) {
+            questions << question;
+            return answerSim;
+        });
+        form->setExportQuestion([this](const QString &question) {
+            questions << question;
+            return answerSim;
+        });
         form->setExportEnvironment({folder.path(), [this](const QString &f) { opened << f; }, {}});
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));

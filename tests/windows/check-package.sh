@@ -95,7 +95,8 @@ export_both() {
     lf_lines "$windows.err" | cmp -s - "$linux.err" || fail "--exportar $*: warned $(cat "$windows.err"), not $(cat "$linux.err")"
 }
 export_both one two-reductions.txt --crz 124 --gt-final 1234567,89 --ecf 001
-export_both all consecutive-reductions.txt --todas --serie QB0911BR000000275968 --gt-final 10.000,00 --ecf 001 --coo-inicial 000001
+export_both all consecutive-reductions.txt --todas --serie QB0911BR000000275968 --gt-final 10.000,00 --ecf 001 --coo-inicial 000001 \
+    --aceitar-divergencia
 echo "PASS: --exportar writes the Linux build's documents, byte for byte"
 
 status=0

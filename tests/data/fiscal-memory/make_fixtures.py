@@ -293,7 +293,8 @@ write("control-characters.txt",
 # has a non-fiscal operation its gross sales leave out, 122 sold nothing, 123 lost
 # a totalizer (its E12 line says 500,00, its totalizers 450,00), 124 has many
 # totalizers (its file is the largest). Its grand totals, from 10.000,00 on 125
-# back: 124 9.999,01, 123 8.764,45, 122 8.264,45, 121 8.264,45, 120 8.183,95.
+# back by the gross sales each document carries (123's 450,00): 124 9.999,01,
+# 123 8.764,45, 122 8.314,45, 121 8.314,45, 120 8.233,95.
 RUN = [
     (120, "20180820", 12000, [("01T1800", 10000), ("F1", 2000)]),
     (121, "20180821", 8050, [("I1", 8050), ("OPNF", 1000)]),

@@ -1,0 +1,74 @@
+#include "ui/StatusLine.h"
+
+#include "ui/CutText.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+TStatusLine::TStatusLine(QWidget *parent)
+    : QLabel(parent)
+{ }
+
+// The text laid out in the line's width: as many lines as its height holds, the last
+// one cut with "…" where more of the text follows.
+TStatusLine::Shown TStatusLine::shown() const
+{
+    Shown result;
+    const QString whole = text();
+    if (whole.isEmpty())
+        return result;
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width();
+    const int room = std::max(1, contentsRect().height() / metrics.lineSpacing());
+    QTextLayout layout(whole, font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (result.lines.size() == room - 1 && line.textStart() + line.textLength() < whole.size()) {
+            // The last line the height holds takes the rest of the text, cut.
+            result.lines << metrics.elidedText(whole.mid(line.textStart()), Qt::ElideRight, width);
+            result.cut = true;
+            break;
+        }
+        result.lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return result;
+}
+
+QStringList TStatusLine::shownLines() const
+{
+    return shown().lines;
+}
+
+bool TStatusLine::isCut() const
+{
+    return shown().cut;
+}
+
+// The lines stand in the middle of the line's height, from its left edge.
+void TStatusLine::paintEvent(QPaintEvent *)
+{
+    const Shown lines = shown();
+    if (lines.lines.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics = fontMetrics();
+    const QRect area = contentsRect();
+    int y = area.top() + (area.height() - int(lines.lines.size()) * metrics.lineSpacing()) / 2 + metrics.ascent();
+    for (const QString &line : lines.lines) {
+        painter.drawText(area.left(), y, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+bool TStatusLine::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        CutText::answer(static_cast<QHelpEvent *>(event), isCut(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
