@@ -70,6 +70,7 @@ private Q_SLOTS:
         QTest::newRow("zero") << qint64(0) << u"0"_s << u"0,00"_s << u"0"_s << u"0.00"_s;
         QTest::newRow("below one") << qint64(5) << u"0,05"_s << u"0,05"_s << u"0.05"_s << u"0.05"_s;
         QTest::newRow("negative") << qint64(-325) << u"-3,25"_s << u"-3,25"_s << u"-3.25"_s << u"-3.25"_s;
+        QTest::newRow("negative below one") << qint64(-50) << u"-0,5"_s << u"-0,50"_s << u"-0.5"_s << u"-0.50"_s;
         QTest::newRow("millions") << qint64(123456789) << u"1234567,89"_s << u"1.234.567,89"_s << u"1234567.89"_s
                                   << u"1234567.89"_s;
         QTest::newRow("15 digits") << qint64(999999999999999) << u"9999999999999,99"_s << u"9.999.999.999.999,99"_s

@@ -328,6 +328,37 @@ private Q_SLOTS:
         }
     }
 
+    // A temporary name: hidden, the name, the number in 13 digits of base 36 and
+    // ".tmp", the name shortened to the 255 bytes a folder takes, never half a
+    // character.
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint64>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number zero") << u"r1.xml"_s << quint64(0) << u".r1.xml.0000000000000.tmp"_s;
+        QTest::newRow("some number") << u"r1.xml"_s << quint64(123456789) << u".r1.xml.000000021i3v9.tmp"_s;
+        QTest::newRow("the largest number") << u"r1.xml"_s << ~quint64(0) << u".r1.xml.3w5e11264sgsf.tmp"_s;
+        QTest::newRow("ASCII at the limit")
+            << QString(236, u'n') << quint64(1) << u'.' + QString(236, u'n') + u".0000000000001.tmp"_s;
+        QTest::newRow("ASCII over the limit")
+            << QString(237, u'n') << quint64(1) << u'.' + QString(236, u'n') + u".0000000000001.tmp"_s;
+#ifdef Q_OS_UNIX
+        // Names in UTF-8 there.
+        const QString smile = u"\U0001F600"_s;
+        QTest::newRow("two bytes a character")
+            << QString(200, u'ç') << quint64(1) << u'.' + QString(118, u'ç') + u".0000000000001.tmp"_s;
+        QTest::newRow("four bytes a character")
+            << smile.repeated(100) << quint64(1) << u'.' + smile.repeated(59) + u".0000000000001.tmp"_s;
+#endif
+    }
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint64, number);
+        QTEST(WholeFile::temporaryName(name, number), "expected");
+    }
+
     // A name as long as a folder takes still has room for its temporary name.
     void longNameOverAnEarlierFile()
     {
@@ -743,9 +774,18 @@ private Q_SLOTS:
         }
     }
 
-    // A run of more files than the process may hold open at once.
+    // A run of more files than the process may hold open at once: files without a
+    // name each hold a descriptor until they take their name, named ones until their
+    // sync, and those the descriptors cannot hold go to disk at once.
+    void runOfManyFilesWithFewDescriptors_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("without a name") << false;
+        QTest::newRow("named temporaries") << true;
+    }
     void runOfManyFilesWithFewDescriptors()
     {
+        QFETCH(bool, named);
         RunFolder folder;
         folder.makePriors();
         for (int i = int(folder.names.size()); i < 300; ++i)
@@ -755,7 +795,7 @@ private Q_SLOTS:
             const rlimit descriptors{100, 100};
             ::setrlimit(RLIMIT_NOFILE, &descriptors);
         });
-        writer.start(folder, {});
+        writer.start(folder, namedOption(named));
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(writer.error(), QString());
         QCOMPARE(entriesOf(folder.path).size(), folder.names.size());

@@ -278,6 +278,9 @@ CommandLine::Ran execute(
         if (document.refusal)
             return refuse(
                 about, refusalSentence(*document.refusal, request, planned.id.crz, oldest, newest), CommandLine::Refused);
+        // The command line shows no totalizer lines, which a run of thousands of
+        // documents would otherwise hold twice, the document's bytes beside them.
+        document.totalizadores.clear();
         documents << std::move(document);
     }
 

@@ -74,15 +74,6 @@ std::optional<qint64> centsOf(QStringView digits)
     return cents;
 }
 
-// The digits of a magnitude in cents: integer part, and the two decimals.
-std::pair<QString, QString> splitCents(Money amount)
-{
-    const qint64 cents = amount.cents();
-    // Unsigned, so that the smallest amount still has a magnitude.
-    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    return {QString::number(magnitude / 100), QString::number(magnitude % 100).rightJustified(2, u'0')};
-}
-
 } // namespace
 
 namespace {
@@ -191,18 +182,45 @@ Outcome<QString> reformatAmount(const QString &text)
     return FormatAmount(*amount);
 }
 
+namespace {
+
+// The general number text with the decimal sign given, written from its last digit
+// back into a buffer of the longest text: a document holds a score of amounts, and a
+// run of documents thousands of them.
+QString generalNumber(Money amount, char16_t decimalSign)
+{
+    const qint64 cents = amount.cents();
+    quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    const auto digit = [](quint64 value) { return char16_t(u'0' + value % 10); };
+    // A sign, 18 integral digits, the decimal sign and 2 decimals.
+    std::array<char16_t, 22> text;
+    auto at = text.end();
+    if (const quint64 decimals = magnitude % 100; decimals != 0) {
+        if (decimals % 10 != 0)
+            *--at = digit(decimals);
+        *--at = digit(decimals / 10);
+        *--at = decimalSign;
+    }
+    magnitude /= 100;
+    do {
+        *--at = digit(magnitude);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (cents < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar *>(&*at), text.end() - at);
+}
+
+} // namespace
+
 QString generalNumberText(Money amount)
 {
-    auto [integral, decimals] = splitCents(amount);
-    while (decimals.endsWith(u'0'))
-        decimals.chop(1);
-    const QString sign = amount.isNegative() ? u"-"_s : QString();
-    return decimals.isEmpty() ? sign + integral : sign + integral + u',' + decimals;
+    return generalNumber(amount, u',');
 }
 
 QString documentAmount(Money amount)
 {
-    return TiraPontoeColocaVirgula(generalNumberText(amount));
+    return generalNumber(amount, u'.');
 }
 
 QString documentAmountTwoDecimals(Money amount)

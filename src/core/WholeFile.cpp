@@ -10,7 +10,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +27,16 @@ namespace {
 // A 64-bit number in 13 digits of base 36, as the temporary and record names carry it.
 QString digits(quint64 number)
 {
-    return u"%1"_s.arg(number, 13, 36, QChar(u'0'));
+    constexpr QStringView Digits = u"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::array<QChar, 13> text;
+    for (auto at = text.rbegin(); at != text.rend(); ++at, number /= 36)
+        *at = Digits[qsizetype(number % 36)];
+    return QString(text.data(), qsizetype(text.size()));
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -30,9 +44,13 @@ QString digits(quint64 number)
 QString temporaryName(const QString &name, quint64 number)
 {
     const QString tail = u'.' + digits(number) + u".tmp"_s;
+    // A name takes at most 255 bytes in a folder, which an ASCII name counts in
+    // characters; any other in the bytes of the system's encoding.
+    constexpr qsizetype MostBytes = 255;
+    if (1 + name.size() + tail.size() <= MostBytes && isAscii(name))
+        return u'.' + name + tail;
     QString kept = name;
-    // A name takes at most 255 bytes in a folder.
-    while (kept.size() > 1 && QFile::encodeName(u'.' + kept + tail).size() > 255)
+    while (kept.size() > 1 && QFile::encodeName(u'.' + kept + tail).size() > MostBytes)
         kept.chop(kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
     return u'.' + kept + tail;
 }
@@ -93,11 +111,20 @@ struct Member
     QString temporary; // the new file's until it takes its name; the old file's after the two exchange
     FileId created; // the new file, once it is made
     std::optional<FileId> old; // once the name is about to be replaced: what stood there, null for nothing
-    bool placed = false; // the new file took its name (known to the run itself, not to its record)
+    // Known to the run itself, not to its record:
+    bool placed = false; // the new file took its name
+    QString oldAt; // where the old file went when the new one took its name
 };
 
 QByteArray field(const QString &text)
 {
+    // The program's own names need no encoding: letters, digits, "-", ".", "_" and "~".
+    const auto unreserved = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+            || c == u'.' || c == u'_' || c == u'~';
+    };
+    if (std::all_of(text.begin(), text.end(), unreserved))
+        return text.toLatin1();
     return QFile::encodeName(text).toPercentEncoding();
 }
 
@@ -184,7 +211,7 @@ std::optional<Record> parseRecord(const QByteArray &bytes)
                 = {textOf(fields.at(1)), textOf(fields.at(2)), fields.at(3).toLongLong(), textOf(fields.at(4))};
             owned = true;
         } else if (kind == "arquivo" && fields.size() == 4 && valid && index == qsizetype(record.members.size())) {
-            record.members.push_back({textOf(fields.at(2)), textOf(fields.at(3)), {}, {}, {}, false});
+            record.members.push_back({textOf(fields.at(2)), textOf(fields.at(3)), {}, {}, {}, false, {}});
         } else if (kind == "novo" && known && id && !id->isNull()) {
             record.members[size_t(index)].temporary = textOf(fields.at(2));
             record.members[size_t(index)].created = *id;
@@ -254,8 +281,10 @@ public:
 
     bool holds(const QString &name, FileId id) const
     {
+        if (id.isNull() || name.isEmpty())
+            return false;
         const std::optional<Entry> entry = at(name);
-        return !id.isNull() && entry && entry->exists() && entry->id == id;
+        return entry && entry->exists() && entry->id == id;
     }
 
     // Where the old file stands once the run moved it off its name: under the new
@@ -440,6 +469,41 @@ void putRightEndedRuns(Folder &folder)
     }
 }
 
+// Calls work(i) once for each i below count, from up to eight threads (fewer where
+// the system gives no more): the steps of a run that the disk takes better together
+// than one after the other. What a call throws is thrown again once every call
+// ended; the calls not begun by then are not made.
+template <typename Work> void inParallel(qsizetype count, Work work)
+{
+    constexpr qsizetype Threads = 8;
+    std::atomic<qsizetype> next = 0;
+    std::exception_ptr thrown;
+    std::atomic_flag throwing;
+    const auto worker = [&] {
+        try {
+            for (qsizetype i = next++; i < count; i = next++)
+                work(i);
+        } catch (...) {
+            next = count;
+            if (!throwing.test_and_set())
+                thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(std::clamp<qsizetype>(count - 1, 0, Threads - 1)));
+    try {
+        while (qsizetype(helpers.size()) + 1 < std::min(Threads, count))
+            helpers.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // No more threads: those there are do the work.
+    }
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
 // One run in a folder that is open and put right.
 class Run
 {
@@ -467,7 +531,7 @@ public:
             return;
         if (m_stage == Stage::Whole) {
             for (const Member &member : m_members)
-                discard(m_folder, member);
+                discardOld(member);
             end(true);
         } else {
             end(putBack().clean);
@@ -508,10 +572,14 @@ public:
         between(Step::Written, index);
     }
 
-    // Every file is on disk: the record and the temporary names are on disk too,
-    // before any name is replaced.
+    // Every file's bytes on disk, several files at a time, so that the disk takes
+    // them together rather than one after the other; then the record and the
+    // temporary names, before any name is replaced.
     void ready()
     {
+        stopIfAsked();
+        if (const std::optional<std::pair<qsizetype, QString>> failed = syncAll())
+            fail(failed->first, failed->second);
         if (const Result flushed = m_folder.flushRecord(); !flushed.done())
             fail(0, flushed.reason);
         if (const Result flushed = m_folder.flushNames(); !flushed.done())
@@ -561,6 +629,7 @@ public:
                 member.old = displaced.id;
                 record(index, oldLine(index, member));
             }
+            member.oldAt = oldAt;
             break;
         }
         }
@@ -583,17 +652,43 @@ public:
         if (const Result flushed = m_folder.flushRecord(); !flushed.done())
             fail(last, flushed.reason);
         m_stage = Stage::Whole;
-        bool clean = true;
-        for (qsizetype i = 0; i < qsizetype(m_members.size()); ++i) {
+        // Each old file goes on its own, several at a time: freeing a file's space
+        // takes the file system longer than making one.
+        std::vector<char> discarded(m_members.size(), false);
+        inParallel(qsizetype(m_members.size()), [&](qsizetype i) {
             between(Step::Discarding, i);
-            clean = discard(m_folder, m_members[size_t(i)]) && clean;
-        }
+            discarded[size_t(i)] = discardOld(m_members[size_t(i)]);
+        });
+        const bool clean = std::all_of(discarded.begin(), discarded.end(), [](char done) { return done; });
         // A record kept for what could not be removed lets a later run remove it.
         end(clean);
     }
 
 private:
     enum class Stage { Running, Whole, Ended };
+
+    // Syncs every new file; the first file that failed and the reason, if any did.
+    std::optional<std::pair<qsizetype, QString>> syncAll()
+    {
+        std::vector<Result> synced(m_new.size());
+        inParallel(qsizetype(m_new.size()), [&](qsizetype i) { synced[size_t(i)] = m_folder.sync(m_new[size_t(i)]); });
+        for (size_t i = 0; i < synced.size(); ++i) {
+            if (!synced[i].done())
+                return std::pair{qsizetype(i), synced[i].reason};
+        }
+        return std::nullopt;
+    }
+
+    // The run is whole: the old file goes from where this run put it, which is the
+    // only place where the run left a file of its own. (A later run that puts a
+    // killed one right knows only its record, and looks everywhere: discard.)
+    bool discardOld(const Member &member)
+    {
+        Undone undone;
+        if (member.old)
+            MemberFiles(m_folder, member).removeIfHolds(member.oldAt, *member.old, undone);
+        return undone.clean;
+    }
 
     void between(Step step, qsizetype index) const
     {

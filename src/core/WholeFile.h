@@ -20,7 +20,7 @@ struct File
 
 // The points between the steps of a run, each with the index of its file in the run.
 enum class Step {
-    Written, // the file's bytes are on disk, the file has not taken its name yet
+    Written, // the file's bytes are written, the file has not taken its name yet
     Replacing, // the file is about to take its name
     Replaced, // the file has taken its name
     Discarding, // every file has its name; what stood under this one's is about to go
@@ -31,7 +31,8 @@ struct Options
 {
     // Named temporary files, as on a file system that has no unnamed ones.
     bool namedTemporaries = false;
-    // Called at each point between steps (the tests stop or disturb a run there).
+    // Called at each point between steps (the tests stop or disturb a run there);
+    // at Discarding from the threads that remove the old files, several at once.
     std::function<void(Step, qsizetype)> between;
 };
 
@@ -54,8 +55,9 @@ private:
 // Writes several files into one folder, all of them or none.
 //
 // Each file's bytes go to disk first, in a file without a name where the file system
-// offers one (Linux), in a temporary file beside the name otherwise; none takes its
-// name before all are on disk. Before that each name is checked (a folder, a file of
+// offers one (Linux), in a temporary file beside the name otherwise; they are all
+// written, then put on disk together from several threads, and none takes its name
+// before all are on disk. Before that each name is checked (a folder, a file of
 // another user in a folder that keeps each user's files, something that is not a
 // file). The names are then replaced in the order given; what stood under each (a
 // file, or a symbolic link, itself, never followed) is moved aside, on the disk, until

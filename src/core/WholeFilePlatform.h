@@ -76,14 +76,21 @@ public:
 
     // Opens the folder for the run: it must be there and take new files.
     virtual Result open() = 0;
-    // What stands under a name.
+    // What stands under a name. May be called from several threads at once, as may
+    // remove() and sync().
     virtual Result look(const QString &name, Entry &entry) const = 0;
 
     // A new file, without a name where the system has them, else under
     // file.temporary, which must be free (Taken otherwise). Sets file.id.
     virtual Result create(NewFile &file) = 0;
-    // The new file's bytes, on disk when it answers.
+    // The new file's bytes, written; on disk once synced. The platform may start
+    // putting them on disk meanwhile, or, where it cannot hold the file any longer,
+    // put them there at once and let go of it.
     virtual Result fill(NewFile &file, const QByteArray &bytes) = 0;
+    // The new file's bytes on disk; a file that stands under its temporary name is let
+    // go of. Called from several threads at once, each for files of its own: it
+    // touches nothing but the file.
+    virtual Result sync(NewFile &file) = 0;
     // Gives a file written without a name its temporary name (Taken when something
     // stands there); nothing for a file that has it.
     virtual Result name(NewFile &file) = 0;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,8 +23,8 @@ namespace WholeFile::Platform {
 
 namespace {
 
-// Descriptors kept aside for the files without a name, besides those the program
-// and the run's other steps use.
+// Descriptors kept aside for the run's new files, besides those the program and the
+// run's other steps use.
 constexpr rlim_t DescriptorReserve = 64;
 
 Result done()
@@ -82,9 +83,22 @@ QByteArray unnamedPath(qintptr descriptor)
     return "/proc/self/fd/" + QByteArray::number(descriptor);
 }
 
+// Puts a file's bytes on disk, through a descriptor open for writing. Returns errno,
+// 0 on success.
+int syncFile(int descriptor)
+{
+    int result = 0;
+    do
+        result = ::fsync(descriptor);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 // A folder on Unix, through its descriptor. A file is written without a name
 // (O_TMPFILE) where the file system allows it, so that a run that is killed while
-// it writes leaves nothing, and under its temporary name otherwise.
+// it writes leaves nothing, and under its temporary name otherwise. Each new file
+// is held open from its bytes to its sync, so that the files of a run go to disk
+// together, as many as the descriptors allow.
 class UnixFolder final : public Folder
 {
 public:
@@ -143,9 +157,8 @@ public:
                                              : Entry::Kind::Other;
         // A folder with the sticky bit (/tmp, a shared folder) lets a user replace
         // only his own files, unless the folder is his.
-        const uid_t user = ::geteuid();
-        entry.othersInSharedFolder
-            = (m_folderStatus.st_mode & S_ISVTX) && user != 0 && status.st_uid != user && m_folderStatus.st_uid != user;
+        entry.othersInSharedFolder = (m_folderStatus.st_mode & S_ISVTX) && m_user != 0 && status.st_uid != m_user
+            && m_folderStatus.st_uid != m_user;
         return done();
     }
 
@@ -153,12 +166,12 @@ public:
     {
         int descriptor = -1;
 #ifdef O_TMPFILE
-        if (m_unnamed && withinBudget()) {
+        if (m_unnamed && withinBudget(1)) {
             descriptor = ::openat(m_folderDescriptor, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (descriptor >= 0) {
                 m_unnamedOpen.insert(descriptor);
             } else if (errno == EMFILE || errno == ENFILE) {
-                m_unnamedBudget = rlim_t(m_unnamedOpen.size());
+                m_budget = rlim_t(m_unnamedOpen.size()) + rlim_t(m_namedOpen.load());
             } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
                 m_unnamed = false; // a file system without unnamed files
             } else {
@@ -172,6 +185,7 @@ public:
             if (descriptor < 0)
                 return failed(errno);
             file.named = true;
+            ++m_namedOpen;
         }
         file.handle = descriptor;
         struct stat status;
@@ -183,15 +197,33 @@ public:
 
     Result fill(NewFile &file, const QByteArray &bytes) override
     {
-        int error = writeAll(int(file.handle), bytes);
-        if (error == 0 && ::fsync(int(file.handle)) != 0)
-            error = errno;
-        // A named file is let go of at once; one without a name is held until it has one.
-        if (file.named) {
-            if (::close(int(file.handle)) != 0 && error == 0)
+        const int descriptor = int(file.handle);
+        int error = writeAll(descriptor, bytes);
+#ifdef SYNC_FILE_RANGE_WRITE
+        // The bytes start for the disk now, while the run writes the next files; the
+        // sync then waits for less. Only a hint: the sync tells what failed.
+        if (error == 0)
+            ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        // A named file that the descriptors cannot hold until the sync goes to disk
+        // now, as does any file that failed (and is then let go of).
+        if (file.named && (error != 0 || !withinBudget(0))) {
+            if (error == 0)
+                error = syncFile(descriptor);
+            if (closeNamed(file) != 0 && error == 0)
                 error = errno;
-            file.handle = -1;
         }
+        return error == 0 ? done() : failed(error);
+    }
+
+    Result sync(NewFile &file) override
+    {
+        if (file.handle < 0)
+            return done(); // on disk already
+        int error = syncFile(int(file.handle));
+        // A named file is let go of; one without a name is held until it has one.
+        if (file.named && closeNamed(file) != 0 && error == 0)
+            error = errno;
         return error == 0 ? done() : failed(error);
     }
 
@@ -253,8 +285,9 @@ public:
     {
         if (file.handle < 0)
             return;
+        if (m_unnamedOpen.erase(int(file.handle)) == 0)
+            --m_namedOpen;
         ::close(int(file.handle));
-        m_unnamedOpen.erase(int(file.handle));
         file.handle = -1;
     }
 
@@ -375,11 +408,10 @@ public:
         if (descriptor < 0)
             return failed(errno);
         struct stat status;
-        const uid_t user = ::geteuid();
         Result result = done();
         if (::fstat(descriptor, &status) != 0)
             result = failed(errno);
-        else if (!S_ISREG(status.st_mode) || (user != 0 && status.st_uid != user) || status.st_size > limit)
+        else if (!S_ISREG(status.st_mode) || (m_user != 0 && status.st_uid != m_user) || status.st_size > limit)
             result = failed(EPERM);
         bytes.resize(result.done() ? qsizetype(status.st_size) : 0);
         for (qsizetype size = 0; result.done() && size < bytes.size();) {
@@ -399,38 +431,51 @@ public:
     }
 
 private:
-    // Each file without a name holds a descriptor until it takes its name; a run of
-    // many files asks for as many as the hard limit allows once it needs more than
-    // it has.
-    bool withinBudget()
+    // Lets go of a named file that the run held. Returns the result of close().
+    int closeNamed(NewFile &file)
+    {
+        const int closed = ::close(int(file.handle));
+        file.handle = -1;
+        --m_namedOpen;
+        return closed;
+    }
+
+    // Whether the descriptors of the new files, with `adding` more, stay within the
+    // budget. Each file without a name holds one until it takes its name, and a named
+    // one until its sync; a run of many files asks for as many as the hard limit
+    // allows once it needs more than it has.
+    bool withinBudget(rlim_t adding)
     {
         const auto budgetOf = [](rlim_t limit) { return limit > DescriptorReserve ? limit - DescriptorReserve : 0; };
         if (!m_budgetSet) {
             m_budgetSet = true;
             if (::getrlimit(RLIMIT_NOFILE, &m_limit) == 0)
-                m_unnamedBudget = m_limit.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(m_limit.rlim_cur);
+                m_budget = m_limit.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(m_limit.rlim_cur);
         }
-        const rlim_t open = rlim_t(m_unnamedOpen.size());
-        if (open >= m_unnamedBudget && !m_raiseTried && m_limit.rlim_max > m_limit.rlim_cur) {
+        const rlim_t held = rlim_t(m_unnamedOpen.size()) + rlim_t(m_namedOpen.load()) + adding;
+        if (held > m_budget && !m_raiseTried && m_limit.rlim_max > m_limit.rlim_cur) {
             m_raiseTried = true;
             rlimit raised = m_limit;
             raised.rlim_cur = m_limit.rlim_max;
             if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
                 m_limitRaised = true;
-                m_unnamedBudget = raised.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(raised.rlim_cur);
+                m_budget = raised.rlim_cur == RLIM_INFINITY ? RLIM_INFINITY : budgetOf(raised.rlim_cur);
             }
         }
-        return open < m_unnamedBudget;
+        return held <= m_budget;
     }
 
     QString m_folder;
+    const uid_t m_user = ::geteuid();
     int m_folderDescriptor = -1;
     struct stat m_folderStatus = {};
     int m_record = -1;
     bool m_unnamed = false;
     std::set<int> m_unnamedOpen;
+    // Named files held, which threads that sync let go of.
+    std::atomic<qsizetype> m_namedOpen = 0;
     bool m_budgetSet = false;
-    rlim_t m_unnamedBudget = 0;
+    rlim_t m_budget = 0;
     rlimit m_limit = {};
     bool m_raiseTried = false;
     bool m_limitRaised = false;

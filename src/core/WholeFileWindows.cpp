@@ -149,12 +149,23 @@ public:
         return done();
     }
 
+    // The file is held open until its sync, so that the files of a run go to disk
+    // together; one that failed is let go of at once.
     Result fill(NewFile &file, const QByteArray &bytes) override
     {
+        const DWORD error = writeAll(HANDLE(file.handle), bytes);
+        if (error == ERROR_SUCCESS)
+            return done();
+        release(file);
+        return failed(error);
+    }
+
+    Result sync(NewFile &file) override
+    {
+        if (file.handle == -1)
+            return done();
         const HANDLE handle = HANDLE(file.handle);
-        DWORD error = writeAll(handle, bytes);
-        if (error == ERROR_SUCCESS && !FlushFileBuffers(handle))
-            error = GetLastError();
+        DWORD error = FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
         if (!CloseHandle(handle) && error == ERROR_SUCCESS)
             error = GetLastError();
         file.handle = -1;

@@ -9,6 +9,8 @@
 #include <QDir>
 
 #include <array>
+#include <iterator>
+#include <string>
 
 using namespace Qt::StringLiterals;
 using namespace TextForms;
@@ -45,10 +47,101 @@ const TypeCode *typeCode(QStringView label)
     return nullptr;
 }
 
-QString element(QStringView name, const QString &content)
+// A document's bytes as they are assembled in one buffer. Every character is ASCII:
+// markup is written as it stands, text with markup characters escaped and every
+// character outside ASCII as a numeric character reference, each run of characters
+// that need neither copied in one step.
+class DocumentBytes
 {
-    const QString tag = name.toString();
-    return u'<' + tag + u'>' + escapeText(content) + u"</"_s + tag + u'>';
+public:
+    explicit DocumentBytes(qsizetype expected) { m_bytes.reserve(size_t(expected)); }
+
+    void markup(QLatin1StringView text) { m_bytes.append(text.data(), size_t(text.size())); }
+
+    // Text of ASCII alone, a totalizer line made by the same means.
+    void ascii(QStringView text)
+    {
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + size_t(text.size()));
+        char *to = m_bytes.data() + at;
+        for (const char16_t *from = text.utf16(), *end = from + text.size(); from != end; ++from)
+            *to++ = char(*from);
+    }
+
+    void text(QStringView text)
+    {
+        const auto plain = [](char16_t c) { return c < 0x80 && c != u'&' && c != u'<' && c != u'>'; };
+        const char16_t *at = text.utf16();
+        const char16_t *const end = at + text.size();
+        while (at != end) {
+            const char16_t *const run = at;
+            while (at != end && plain(*at))
+                ++at;
+            ascii(QStringView(run, at));
+            if (at == end)
+                break;
+            const char16_t c = *at++;
+            if (c == u'&') {
+                markup("&amp;"_L1);
+            } else if (c == u'<') {
+                markup("&lt;"_L1);
+            } else if (c == u'>') {
+                markup("&gt;"_L1);
+            } else {
+                char32_t code = c;
+                if (QChar::isHighSurrogate(c) && at != end && QChar::isLowSurrogate(*at))
+                    code = QChar::surrogateToUcs4(c, *at++);
+                else if (QChar::isSurrogate(c))
+                    code = QChar::ReplacementCharacter; // half a pair stands for no character
+                reference(code);
+            }
+        }
+    }
+
+    void element(QLatin1StringView name, QStringView content)
+    {
+        m_bytes += '<';
+        markup(name);
+        m_bytes += '>';
+        text(content);
+        m_bytes += "</";
+        markup(name);
+        m_bytes += '>';
+    }
+
+    QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+
+private:
+    // "&#231;"
+    void reference(char32_t code)
+    {
+        char digits[10];
+        char *at = std::end(digits);
+        do {
+            *--at = char('0' + code % 10);
+            code /= 10;
+        } while (code != 0);
+        m_bytes += "&#";
+        m_bytes.append(at, std::end(digits));
+        m_bytes += ';';
+    }
+
+    // Appended to as a standard string, which does it in a few instructions; copied
+    // once into the document's bytes, of their exact size.
+    std::string m_bytes;
+};
+
+// The bytes of one <Totalizadores> element: its number, rate, type code and value.
+void totalizer(DocumentBytes &to, int id, const TotalizerRow &row, QStringView code)
+{
+    const QString number = QString::number(id);
+    to.markup("<Totalizadores>"_L1);
+    to.element("Id"_L1, number);
+    to.element("Indice"_L1, number);
+    to.element("Percentual"_L1, documentRate(row.rate));
+    to.element("Tipo"_L1, code);
+    to.element("Valor"_L1, documentAmount(Totalizers::amountOf(row.value)));
+    to.markup("</Totalizadores>"_L1);
 }
 
 // The adjustments of non-fiscal operations: a day without them is written "0.00",
@@ -60,48 +153,72 @@ QString nonFiscalAmount(Money total)
 
 } // namespace
 
-QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
+namespace {
+
+// The document's bytes: its header elements, then each totalizer line followed by
+// CR LF, and CR LF at its end.
+QByteArray documentBytes(
+    const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
 {
     const QString dataHora = IsoDate(header.dataHora) + u'T' + header.horaEmissao;
-    const std::array<std::pair<QStringView, QString>, 25> elements{{
-        {u"DataHora", dataHora},
-        {u"Coo", header.cooFinal},
-        {u"DataMovimento", dataHora},
-        {u"Cro", header.cro},
-        {u"Crz", header.crz},
+    const std::array<std::pair<QLatin1StringView, QString>, 25> elements{{
+        {"DataHora"_L1, dataHora},
+        {"Coo"_L1, header.cooFinal},
+        {"DataMovimento"_L1, dataHora},
+        {"Cro"_L1, header.cro},
+        {"Crz"_L1, header.crz},
         // The grand total as its box shows it, without points and with a decimal point.
-        {u"GrandeTotal", header.gtFinal ? documentAmountTwoDecimals(*header.gtFinal) : QString()},
+        {"GrandeTotal"_L1, header.gtFinal ? documentAmountTwoDecimals(*header.gtFinal) : QString()},
         // Missing gross sales are written as 0; the required-field check refuses them.
-        {u"VendaBruta", documentAmount(header.vendaBruta.value_or(Money()))},
-        {u"CancelamentoIcms", documentAmount(totals.CancelamentoICMS)},
-        {u"DescontoIcms", documentAmount(totals.DescontoIcms)},
-        {u"AcrescimoIcms", documentAmount(totals.AcrescimoIcms)},
-        {u"CancelamentoIss", documentAmount(totals.CancelamentoIss)},
-        {u"DescontoIss", documentAmount(totals.DescontoIss)},
-        {u"AcrescimoIss", documentAmount(totals.AcrescimoIss)},
-        {u"CancelamentoNf", nonFiscalAmount(totals.CancelamentoNf)},
-        {u"DescontoNf", nonFiscalAmount(totals.DescontoNf)},
-        {u"AcrescimoNf", nonFiscalAmount(totals.AcrescimoNf)},
-        {u"NumeroFabricacao", header.nFabricacao},
-        {u"Marca", header.marca},
-        {u"NumeroUsuario", header.codUser},
-        {u"NumeroEcf", header.nEcf},
-        {u"VersaoSB", u"010101"_s},
-        {u"Modelo", header.modelo},
-        {u"PermiteDescontoIss", header.fileFacts.permiteDescontoIss ? u"true"_s : u"false"_s},
-        {u"MfAdicional", header.fileFacts.mfAdicional}, // an empty element when there is none
-        {u"PrimeiroCoo", header.cooInicial},
+        {"VendaBruta"_L1, documentAmount(header.vendaBruta.value_or(Money()))},
+        {"CancelamentoIcms"_L1, documentAmount(totals.CancelamentoICMS)},
+        {"DescontoIcms"_L1, documentAmount(totals.DescontoIcms)},
+        {"AcrescimoIcms"_L1, documentAmount(totals.AcrescimoIcms)},
+        {"CancelamentoIss"_L1, documentAmount(totals.CancelamentoIss)},
+        {"DescontoIss"_L1, documentAmount(totals.DescontoIss)},
+        {"AcrescimoIss"_L1, documentAmount(totals.AcrescimoIss)},
+        {"CancelamentoNf"_L1, nonFiscalAmount(totals.CancelamentoNf)},
+        {"DescontoNf"_L1, nonFiscalAmount(totals.DescontoNf)},
+        {"AcrescimoNf"_L1, nonFiscalAmount(totals.AcrescimoNf)},
+        {"NumeroFabricacao"_L1, header.nFabricacao},
+        {"Marca"_L1, header.marca},
+        {"NumeroUsuario"_L1, header.codUser},
+        {"NumeroEcf"_L1, header.nEcf},
+        {"VersaoSB"_L1, u"010101"_s},
+        {"Modelo"_L1, header.modelo},
+        {"PermiteDescontoIss"_L1, header.fileFacts.permiteDescontoIss ? u"true"_s : u"false"_s},
+        {"MfAdicional"_L1, header.fileFacts.mfAdicional}, // an empty element when there is none
+        {"PrimeiroCoo"_L1, header.cooInicial},
     }};
 
-    QString xml = u"<?xml version=\"1.0\"?>"
-                  u"<EcfDadosReducaoZ xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-                  u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s;
+    qsizetype expected = 1024;
     for (const auto &[name, content] : elements)
-        xml += name == u"MfAdicional" && content.isEmpty() ? u"<MfAdicional/>"_s : element(name, content);
+        expected += 2 * name.size() + content.size() + 5;
     for (const QString &line : totalizadores)
-        xml += line + u"\r\n"_s;
-    xml += u"</EcfDadosReducaoZ>\r\n"_s;
-    return xml;
+        expected += line.size() + 2;
+    DocumentBytes xml(expected);
+    xml.markup("<?xml version=\"1.0\"?>"
+               "<EcfDadosReducaoZ xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+               " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_L1);
+    for (const auto &[name, content] : elements) {
+        if (name == "MfAdicional"_L1 && content.isEmpty())
+            xml.markup("<MfAdicional/>"_L1);
+        else
+            xml.element(name, content);
+    }
+    for (const QString &line : totalizadores) {
+        xml.ascii(line);
+        xml.markup("\r\n"_L1);
+    }
+    xml.markup("</EcfDadosReducaoZ>\r\n"_L1);
+    return xml.bytes();
+}
+
+} // namespace
+
+QString document(const ReductionHeader &header, const AdjustmentTotals &totals, const QStringList &totalizadores)
+{
+    return QString::fromLatin1(documentBytes(header, totals, totalizadores));
 }
 
 bool isExported(QStringView label)
@@ -120,35 +237,21 @@ QStringList GeraTotalizadores(const QList<TotalizerRow> &rows)
     QStringList lines;
     int i = 0;
     for (const TotalizerRow &row : rows) {
-        if (!isExported(row.category))
+        const TypeCode *entry = typeCode(row.category);
+        if (!entry)
             continue;
-        ++i;
-        const QString id = QString::number(i);
-        lines << u"<Totalizadores>"_s + element(u"Id", id) + element(u"Indice", id)
-                + element(u"Percentual", documentRate(row.rate))
-                + element(u"Tipo", RetornaTotalizadorCorreto(row.category))
-                + element(u"Valor", documentAmount(Totalizers::amountOf(row.value))) + u"</Totalizadores>"_s;
+        DocumentBytes line(256);
+        totalizer(line, ++i, row, entry->code);
+        lines << QString::fromLatin1(line.bytes());
     }
     return lines;
 }
 
 QString escapeText(QStringView text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (c == U'&')
-            result += u"&amp;"_s;
-        else if (c == U'<')
-            result += u"&lt;"_s;
-        else if (c == U'>')
-            result += u"&gt;"_s;
-        else if (c < 0x80)
-            result += QChar(char16_t(c));
-        else
-            result += u"&#"_s + QString::number(uint(c)) + u';';
-    }
-    return result;
+    DocumentBytes escaped(text.size());
+    escaped.text(text);
+    return QString::fromLatin1(escaped.bytes());
 }
 
 QString NomeXml(const ReductionHeader &header)
@@ -245,7 +348,7 @@ PreparedDocument prepare(const QList<TotalizerRow> &rows, const ReductionHeader 
     PreparedDocument prepared;
     prepared.totalizadores = GeraTotalizadores(rows);
     // Every character of the document is ASCII: non-ASCII text went out as references.
-    prepared.bytes = document(header, Totalizers::CalculaTotais(rows), prepared.totalizadores).toLatin1();
+    prepared.bytes = documentBytes(header, Totalizers::CalculaTotais(rows), prepared.totalizadores);
     prepared.refusal = failedCheck(header, Totalizers::grossSales(rows));
     prepared.fileName = NomeXml(header) + u".xml"_s;
     return prepared;
