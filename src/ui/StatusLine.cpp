@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 TStatusLine::TStatusLine(QWidget *parent)
     : QLabel(parent)
 { }
@@ -34,9 +36,12 @@ TStatusLine::Shown TStatusLine::shown() const
         const QString text = whole.mid(line.textStart(), line.textLength());
         result.lines << text.trimmed();
         // A line that starts with its first word is drawn from the glyphs the layout
-        // placed, which its text laid out again would place the same.
+        // placed, which its text laid out again would place the same; one with a
+        // control character (which a painter's line of text does not lay out as a
+        // layout does) from its text.
         QList<QGlyphRun> glyphs;
-        if (!text.isEmpty() && !text.front().isSpace()) {
+        const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+        if (plain && !text.isEmpty() && !text.front().isSpace()) {
             glyphs = line.glyphRuns();
             const QPointF baseline(0, line.y() + line.ascent());
             for (QGlyphRun &run : glyphs) {
