@@ -10,10 +10,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QFileDialog>
 #include <QTest>
 
 #include <algorithm>

@@ -212,8 +212,8 @@ QFileDialog *TForm1::fileDialog()
 
 void TForm1::prepareWhenIdle()
 {
-    new TIdleStart(this,
-        {[this] { layOutCharacters(this); }, [this] { giveBoxesTheirWhite(); }, [this] { fileDialog(); }});
+    new TIdleStart(
+        this, {[this] { layOutCharacters(this); }, [this] { giveBoxesTheirWhite(); }, [this] { fileDialog(); }});
 }
 
 TForm1::~TForm1()
@@ -556,9 +556,8 @@ void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &
 void TForm1::giveBoxesTheirWhite()
 {
     const QColor white(Qt::white);
-    for (QWidget *box : std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, ed_codUser, ed_Cro,
-             ed_Crz, ed_gtFinal, ed_cooInicial, ed_CooFinal, ed_nFabricacao, ed_nECF, ed_VendaBruta,
-             medt_HoraEmissao}) {
+    for (QWidget *box : std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, ed_codUser, ed_Cro, ed_Crz,
+             ed_gtFinal, ed_cooInicial, ed_CooFinal, ed_nFabricacao, ed_nECF, ed_VendaBruta, medt_HoraEmissao}) {
         const QPalette &palette = box->palette();
         if (box->isEnabled() && palette.color(QPalette::Active, QPalette::Base) == white
             && palette.color(QPalette::Inactive, QPalette::Base) == white)
