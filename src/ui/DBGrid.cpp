@@ -86,8 +86,9 @@ private:
 };
 
 // The column titles. Their height is measured once, with the titles in a bold face,
-// and kept until the titles, their font or the style change: Qt measures them again
-// each time the rows are replaced, for the same height.
+// and kept until the titles, their number, their font or the style change (the grids
+// hide no column and show no sort indicator): Qt measures them again each time the
+// rows are replaced, for the same height.
 class TDBGrid::TitleRow : public QHeaderView
 {
 public:
