@@ -1,5 +1,5 @@
 // The grid over any table model: its current row, the row indicator, the removal
-// of a row by Ctrl+Delete, a refused value, the columns' widths.
+// of a row by Ctrl+Delete, a refused value, the columns' widths, the titles' height.
 #include "ui/DBGrid.h"
 
 #include <QApplication>
@@ -161,6 +161,34 @@ private Q_SLOTS:
         QVERIFY(grid->commitEdit());
         QVERIFY(!grid->isEditing());
         QCOMPARE(cell.data().toString(), u"7"_s);
+    }
+
+    // The titles are as high as Qt measures them, after the rows were replaced as
+    // before, and again after a change of their font or of a title.
+    void titleHeightIsMeasuredAgainOnlyForAChange()
+    {
+        const auto measured = [&] {
+            QHeaderView plain(Qt::Horizontal);
+            plain.setFont(grid->horizontalHeader()->font());
+            plain.setModel(model);
+            return plain.sizeHint().height();
+        };
+        const int first = grid->horizontalHeader()->sizeHint().height();
+        QCOMPARE(first, measured());
+        model->setRowCount(0);
+        model->setRowCount(5);
+        QCOMPARE(grid->horizontalHeader()->sizeHint().height(), first);
+
+        QFont large = grid->font();
+        large.setPixelSize(3 * QFontInfo(large).pixelSize());
+        grid->setFont(large);
+        QVERIFY(grid->horizontalHeader()->sizeHint().height() > first);
+        QCOMPARE(grid->horizontalHeader()->sizeHint().height(), measured());
+
+        const int oneLine = measured();
+        model->setHorizontalHeaderItem(1, new QStandardItem(u"Valor\ndo dia"_s));
+        QVERIFY(measured() > oneLine);
+        QCOMPARE(grid->horizontalHeader()->sizeHint().height(), measured());
     }
 
     // A column without a width of its own is as wide as its title; a width given

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
 
 class TestWindowExport : public QObject, WindowFixture
@@ -152,6 +153,32 @@ private Q_SLOTS:
         QVERIFY(int(shown.size()) * line->fontMetrics().lineSpacing() <= line->height());
         QCOMPARE(tooltipAt(line, {10, 10}), cut ? sentence : QString());
         QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), sentence);
+
+        // Each line looks as its own text drawn from the line's left edge.
+        QImage painted(line->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        line->render(&painted, {}, {}, QWidget::DrawChildren);
+        QImage expected(painted.size(), painted.format());
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            // The line's own font whole, as a painter on the line takes it.
+            QFont font = line->font();
+            font.setResolveMask(QFont::AllPropertiesResolved);
+            painter.setFont(font);
+            painter.setPen(line->palette().color(line->foregroundRole()));
+            const QFontMetrics metrics = line->fontMetrics();
+            const QRect area = line->contentsRect();
+            int y = area.top() + (area.height() - int(shown.size()) * metrics.lineSpacing()) / 2 + metrics.ascent();
+            for (const QString &text : shown) {
+                painter.drawText(area.left(), y, text);
+                y += metrics.lineSpacing();
+            }
+        }
+        QImage blank(painted.size(), painted.format());
+        blank.fill(Qt::transparent);
+        QVERIFY(painted != blank);
+        QCOMPARE(painted, expected);
     }
 
     // Text pasted into a box with a character the document cannot carry is refused on

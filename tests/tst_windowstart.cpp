@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -117,6 +118,18 @@ private Q_SLOTS:
         QCOMPARE(form->Cds_Aliq->rowCount(), 0);
         QCOMPARE(form->TotalGeral(), u"0"_s); // the empty list sums to zero
         QCOMPARE(TForm1::HighlightColour, QColor(255, 221, 221)); // a light red
+    }
+
+    // What the window makes ready while it waits for the operator changes nothing it
+    // shows, the disabled boxes included.
+    void idleWorkChangesNothingShown()
+    {
+        const QImage before = form->grab().toImage();
+        form->prepareWhenIdle();
+        form->update();
+        // The file dialog is the last thing made.
+        QTRY_VERIFY(form->findChild<QFileDialog *>());
+        QCOMPARE(form->grab().toImage(), before);
     }
 
     void startUpControls_data()

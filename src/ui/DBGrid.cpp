@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -69,6 +70,11 @@ public:
     }
 
 protected:
+    // The rows keep the grid's one height and the titles their fixed width, so no
+    // title is measured: Qt would measure every row's title (in a bold face of its
+    // own) each time the rows change, for a size it does not use.
+    QSize sectionSizeFromContents(int) const override { return {width(), defaultSectionSize()}; }
+
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
     {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
@@ -79,9 +85,55 @@ private:
     int m_marked = -1;
 };
 
+// The column titles. Their height is measured once, with the titles in a bold face,
+// and kept until the titles, their number, their font or the style change (the grids
+// hide no column and show no sort indicator): Qt measures them again each time the
+// rows are replaced, for the same height.
+class TDBGrid::TitleRow : public QHeaderView
+{
+public:
+    explicit TitleRow(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_hint.reset(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_hint)
+            m_hint = QHeaderView::sizeHint();
+        return *m_hint;
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        m_hint.reset();
+        if (QAbstractItemModel *old = this->model())
+            disconnect(old, &QAbstractItemModel::headerDataChanged, this, nullptr);
+        QHeaderView::setModel(model);
+        if (model) {
+            connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_hint.reset(); });
+        }
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint.reset();
+        return QHeaderView::event(event);
+    }
+
+private:
+    mutable std::optional<QSize> m_hint;
+};
+
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent)
 {
+    auto *titles = new TitleRow(this);
+    titles->setSectionsClickable(true);
+    setHorizontalHeader(titles);
     setItemDelegate(new TCellPainter(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -77,6 +77,7 @@ protected:
 
 private:
     class RowIndicator;
+    class TitleRow;
 
     void currentCellChanged(const QModelIndex &current, const QModelIndex &previous);
     void followModel();

@@ -46,5 +46,8 @@ void layOutCharacters(const QWidget *widget)
     surface.fill(Qt::transparent);
     QPainter painter(&surface);
     painter.setFont(widget->font());
-    painter.drawText(QPointF(0, 4), characters);
+    // A character's picture is kept for each quarter of a pixel it may start at; the
+    // text drawn from four starts a quarter apart leaves every character at each.
+    for (int quarter = 0; quarter < 4; ++quarter)
+        painter.drawText(QPointF(quarter / 4.0, 4), characters);
 }

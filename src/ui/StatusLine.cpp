@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 TStatusLine::TStatusLine(QWidget *parent)
     : QLabel(parent)
 { }
@@ -31,7 +33,25 @@ TStatusLine::Shown TStatusLine::shown() const
             result.cut = true;
             break;
         }
-        result.lines << whole.mid(line.textStart(), line.textLength()).trimmed();
+        const QString text = whole.mid(line.textStart(), line.textLength());
+        result.lines << text.trimmed();
+        // A line that starts with its first word is drawn from the glyphs the layout
+        // placed, which its text laid out again would place the same; one with a
+        // control character (which a painter's line of text does not lay out as a
+        // layout does) from its text.
+        QList<QGlyphRun> glyphs;
+        const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+        if (plain && !text.isEmpty() && !text.front().isSpace()) {
+            glyphs = line.glyphRuns();
+            const QPointF baseline(0, line.y() + line.ascent());
+            for (QGlyphRun &run : glyphs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF &position : positions)
+                    position -= baseline;
+                run.setPositions(positions);
+            }
+        }
+        result.glyphs << glyphs;
     }
     layout.endLayout();
     return result;
@@ -58,8 +78,14 @@ void TStatusLine::paintEvent(QPaintEvent *)
     const QFontMetrics metrics = fontMetrics();
     const QRect area = contentsRect();
     int y = area.top() + (area.height() - int(lines.lines.size()) * metrics.lineSpacing()) / 2 + metrics.ascent();
-    for (const QString &line : lines.lines) {
-        painter.drawText(area.left(), y, line);
+    for (qsizetype i = 0; i < lines.lines.size(); ++i) {
+        const QList<QGlyphRun> &glyphs = lines.glyphs.value(i);
+        if (glyphs.isEmpty()) {
+            painter.drawText(area.left(), y, lines.lines.at(i));
+        } else {
+            for (const QGlyphRun &run : glyphs)
+                painter.drawGlyphRun(QPointF(area.left(), y), run);
+        }
         y += metrics.lineSpacing();
     }
 }

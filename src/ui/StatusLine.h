@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QStringList>
 
 // The window's status line: one sentence, or a few, on as many lines as its height
@@ -26,6 +28,9 @@ private:
     struct Shown
     {
         QStringList lines;
+        // Each line's glyphs as the text's layout placed them, the baseline at 0,
+        // where the line is drawn as laid out; none for a line drawn from its text.
+        QList<QList<QGlyphRun>> glyphs;
         bool cut = false;
     };
     Shown shown() const;

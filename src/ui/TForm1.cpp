@@ -212,7 +212,8 @@ QFileDialog *TForm1::fileDialog()
 
 void TForm1::prepareWhenIdle()
 {
-    new TIdleStart(this, {[this] { layOutCharacters(this); }, [this] { fileDialog(); }});
+    new TIdleStart(
+        this, {[this] { layOutCharacters(this); }, [this] { giveBoxesTheirWhite(); }, [this] { fileDialog(); }});
 }
 
 TForm1::~TForm1()
@@ -545,6 +546,23 @@ void TForm1::setColour(QWidget *widget, QPalette::ColorRole role, const QColor &
         return;
     palette.setColor(role, colour);
     widget->setPalette(palette);
+}
+
+// A box whose text changes is given white as its own colour (the change handlers
+// below). An enabled box that the style shows white already is given it now, which
+// shows the same (none of these boxes is disabled once enabled; a disabled one
+// keeps the style's colour until its text changes): the first choice, which changes
+// most boxes at once, then has no palette to change.
+void TForm1::giveBoxesTheirWhite()
+{
+    const QColor white(Qt::white);
+    for (QWidget *box : std::initializer_list<QWidget *>{Cb_Marca, Cb_Modelo, Cb_TotParcial, ed_codUser, ed_Cro, ed_Crz,
+             ed_gtFinal, ed_cooInicial, ed_CooFinal, ed_nFabricacao, ed_nECF, ed_VendaBruta, medt_HoraEmissao}) {
+        const QPalette &palette = box->palette();
+        if (box->isEnabled() && palette.color(QPalette::Active, QPalette::Base) == white
+            && palette.color(QPalette::Inactive, QPalette::Base) == white)
+            setColour(box, QPalette::Base, white);
+    }
 }
 
 // The lines are kept as they are; the hidden memo shows them, each followed by

@@ -74,7 +74,8 @@ public:
     void setVisible(bool visible) override;
     // Once the window's first paint is on the screen, while the operator looks at it,
     // makes what his first commands need: the shapes of the characters the boxes and
-    // lists show, and the file dialog of the import.
+    // lists show, the white the boxes are given when their text changes, and the
+    // file dialog of the import.
     void prepareWhenIdle();
 
     // The title bar
@@ -254,6 +255,7 @@ private:
     void highlight(const QList<HeaderField> &fields);
     void paint(QWidget *control, const QColor &colour);
     void setColour(QWidget *control, QPalette::ColorRole role, const QColor &colour);
+    void giveBoxesTheirWhite();
     void reformat(TEdit *box);
     bool keyGoesToChooser() const;
     bool inGrid(const QWidget *target) const;
