@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/SystemReason.h"
 #include "import/LineReader.h"
 #include "import/RecordLayout.h"
 #include "import/TotalizerCodes.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 
 using namespace FiscalMemoryReader;
@@ -167,6 +169,23 @@ QString mixedLineMessage(int line)
     return u"Linha %1 do arquivo: caracteres em UTF-8 e bytes que não são UTF-8 na mesma linha. O arquivo mistura "
            u"codificações e não pode ser lido."_s.arg(line);
 }
+
+// A device whose reading fails as a disk or a dropped share fails: the system's
+// reason is left where the system leaves it, and the device says no more of it.
+class FailingDevice : public QIODevice
+{
+public:
+    QString reason; // the system's reason of the failed read, in our words
+
+protected:
+    qint64 readData(char *, qint64) override
+    {
+        errno = EIO;
+        reason = SystemReason::sentenceEnd(SystemReason::ofLastCall());
+        return -1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
 
 } // namespace
 
@@ -669,6 +688,26 @@ private Q_SLOTS:
             QCOMPARE(stagedReductions(f.staged), reductions);
             QVERIFY(!f.staged.brand());
         }
+    }
+
+    // A read that fails is told with the system's reason in Portuguese, not in the
+    // device's English, and stages nothing.
+    void failedReadIsToldInOurWords()
+    {
+        ImportFixture f;
+        f.import(u"one-line.txt"_s);
+        const QStringList reductions = stagedReductions(f.staged);
+        FailingDevice device;
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        try {
+            stage(device, f.staged);
+            QFAIL("no error raised");
+        } catch (const ReducaoError &error) {
+            QVERIFY(!device.reason.isEmpty());
+            QCOMPARE(error.message(), u"Não foi possível ler o arquivo \"\": %1"_s.arg(device.reason));
+            QVERIFY(!error.message().contains(device.errorString()));
+        }
+        QCOMPARE(stagedReductions(f.staged), reductions);
     }
 
     // The first and the last day a fiscal printer can have written are staged.

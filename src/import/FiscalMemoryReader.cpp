@@ -786,8 +786,10 @@ ImportSummary stage(QIODevice &source, StagedFile &staged, const ReadOptions &op
     for (;;) {
         const qint64 count = source.read(block.data(), block.size());
         if (count < 0) {
-            throw SystemError(
-                u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(deviceName(source), source.errorString()));
+            // The system's reason for the failed read, in our words: the device's
+            // own error text is Qt's English.
+            const QString reason = SystemReason::sentenceEnd(SystemReason::ofLastCall());
+            throw SystemError(u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(deviceName(source), reason));
         }
         if (count == 0)
             break;
