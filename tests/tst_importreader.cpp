@@ -555,7 +555,8 @@ private Q_SLOTS:
 
     // A file without a mark whose lines read are in UTF-8 and in bytes that are not
     // has no one reading: it is refused at the line that shows it, naming the one
-    // that showed the other encoding, wherever the blocks end.
+    // that showed the other encoding, wherever the blocks end. A file marked UTF-8
+    // whose lines read hold other bytes is refused the same way.
     void mixedEncodingsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -576,6 +577,12 @@ private Q_SLOTS:
         QTest::newRow("a sequence cut off by the end") << "E01"_ba + cedilla + bytes({0xC3}) << mixedLineMessage(1);
         QTest::newRow("a sequence cut off by a break")
             << "E01"_ba + cedilla + bytes({0xE3, 0x81}) + "\r\n"_ba + bytes({0x81}) << mixedLineMessage(1);
+        const QByteArray utf8Mark = bytes({0xEF, 0xBB, 0xBF});
+        const QString marked = u"bytes que não são UTF-8, num arquivo marcado como UTF-8. "_s + mixed;
+        QTest::newRow("a byte not UTF-8 in a file marked UTF-8")
+            << utf8Mark + "E01"_ba + cedilla + "\r\nE12"_ba + bytes({0xC7}) << u"Linha 2 do arquivo: "_s + marked;
+        QTest::newRow("a marked file of Windows-1252 alone")
+            << utf8Mark + "E01AUTOMA"_ba + bytes({0xC7, 0xC3}) + "O"_ba << u"Linha 1 do arquivo: "_s + marked;
     }
     void mixedEncodingsAreRefused()
     {

@@ -290,6 +290,12 @@ QString mixedFileMessage(qsizetype line, qsizetype shownBy, bool shownUtf8)
         .arg(shownBy);
 }
 
+QString notMarkedUtf8Message(qsizetype line)
+{
+    return u"Linha %1 do arquivo: bytes que não são UTF-8, num arquivo marcado como UTF-8. O arquivo mistura "
+           u"codificações e não pode ser lido."_s.arg(line);
+}
+
 } // namespace
 
 QString LineReader::fromWindows1252(QByteArrayView bytes)
@@ -559,10 +565,16 @@ void LineReader::endLine()
 // The start of a line of an 8-bit file, of the type m_type, counted already.
 void LineReader::deliver(QByteArrayView bytes)
 {
-    if (m_encoding == Encoding::Unmarked)
+    if (m_encoding == Encoding::Unmarked) {
         readUnmarked(bytes);
-    else
-        send(bytes, Bytes::Utf8);
+        return;
+    }
+    // The file's mark says UTF-8: bytes of another encoding in the columns read
+    // would come out as replacement characters, a text the file does not hold.
+    const Bytes shown = columnsRead(bytes);
+    if (shown == Bytes::Mixed || shown == Bytes::Windows1252)
+        throw FileContentError(notMarkedUtf8Message(m_lines));
+    send(bytes, Bytes::Utf8);
 }
 
 // A line of a file without a mark, read in the encoding its own columns read are
