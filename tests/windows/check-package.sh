@@ -58,6 +58,10 @@ for file in gera-xml-reducao-z.exe gera-xml-reducao-z.com LEIA-ME.txt qt.conf Qt
     [ -f "$folder/$file" ] || fail "the package lacks $file"
 done
 [ ! -e "$folder/Qt6Test.dll" ] || fail "the package holds Qt's test library"
+# Notepad of older Windows shows a file of LF lines as one line.
+if grep -q $'[^\r]$' "$folder/LEIA-ME.txt" || grep -q $'^$' "$folder/LEIA-ME.txt"; then
+    fail "LEIA-ME.txt has lines that do not end in CR LF"
+fi
 echo "PASS: the package holds the programs, Qt's DLLs and plugins, MinGW's runtime and Qt's Portuguese texts"
 
 # What the console twin writes, run from cmd at the package's folder as typed at
