@@ -43,9 +43,13 @@ inline void appendE01(QByteArray &file, int reductions)
         "20000101", "20391231", "01.00.00", "ATO 17/04");
 }
 
+// Day after day from 2000; a file of more days than are left before 2100, past
+// which the reader refuses a printer's date, starts again from 2000.
 inline QByteArray dateDigits(int day)
 {
-    return QDate(2000, 1, 1).addDays(day).toString(u"yyyyMMdd"_s).toLatin1();
+    const QDate first(2000, 1, 1);
+    const qint64 days = first.daysTo(QDate(2099, 12, 31)) + 1;
+    return first.addDays(day % days).toString(u"yyyyMMdd"_s).toLatin1();
 }
 
 inline void appendE12(QByteArray &file, int i)
